@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace ky {
+
+// The one diagnostic sink of the core: informational entries and error entries.
+// A sink never fails towards its caller.
+class IDebug {
+ public:
+  virtual ~IDebug() = default;
+  virtual void log(const QString& msg) = 0;
+  virtual void err(const QString& msg) = 0;
+};
+
+}  // namespace ky

@@ -1,0 +1,126 @@
+#include "foundation/InstanceRegistry.h"
+
+#include <QDebug>
+#include <QHash>
+#include <vector>
+
+namespace ky {
+namespace {
+
+// A table of counts by key that remembers the order in which keys arrived.
+struct CountTable {
+  QHash<QString, int> index;
+  std::vector<std::pair<QString, qint64>> rows;
+
+  qint64& at(const QString& key) {
+    auto it = index.constFind(key);
+    if (it != index.constEnd()) return rows[static_cast<size_t>(*it)].second;
+    index.insert(key, static_cast<int>(rows.size()));
+    rows.emplace_back(key, 0);
+    return rows.back().second;
+  }
+  qint64 value(const QString& key) const {
+    auto it = index.constFind(key);
+    return it == index.constEnd() ? 0 : rows[static_cast<size_t>(*it)].second;
+  }
+};
+
+struct Registry {
+  CountTable live;
+  CountTable created;
+  CountTable links;  // keys folded to lower case
+  QStringList failedReleases;
+  ItemReleaseHook itemRelease;
+  bool inIFree = false;
+};
+
+Registry& registry() {
+  // Never destroyed: instances may still count themselves out while the process ends.
+  static Registry* r = new Registry;
+  return *r;
+}
+
+}  // namespace
+
+void incNoInstances(const QString& typeName) { privIncDecNoInstances(typeName, +1); }
+void decNoInstances(const QString& typeName) { privIncDecNoInstances(typeName, -1); }
+
+void privIncDecNoInstances(const QString& typeName, int delta) {
+  if (typeName.isEmpty() || (delta != 1 && delta != -1)) return;
+  Registry& r = registry();
+  qint64& live = r.live.at(typeName);
+  qint64& created = r.created.at(typeName);
+  live += delta;
+  if (delta == 1) ++created;
+#ifndef NDEBUG
+  if (delta == -1 && live < 0)
+    qDebug().noquote() << "The counter bellow zero; internal programming at class_initialize & class_terminate for class "
+                       << typeName;
+#endif
+}
+
+qint64 getNoOfAliveInstances(const QString& typeName) {
+  if (typeName.isEmpty()) return 0;
+  return registry().live.value(typeName);
+}
+
+qint64 getNoOfCreatedInstances(const QString& typeName) {
+  if (typeName.isEmpty()) return 0;
+  return registry().created.value(typeName);
+}
+
+void incNoLinks(const QString& childType, const QString& parentType) { privIncDecNoLinks(childType, parentType, +1); }
+void decNoLinks(const QString& childType, const QString& parentType) { privIncDecNoLinks(childType, parentType, -1); }
+
+void privIncDecNoLinks(const QString& childType, const QString& parentType, int delta) {
+  if (childType.isEmpty() || parentType.isEmpty()) return;
+  registry().links.at((childType + QLatin1Char('+') + parentType).toLower()) += delta;
+}
+
+qint64 getNoOfLinks(const QString& childType, const QString& parentType) {
+  return registry().links.value((childType + QLatin1Char('+') + parentType).toLower());
+}
+
+void setItemReleaseHook(ItemReleaseHook hook) { registry().itemRelease = std::move(hook); }
+void setInIFree(bool value) { registry().inIFree = value; }
+bool inIFree() { return registry().inIFree; }
+
+ObjectRef ObjectDelete(const ObjectRef& obj) {
+  if (!obj) return nullptr;
+  Registry& r = registry();
+  const QString type = obj->typeName();
+  if ((type == QLatin1String("CUsrBatchItem") || type == QLatin1String("CUsrInvItem")) && !r.inIFree && r.itemRelease) {
+    if (r.itemRelease(obj)) return nullptr;
+  }
+  try {
+    obj->ObjectCleanup();
+  } catch (...) {
+    if (!r.failedReleases.contains(type)) r.failedReleases.append(type);
+  }
+  return nullptr;
+}
+
+QStringList debugCleanUpMemoryStatusLines() {
+  QStringList lines;
+#ifndef NDEBUG
+  const Registry& r = registry();
+  lines << QStringLiteral("====================== debugShowCleanUpMemoryStatus ======================");
+  for (const auto& [type, live] : r.live.rows)
+    lines << QStringLiteral("%1 total=%2 alive=%3").arg(type).arg(r.created.value(type)).arg(live);
+  lines << QStringLiteral("Attention: classes without ObjectCleanup or failed on ObjectDelete ");
+  lines << QStringLiteral("1. a class missing from the table does not call incNoInstances in its constructor");
+  lines << QStringLiteral("2. a created or alive count of zero points the same way");
+  lines << QStringLiteral("3. an alive count equal to the total count means decNoInstances is not called in the destructor");
+  lines << QStringLiteral("4. any other non-zero alive count at the end is a leak");
+  for (const QString& type : r.failedReleases) lines << type;
+  lines << QStringLiteral(" number of class1 instances having pointers to class2 instances ");
+  for (const auto& [key, count] : r.links.rows) lines << QStringLiteral("%1 %2").arg(key).arg(count);
+#endif
+  return lines;
+}
+
+void debugShowCleanUpMemoryStatus() {
+  for (const QString& line : debugCleanUpMemoryStatusLines()) qDebug().noquote() << line;
+}
+
+}  // namespace ky

@@ -1,0 +1,62 @@
+# Shared build rules for JdPro's own targets.
+
+set(JDPRO_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+if(JDPRO_SANITIZE)
+  add_compile_options(${JDPRO_SANITIZER_FLAGS})
+  add_link_options(${JDPRO_SANITIZER_FLAGS})
+endif()
+
+# Warnings are errors for our own code; outside headers come in as system includes.
+function(jdpro_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# One folder of a library: an object library made of the folder's sources (tests/
+# excluded) whose objects go into the library `owner`. Further arguments are the
+# folders and outside libraries it uses.
+function(jdpro_module target owner)
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} OBJECT ${_sources})
+  target_link_libraries(${target} PUBLIC ${ARGN})
+  jdpro_warnings(${target})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${owner} PRIVATE ${target})
+endfunction()
+
+# One test program per *_test.cpp in the current folder, each labelled with the module's name.
+# Further arguments are the libraries the tests link. A folder whose tests need another
+# entry point (a QApplication for windows) sets JDPRO_TEST_MAIN to that library first.
+function(jdpro_tests label)
+  if(NOT JDPRO_TEST_MAIN)
+    set(JDPRO_TEST_MAIN jdpro_core_test_main)
+  endif()
+  if(NOT JDPRO_TESTS)
+    return()
+  endif()
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h)
+  set(_support_target "")
+  if(_support)
+    set(_support_target ${label}_test_support)
+    add_library(${_support_target} STATIC ${_support})
+    target_link_libraries(${_support_target} PUBLIC ${ARGN} Qt6::Test GTest::gtest)
+    target_include_directories(${_support_target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+    set_target_properties(${_support_target} PROPERTIES AUTOMOC ON)
+    jdpro_warnings(${_support_target})
+  endif()
+  foreach(_src IN LISTS _tests)
+    get_filename_component(_name ${_src} NAME_WE)
+    set(_exe ${label}_${_name})
+    add_executable(${_exe} ${_src})
+    target_link_libraries(${_exe} PRIVATE ${ARGN} ${_support_target} ${JDPRO_TEST_MAIN} Qt6::Test GTest::gtest)
+    target_compile_definitions(${_exe} PRIVATE
+      JDPRO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+      JDPRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      JDPRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
+    jdpro_warnings(${_exe})
+    gtest_discover_tests(${_exe}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
+  endforeach()
+endfunction()
