@@ -16,6 +16,9 @@ endfunction()
 # folders and outside libraries it uses.
 function(jdpro_module target owner)
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT _sources)
+    return()  # a folder whose first sources have not arrived yet
+  endif()
   add_library(${target} OBJECT ${_sources})
   target_link_libraries(${target} PUBLIC ${ARGN})
   jdpro_warnings(${target})
