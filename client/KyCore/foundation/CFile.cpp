@@ -1,14 +1,14 @@
 #include "foundation/CFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "foundation/DebugSink.h"
 #include "foundation/Win1252.h"

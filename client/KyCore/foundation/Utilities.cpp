@@ -316,7 +316,8 @@ bool IsUSDaylightSaving(DateValue date) {
 qint32 unixTime(DateValue d, bool* ok) {
   const double secs = (d.days - kEpochDay) * static_cast<double>(kSecondsPerDay) + TimeZoneBias(d) * 60.0;
   const double r = std::nearbyint(secs);
-  const bool fits = std::isfinite(r) && r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max();
+  const bool fits =
+      std::isfinite(r) && r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max();
   if (ok) *ok = fits;
   return fits ? static_cast<qint32>(r) : 0;
 }
@@ -331,7 +332,8 @@ DateValue ServerDateAt(qint64 unixSeconds, bool* ok) {
     static bool warned = false;
     if (!warned) {
       warned = true;
-      kyErr(QStringLiteral("Time zone %1 is missing from the system's time-zone database").arg(QLatin1String(kServerTimeZone)));
+      kyErr(QStringLiteral("Time zone %1 is missing from the system's time-zone database")
+                .arg(QLatin1String(kServerTimeZone)));
     }
     offset = -8 * 3600;
     if (IsUSDaylightSaving(dateOfWall(unixSeconds + offset))) offset += 3600;
@@ -353,11 +355,12 @@ QString VbToServerDate(DateValue d) {
 }
 
 DateValue ServerToVbDate(const QString& d, bool* ok) {
-  static const QRegularExpression isoForm(QStringLiteral(
-      "^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d+)?)?\\s*(AM|PM)?Z?)?$"),
+  static const QRegularExpression isoForm(
+      QStringLiteral(
+          "^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d+)?)?\\s*(AM|PM)?Z?)?$"),
       QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression usForm(QStringLiteral(
-      "^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?: (\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*(AM|PM)?)?$"),
+  static const QRegularExpression usForm(
+      QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?: (\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*(AM|PM)?)?$"),
       QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression timeForm(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*(AM|PM)?$"),
                                            QRegularExpression::CaseInsensitiveOption);

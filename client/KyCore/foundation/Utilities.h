@@ -82,8 +82,7 @@ const QLocale& fixedNumberLocale();
 // AllowBlank is set. On failure msg gets fieldLabel and the reason; on success msg
 // is left alone. Texts are read and written in `locale`.
 bool isValidCurrency(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg,
-                     const QString& format = QStringLiteral("#,##0.00"),
-                     const QLocale& locale = fixedNumberLocale());
+                     const QString& format = QStringLiteral("#,##0.00"), const QLocale& locale = fixedNumberLocale());
 // The same for a whole number: the value is rewritten "#,##0" (a fraction is
 // rounded half to even); a blank value is "0" when AllowBlank is set.
 bool isValidNumber(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg,

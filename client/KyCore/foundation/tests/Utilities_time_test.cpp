@@ -1,10 +1,10 @@
 // Dates, time zones and the web service's clock. The zone routines read the
 // system's zone, which a process takes from TZ once, so their tables run in child
 // processes, one per zone.
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QTimeZone>
 #include <cmath>
-#include <gtest/gtest.h>
 
 #include "ChildProcess.h"
 #include "TestConfig.h"
@@ -14,7 +14,9 @@
 namespace ky {
 namespace {
 
-DateValue at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return makeDate(QDate(y, mo, d), QTime(h, mi, s)); }
+DateValue at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  return makeDate(QDate(y, mo, d), QTime(h, mi, s));
+}
 
 std::string show(DateValue d) {
   QDate date;
@@ -30,10 +32,8 @@ TEST(DateValues, DaysCountFrom30December1899) {
     DateValue value;
     double days;
   } cases[] = {
-      {at(1899, 12, 30), 0.0},
-      {at(1970, 1, 1), 25569.0},
-      {at(1970, 1, 1, 6), 25569.25},
-      {at(1899, 12, 29, 12), -1.5},  // the time counts away from zero before day 0
+      {at(1899, 12, 30), 0.0},         {at(1970, 1, 1), 25569.0},
+      {at(1970, 1, 1, 6), 25569.25},   {at(1899, 12, 29, 12), -1.5},  // the time counts away from zero before day 0
       {at(2024, 2, 29, 18), 45351.75},
   };
   for (const Case& c : cases) {
@@ -62,18 +62,13 @@ TEST(UsDaylightRule, WholeDaysFromFirstSundayOfAprilToLastSundayOfOctober) {
     DateValue date;
     bool dst;
   } cases[] = {
-      {at(2001, 4, 1), true},          // first Sunday of April counts whole
-      {at(2001, 3, 31, 23, 59), false},
-      {at(2001, 10, 28, 0, 1), false},  // last Sunday of October counts whole as standard
-      {at(2001, 10, 27, 23, 59), true},
-      {at(2002, 4, 6), false},  // Saturday before the first Sunday (7 April)
-      {at(2002, 4, 7), true},
-      {at(2002, 10, 26), true},
-      {at(2002, 10, 27), false},
+      {at(2001, 4, 1), true},                                             // first Sunday of April counts whole
+      {at(2001, 3, 31, 23, 59), false}, {at(2001, 10, 28, 0, 1), false},  // last Sunday of October counts whole as
+                                                                          // standard
+      {at(2001, 10, 27, 23, 59), true}, {at(2002, 4, 6), false},          // Saturday before the first Sunday (7 April)
+      {at(2002, 4, 7), true},           {at(2002, 10, 26), true},        {at(2002, 10, 27), false},
       {at(2024, 3, 20), false},  // daylight time by the current rule, not by this one
-      {at(2024, 7, 1), true},
-      {at(2024, 11, 2), false},
-      {at(2024, 1, 1), false},
+      {at(2024, 7, 1), true},           {at(2024, 11, 2), false},        {at(2024, 1, 1), false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsUSDaylightSaving(c.date), c.dst) << show(c.date);
 }
@@ -141,14 +136,14 @@ TEST(ServerClock, PacificTimeByTheCurrentRulePlusTheClockDifference) {
     qint64 timeDiff;
     DateValue server;
   } cases[] = {
-      {utcSeconds(2024, 7, 4, 12), 0, at(2024, 7, 4, 5)},      // July: 7 hours behind
-      {utcSeconds(2024, 12, 4, 12), 0, at(2024, 12, 4, 4)},    // December: 8 hours behind
-      {utcSeconds(2024, 3, 20, 12), 0, at(2024, 3, 20, 5)},    // daylight time since 10 March
+      {utcSeconds(2024, 7, 4, 12), 0, at(2024, 7, 4, 5)},    // July: 7 hours behind
+      {utcSeconds(2024, 12, 4, 12), 0, at(2024, 12, 4, 4)},  // December: 8 hours behind
+      {utcSeconds(2024, 3, 20, 12), 0, at(2024, 3, 20, 5)},  // daylight time since 10 March
       {utcSeconds(2024, 3, 10, 9, 59), 0, at(2024, 3, 10, 1, 59)},
       {utcSeconds(2024, 3, 10, 10, 0), 0, at(2024, 3, 10, 3, 0)},
       {utcSeconds(2024, 11, 3, 8, 59), 0, at(2024, 11, 3, 1, 59)},
       {utcSeconds(2024, 11, 3, 9, 0), 0, at(2024, 11, 3, 1, 0)},
-      {utcSeconds(2006, 3, 20, 12), 0, at(2006, 3, 20, 4)},    // before 2007 the older rule held
+      {utcSeconds(2006, 3, 20, 12), 0, at(2006, 3, 20, 4)},  // before 2007 the older rule held
       {utcSeconds(2024, 7, 4, 12), 90, at(2024, 7, 4, 5, 1, 30)},
       {utcSeconds(2024, 12, 31, 23, 59), -3600, at(2024, 12, 31, 14, 59)},
   };
@@ -212,7 +207,12 @@ std::vector<ZoneTable> zoneTables() {
            {at(2024, 7, 4, 12), false, 0, 0, 1720094400},
            {at(2024, 12, 25, 8), false, 0, 0, 1735113600},
        },
-       kNoTransition, kNoTransition, kNoTransition, kNoTransition, nullptr, nullptr},
+       kNoTransition,
+       kNoTransition,
+       kNoTransition,
+       kNoTransition,
+       nullptr,
+       nullptr},
       {"America/Los_Angeles",
        {
            {at(1970, 1, 1), false, 480, 420, 28800},
@@ -227,7 +227,11 @@ std::vector<ZoneTable> zoneTables() {
            {at(2006, 3, 20, 12), false, 480, 420, 1142884800},
            {at(2006, 4, 2, 3), true, 420, 480, 1143972000},
        },
-       at(2024, 3, 10, 2), at(2024, 11, 3, 2), at(2006, 4, 2, 2), at(2006, 10, 29, 2), "Pacific Standard Time",
+       at(2024, 3, 10, 2),
+       at(2024, 11, 3, 2),
+       at(2006, 4, 2, 2),
+       at(2006, 10, 29, 2),
+       "Pacific Standard Time",
        "Pacific Daylight Time"},
       {"Asia/Kolkata",
        {
@@ -235,7 +239,12 @@ std::vector<ZoneTable> zoneTables() {
            {at(2024, 7, 4, 12), false, -330, -330, 1720074600},
            {at(2024, 1, 15, 12), false, -330, -330, 1705300200},
        },
-       kNoTransition, kNoTransition, kNoTransition, kNoTransition, nullptr, nullptr},
+       kNoTransition,
+       kNoTransition,
+       kNoTransition,
+       kNoTransition,
+       nullptr,
+       nullptr},
       {"Australia/Sydney",  // southern: daylight time spans the new year
        {
            {at(1970, 1, 1), false, -600, -600, -36000},  // no daylight saving before 1971
@@ -248,8 +257,12 @@ std::vector<ZoneTable> zoneTables() {
            {at(2024, 10, 6, 3), true, -660, -600, 1728144000},
            {at(2006, 4, 2, 3), false, -600, -660, 1143910800},
        },
-       at(2024, 10, 6, 2), at(2024, 4, 7, 3), at(2006, 10, 29, 2), at(2006, 4, 2, 3),
-       "Australian Eastern Standard Time", "Australian Eastern Daylight Time"},
+       at(2024, 10, 6, 2),
+       at(2024, 4, 7, 3),
+       at(2006, 10, 29, 2),
+       at(2006, 4, 2, 3),
+       "Australian Eastern Standard Time",
+       "Australian Eastern Daylight Time"},
   };
 }
 
@@ -281,8 +294,7 @@ KY_CHILD_TEST(zone, TablesOfTheZoneInTZ) {
       {StartOfStandardTime(2006), table->stdStart2006, "standard time 2006"},
   };
   for (const Transition& t : transitions)
-    EXPECT_EQ(t.got, t.expected) << t.what << ": " << show(t.got) << " expected "
-                                 << show(t.expected);
+    EXPECT_EQ(t.got, t.expected) << t.what << ": " << show(t.got) << " expected " << show(t.expected);
 
   // The name follows the season the zone is in now.
   const QString name = getTimeZoneName();

@@ -1,9 +1,9 @@
 #include "ChildProcess.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <gtest/gtest.h>
 
 namespace ky::test {
 

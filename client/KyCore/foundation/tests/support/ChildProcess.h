@@ -33,8 +33,8 @@ bool registerChildTest(const char* role, const char* suite, const char* name, co
 
 }  // namespace ky::test
 
-#define KY_CHILD_TEST(role, name)                                                                            \
-  static void kyChildTestBody_##name();                                                                      \
-  [[maybe_unused]] static const bool kyChildTestRegistered_##name =                                          \
+#define KY_CHILD_TEST(role, name)                                                                               \
+  static void kyChildTestBody_##name();                                                                         \
+  [[maybe_unused]] static const bool kyChildTestRegistered_##name =                                             \
       ::ky::test::registerChildTest(#role, "Child_" #role, #name, __FILE__, __LINE__, &kyChildTestBody_##name); \
   static void kyChildTestBody_##name()
