@@ -430,8 +430,6 @@ QString DecimalSeparator() { return GetLocaleText(14); }
 QString GetLocaleText(int item) {
   const QLocale locale = QLocale::system();
   switch (item) {
-    case 12:
-      return locale.decimalPoint() == QLatin1String(",") ? QStringLiteral(";") : QStringLiteral(",");
     case 14:
     case 22:
       return locale.decimalPoint();

@@ -92,7 +92,7 @@ bool isValidNumber(Variant& valueIn, bool AllowBlank, const QString& fieldLabel,
 QString ThousandSeparator();
 QString DecimalSeparator();
 // Item n of the user's locale, by the locale item numbers of the system's files:
-// 12 list separator, 14 decimal separator, 15 thousands separator, 20 currency
+// 14 decimal separator, 15 thousands separator, 20 currency
 // symbol, 22 and 23 the money decimal and thousands separators, 80 and 81 the
 // positive and negative sign, 89 the language code, 90 the country code. The empty
 // text for any other item.
