@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/DebugSink.h"
 
 namespace ky {
@@ -38,37 +42,81 @@ inline char16_t* copyTo(char16_t* p, QStringView s) {
   return p + n;
 }
 
-// The longest form one character of a value can take ("&quot;").
+// The longest form one character of a value can take ("&quot;"), and the room
+// the block copy below may write beyond the end of a value.
 constexpr qsizetype kWorstEscape = 6;
+constexpr qsizetype kSlack = 8;
 
-// Writes s escaped at p and returns the end.
+// Writes the one character at *c that the fast copy stopped at; *c moves on.
+inline char16_t* escapeOne(char16_t* p, const char16_t*& c, const char16_t* end) {
+  const char16_t ch = *c++;
+  if (ch < 0x40) {
+    switch (kLowTable[ch]) {
+      case kCopy: *p++ = ch; break;
+      case kDrop: break;
+      case kAmp: p = put(p, "&amp;", 5); break;
+      case kLt: p = put(p, "&lt;", 4); break;
+      case kGt: p = put(p, "&gt;", 4); break;
+      case kQuot: p = put(p, "&quot;", 6); break;
+    }
+  } else if (ch < 0xD800) {
+    *p++ = ch;
+  } else if (ch < 0xDC00) {
+    // A high surrogate is kept only together with the low half that must follow.
+    if (c < end && *c >= 0xDC00 && *c < 0xE000) {
+      *p++ = ch;
+      *p++ = *c++;
+    }
+  } else if (ch >= 0xE000 && ch < 0xFFFE) {
+    *p++ = ch;
+  }
+  // Unpaired low surrogates, U+FFFE and U+FFFF are dropped.
+  return p;
+}
+
+// Writes s escaped at p and returns the end. Runs of characters that need no
+// care are copied eight at a time; p must have kSlack characters of room beyond
+// the longest result.
 char16_t* escapeTo(char16_t* p, QStringView s) {
   const char16_t* c = s.utf16();
   const char16_t* const end = c + s.size();
+#if defined(__SSE2__)
+  const __m128i amp = _mm_set1_epi16('&');
+  const __m128i lt = _mm_set1_epi16('<');
+  const __m128i gt = _mm_set1_epi16('>');
+  const __m128i quot = _mm_set1_epi16('"');
+  const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+  // Unsigned comparisons done as signed ones on values with the top bit flipped.
+  const __m128i below20 = _mm_set1_epi16(static_cast<short>(0x20 ^ 0x8000));
+  const __m128i aboveD7FF = _mm_set1_epi16(static_cast<short>(0xD7FF ^ 0x8000));
   while (c < end) {
-    const char16_t ch = *c++;
-    if (ch >= 0x40 && ch < 0xD800) {
-      *p++ = ch;
-    } else if (ch < 0x40) {
-      switch (kLowTable[ch]) {
-        case kCopy: *p++ = ch; break;
-        case kDrop: break;
-        case kAmp: p = put(p, "&amp;", 5); break;
-        case kLt: p = put(p, "&lt;", 4); break;
-        case kGt: p = put(p, "&gt;", 4); break;
-        case kQuot: p = put(p, "&quot;", 6); break;
+    while (end - c >= 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+      const __m128i x = _mm_xor_si128(v, flip);
+      __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, lt)),
+                               _mm_or_si128(_mm_cmpeq_epi16(v, gt), _mm_cmpeq_epi16(v, quot)));
+      m = _mm_or_si128(m, _mm_or_si128(_mm_cmplt_epi16(x, below20), _mm_cmpgt_epi16(x, aboveD7FF)));
+      const int mask = _mm_movemask_epi8(m);
+      if (mask) {
+        const int plain = __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+        c += plain;
+        p += plain;
+        break;
       }
-    } else if (ch < 0xDC00) {
-      // A high surrogate is kept only together with the low half that must follow.
-      if (c < end && *c >= 0xDC00 && *c < 0xE000) {
-        *p++ = ch;
-        *p++ = *c++;
-      }
-    } else if (ch >= 0xE000 && ch < 0xFFFE) {
-      *p++ = ch;
+      c += 8;
+      p += 8;
     }
-    // Unpaired low surrogates, U+FFFE and U+FFFF are dropped.
+    if (c >= end) break;
+    if (end - c < 8) {
+      while (c < end) p = escapeOne(p, c, end);
+      break;
+    }
+    p = escapeOne(p, c, end);
   }
+#else
+  while (c < end) p = escapeOne(p, c, end);
+#endif
   return p;
 }
 
@@ -116,9 +164,9 @@ QString CUtlXMLWriter::cntGetCurrent() const {
   const Buffer* b = current();
   if (!b) return QString();
   QString whole;
-  whole.reserve(std::max(b->capacity, b->text.size()));
-  whole.append(b->text);
-  whole.append(QString(std::max<qsizetype>(b->capacity - b->text.size(), 0), QChar(0)));
+  whole.reserve(std::max(b->capacity, b->used));
+  whole.append(QStringView(b->text).first(b->used));
+  whole.append(QString(std::max<qsizetype>(b->capacity - b->used, 0), QChar(0)));
   return whole;
 }
 
@@ -139,19 +187,23 @@ bool CUtlXMLWriter::Delete(int nindex) {
 
 QString CUtlXMLWriter::contents() const {
   const Buffer* b = current();
-  return b ? b->text : QString();
+  if (!b) return QString();
+  // Cut the text down to the used part (this keeps its memory) and share it.
+  b->text.truncate(b->used);
+  return b->text;
 }
 
 void CUtlXMLWriter::setContents(const QString& text) {
   Buffer* b = currentOrLog("contents");
   if (!b) return;
   b->text = text;
+  b->used = text.size();
   b->capacity = text.size();
 }
 
 qsizetype CUtlXMLWriter::usedLength() const {
   const Buffer* b = current();
-  return b ? b->text.size() : 0;
+  return b ? b->used : 0;
 }
 
 qsizetype CUtlXMLWriter::capacity() const {
@@ -161,121 +213,134 @@ qsizetype CUtlXMLWriter::capacity() const {
 
 int CUtlXMLWriter::depth() const {
   const Buffer* b = current();
-  return b ? static_cast<int>(b->stack.size()) : 0;
+  return b ? static_cast<int>(b->starts.size()) : 0;
 }
 
-// Every write is made of pieces (the indentation, the tag's start, each
-// attribute, the tag's end, an element text); the capacity follows each piece
-// as if it were appended on its own.
-namespace {
-
-class Piecewise {
+// One write into a buffer: room for the longest result is made first, then the
+// characters go straight into the text. A write is made of pieces (the
+// indentation, the tag's start, each attribute, the tag's end, an element text);
+// the capacity follows each piece as if it had been appended on its own.
+class CUtlXMLWriter::Out {
  public:
-  Piecewise(QString& text, qsizetype& capacity, qsizetype worst) : m_text(text), m_capacity(capacity) {
-    m_start = text.size();
-    text.resize(m_start + worst);
-    m_base = reinterpret_cast<char16_t*>(text.data());
-    m_p = m_piece = m_base + m_start;
+  Out(Buffer& b, qsizetype worst) : m_b(b) {
+    const qsizetype need = b.used + worst + kSlack;
+    if (need > b.text.size()) b.text.resize(std::max(need, 2 * b.text.size()));
+    m_base = reinterpret_cast<char16_t*>(b.text.data());
+    m_p = m_base + b.used;
+    m_piece = b.used;
   }
-  ~Piecewise() {
+  ~Out() {
     endPiece();
-    m_text.resize(m_p - m_base);
+    m_b.used = m_p - m_base;
   }
-  char16_t*& p() { return m_p; }
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+
   void endPiece() {
-    const qsizetype n = m_p - m_piece;
-    const qsizetype used = m_piece - m_base;
-    if (n > 0 && used + n > m_capacity)
-      m_capacity = std::max(m_capacity + CUtlXMLWriter::kGrowth, used + n + CUtlXMLWriter::kGrowth);
-    m_piece = m_p;
+    const qsizetype at = m_p - m_base;
+    const qsizetype n = at - m_piece;
+    if (n > 0 && at > m_b.capacity) m_b.capacity = std::max(m_b.capacity + kGrowth, at + kGrowth);
+    m_piece = at;
   }
   void tabs(size_t n) {
+    if (!n) return;
     for (size_t i = 0; i < n; ++i) *m_p++ = u'\t';
     endPiece();
   }
+  void ch(char16_t c) { *m_p++ = c; }
+  void ascii(const char* s, size_t n) { m_p = put(m_p, s, n); }
+  void copy(QStringView s) { m_p = copyTo(m_p, s); }
+  void copy(const char16_t* s, size_t n) {
+    std::memcpy(m_p, s, n * sizeof(char16_t));
+    m_p += n;
+  }
+  void escaped(QStringView s) { m_p = escapeTo(m_p, s); }
 
  private:
-  QString& m_text;
-  qsizetype& m_capacity;
-  qsizetype m_start = 0;
+  Buffer& m_b;
   char16_t* m_base = nullptr;
-  char16_t* m_piece = nullptr;
   char16_t* m_p = nullptr;
+  qsizetype m_piece = 0;
 };
 
+namespace {
+qsizetype worstOpening(size_t indent, QStringView tagName, const XmlAttribute* attributes, size_t n) {
+  qsizetype worst = static_cast<qsizetype>(indent) + 1 + tagName.size();
+  for (size_t i = 0; i < n; ++i) worst += 4 + attributes[i].first.size() + kWorstEscape * attributes[i].second.size();
+  return worst;
+}
 }  // namespace
 
-void CUtlXMLWriter::writeIndent(Buffer& b) {
-  if (!m_pretty || b.stack.empty()) return;
-  Piecewise w(b.text, b.capacity, static_cast<qsizetype>(b.stack.size()));
-  w.tabs(b.stack.size());
+void CUtlXMLWriter::writeOpening(Out& out, QStringView tagName, const XmlAttribute* attributes, size_t n) {
+  const Buffer& b = m_buffers[static_cast<size_t>(m_current)];
+  out.tabs(m_pretty ? b.starts.size() : 0);
+  out.ch(u'<');
+  out.copy(tagName);
+  out.endPiece();
+  for (size_t i = 0; i < n; ++i) {
+    out.ch(u' ');
+    out.copy(attributes[i].first);
+    out.ch(u'=');
+    out.ch(u'"');
+    out.escaped(attributes[i].second);
+    out.ch(u'"');
+    out.endPiece();
+  }
 }
 
-bool CUtlXMLWriter::TagPush(const QString& tagName, const XmlAttribute* attributes, size_t n) {
+bool CUtlXMLWriter::TagPush(QStringView tagName, const XmlAttribute* attributes, size_t n) {
   Buffer* b = currentOrLog("TagPush");
   if (!b) return false;
-  writeOpening(*b, tagName, attributes, n);
-  b->stack.push_back(tagName);
-  Piecewise w(b->text, b->capacity, 1);
-  *w.p()++ = u'>';
+  {
+    const size_t indent = m_pretty ? b->starts.size() : 0;
+    Out out(*b, worstOpening(indent, tagName, attributes, n) + 1);
+    writeOpening(out, tagName, attributes, n);
+    out.ch(u'>');
+  }
+  b->starts.push_back(static_cast<qsizetype>(b->names.size()));
+  b->names.append(reinterpret_cast<const char16_t*>(tagName.utf16()), static_cast<size_t>(tagName.size()));
   return true;
 }
 
 bool CUtlXMLWriter::TagEmpty(QStringView tagName, const XmlAttribute* attributes, size_t n) {
   Buffer* b = currentOrLog("TagEmpty");
   if (!b) return false;
-  writeOpening(*b, tagName, attributes, n);
-  Piecewise w(b->text, b->capacity, 4);
-  w.p() = put(w.p(), "/>\r\n", 4);
+  const size_t indent = m_pretty ? b->starts.size() : 0;
+  Out out(*b, worstOpening(indent, tagName, attributes, n) + 4);
+  writeOpening(out, tagName, attributes, n);
+  out.ascii("/>\r\n", 4);
   return true;
-}
-
-void CUtlXMLWriter::writeOpening(Buffer& b, QStringView tagName, const XmlAttribute* attributes, size_t n) {
-  const size_t indent = m_pretty ? b.stack.size() : 0;
-  qsizetype worst = static_cast<qsizetype>(indent) + 1 + tagName.size();
-  for (size_t i = 0; i < n; ++i)
-    worst += 4 + attributes[i].first.size() + kWorstEscape * attributes[i].second.size();
-  Piecewise w(b.text, b.capacity, worst);
-  w.tabs(indent);
-  *w.p()++ = u'<';
-  w.p() = copyTo(w.p(), tagName);
-  w.endPiece();
-  for (size_t i = 0; i < n; ++i) {
-    *w.p()++ = u' ';
-    w.p() = copyTo(w.p(), attributes[i].first);
-    *w.p()++ = u'=';
-    *w.p()++ = u'"';
-    w.p() = escapeTo(w.p(), attributes[i].second);
-    *w.p()++ = u'"';
-    w.endPiece();
-  }
 }
 
 bool CUtlXMLWriter::TagPop() {
   Buffer* b = currentOrLog("TagPop");
   if (!b) return false;
-  if (b->stack.empty()) {
+  if (b->starts.empty()) {
     kyErr(QStringLiteral("CUtlXMLWriter.TagPop: no open element"));
     return false;
   }
-  const QString name = std::move(b->stack.back());
-  b->stack.pop_back();
-  const size_t indent = m_pretty ? b->stack.size() : 0;
-  Piecewise w(b->text, b->capacity, static_cast<qsizetype>(indent) + name.size() + 5);
-  w.tabs(indent);
-  w.p() = put(w.p(), "</", 2);
-  w.p() = copyTo(w.p(), name);
-  w.p() = put(w.p(), ">\r\n", 3);
+  const size_t start = static_cast<size_t>(b->starts.back());
+  b->starts.pop_back();
+  const size_t len = b->names.size() - start;
+  const size_t indent = m_pretty ? b->starts.size() : 0;
+  {
+    Out out(*b, static_cast<qsizetype>(indent + len) + 5);
+    out.tabs(indent);
+    out.ascii("</", 2);
+    out.copy(b->names.data() + start, len);
+    out.ascii(">\r\n", 3);
+  }
+  b->names.resize(start);
   return true;
 }
 
 bool CUtlXMLWriter::writeData(QStringView data) {
   Buffer* b = currentOrLog("writeData");
   if (!b) return false;
-  const size_t indent = m_pretty ? b->stack.size() : 0;
-  Piecewise w(b->text, b->capacity, static_cast<qsizetype>(indent) + kWorstEscape * data.size());
-  w.tabs(indent);
-  w.p() = escapeTo(w.p(), data);
+  const size_t indent = m_pretty ? b->starts.size() : 0;
+  Out out(*b, static_cast<qsizetype>(indent) + kWorstEscape * data.size());
+  out.tabs(indent);
+  out.escaped(data);
   return true;
 }
 
@@ -316,13 +381,13 @@ std::vector<XmlAttribute> pairsOf(const std::vector<QString>& texts) {
 }
 }  // namespace
 
-bool CUtlXMLWriter::TagPush(const QString& tagName, const std::vector<Variant>& attributes) {
+bool CUtlXMLWriter::TagPush(QStringView tagName, const std::vector<Variant>& attributes) {
   std::vector<QString> texts;
   if (!pairsFrom(attributes, &texts, "TagPush")) return false;
   return TagPush(tagName, pairsOf(texts));
 }
 
-bool CUtlXMLWriter::TagPush(const QString& tagName, const QStringList& attributes) {
+bool CUtlXMLWriter::TagPush(QStringView tagName, const QStringList& attributes) {
   if (!pairsFrom(attributes, "TagPush")) return false;
   return TagPush(tagName, pairsOf(attributes));
 }

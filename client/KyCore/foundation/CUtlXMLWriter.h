@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -90,18 +91,18 @@ class CUtlXMLWriter : public KyObject {
   void ObjectCleanup() override { m_writerObj.reset(); }
 
   // Opening tag, then the name goes on the stack. No line break follows.
-  bool TagPush(const QString& tagName) { return TagPush(tagName, nullptr, 0); }
-  bool TagPush(const QString& tagName, std::initializer_list<XmlAttribute> attributes) {
+  bool TagPush(QStringView tagName) { return TagPush(tagName, nullptr, 0); }
+  bool TagPush(QStringView tagName, std::initializer_list<XmlAttribute> attributes) {
     return TagPush(tagName, attributes.begin(), attributes.size());
   }
-  bool TagPush(const QString& tagName, const std::vector<XmlAttribute>& attributes) {
+  bool TagPush(QStringView tagName, const std::vector<XmlAttribute>& attributes) {
     return TagPush(tagName, attributes.data(), attributes.size());
   }
-  bool TagPush(const QString& tagName, const XmlAttribute* attributes, size_t n);
+  bool TagPush(QStringView tagName, const XmlAttribute* attributes, size_t n);
   // Name, value, name, value, ...: fewer than two elements mean no attributes;
   // an odd number (three or more) is refused.
-  bool TagPush(const QString& tagName, const std::vector<Variant>& attributes);
-  bool TagPush(const QString& tagName, const QStringList& attributes);
+  bool TagPush(QStringView tagName, const std::vector<Variant>& attributes);
+  bool TagPush(QStringView tagName, const QStringList& attributes);
 
   // Closes the innermost open element, then CR LF.
   bool TagPop();
@@ -127,16 +128,20 @@ class CUtlXMLWriter : public KyObject {
 
  private:
   struct Buffer {
-    QString text;  // the used part only; its size is the used length
+    // The text; only its first `used` characters count. Its size runs ahead of
+    // `used` so that most writes need no reallocation.
+    mutable QString text;
+    qsizetype used = 0;
     qsizetype capacity = 0;
-    std::vector<QString> stack;
+    std::u16string names;           // the open elements' names, one after another
+    std::vector<qsizetype> starts;  // where each open name begins in `names`
   };
+  class Out;
 
   Buffer* current();
   const Buffer* current() const;
   Buffer* currentOrLog(const char* member);
-  void writeIndent(Buffer& b);
-  void writeOpening(Buffer& b, QStringView tagName, const XmlAttribute* attributes, size_t n);
+  void writeOpening(Out& out, QStringView tagName, const XmlAttribute* attributes, size_t n);
   bool pairsFrom(const std::vector<Variant>& list, std::vector<QString>* texts, const char* member);
   bool pairsFrom(const QStringList& list, const char* member);
 
