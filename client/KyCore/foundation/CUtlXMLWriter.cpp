@@ -220,11 +220,20 @@ int CUtlXMLWriter::depth() const {
 // characters go straight into the text. A write is made of pieces (the
 // indentation, the tag's start, each attribute, the tag's end, an element text);
 // the capacity follows each piece as if it had been appended on its own.
+namespace {
+// Makes the text at least `need` characters long, at least doubling it so that a
+// long document is reallocated only a few times.
+Q_NEVER_INLINE void grow(QString& text, qsizetype need) {
+  constexpr qsizetype kFirst = 16 * 1024;
+  text.resize(std::max({need, 2 * text.size(), kFirst}));
+}
+}  // namespace
+
 class CUtlXMLWriter::Out {
  public:
   Out(Buffer& b, qsizetype worst) : m_b(b) {
     const qsizetype need = b.used + worst + kSlack;
-    if (need > b.text.size()) b.text.resize(std::max(need, 2 * b.text.size()));
+    if (need > b.text.size()) grow(b.text, need);
     m_base = reinterpret_cast<char16_t*>(b.text.data());
     m_p = m_base + b.used;
     m_piece = b.used;
