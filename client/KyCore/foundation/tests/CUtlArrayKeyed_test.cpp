@@ -19,7 +19,11 @@ struct EventLog {
       lines << QStringLiteral("added %1 %2 count %3").arg(key).arg(i).arg(c.count());
     });
     QObject::connect(&c, &CUtlArrayKeyed::ItemToBeDeleted, [this, &c](const QString& key, int i) {
-      lines << QStringLiteral("deleting %1 %2 count %3 value %4").arg(key).arg(i).arg(c.count()).arg(c.item(i).toString());
+      lines << QStringLiteral("deleting %1 %2 count %3 value %4")
+                   .arg(key)
+                   .arg(i)
+                   .arg(c.count())
+                   .arg(c.item(i).toString());
     });
   }
   QStringList lines;

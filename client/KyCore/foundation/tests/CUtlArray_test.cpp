@@ -51,17 +51,43 @@ TEST(CUtlArray, GrowsTwentySlotsPastTheUpperBound) {
       {"set 25", [](CUtlArray& a) { a.setItem(25, 1); }, 26, 30},
       {"set 100", [](CUtlArray& a) { a.setItem(100, 1); }, 101, 101},
       {"set 25 then 3", [](CUtlArray& a) { a.setItem(25, 1), a.setItem(3, 1); }, 26, 30},
-      {"add 10", [](CUtlArray& a) { for (int i = 0; i < 10; ++i) a.Add(i); }, 10, 10},
-      {"add 11", [](CUtlArray& a) { for (int i = 0; i < 11; ++i) a.Add(i); }, 11, 30},
-      {"add 31", [](CUtlArray& a) { for (int i = 0; i < 31; ++i) a.Add(i); }, 31, 50},
-      {"add 51", [](CUtlArray& a) { for (int i = 0; i < 51; ++i) a.Add(i); }, 51, 70},
+      {"add 10",
+       [](CUtlArray& a) {
+         for (int i = 0; i < 10; ++i) a.Add(i);
+       },
+       10, 10},
+      {"add 11",
+       [](CUtlArray& a) {
+         for (int i = 0; i < 11; ++i) a.Add(i);
+       },
+       11, 30},
+      {"add 31",
+       [](CUtlArray& a) {
+         for (int i = 0; i < 31; ++i) a.Add(i);
+       },
+       31, 50},
+      {"add 51",
+       [](CUtlArray& a) {
+         for (int i = 0; i < 51; ++i) a.Add(i);
+       },
+       51, 70},
       {"count 10", [](CUtlArray& a) { a.setCount(10); }, 10, 10},
       {"count 11", [](CUtlArray& a) { a.setCount(11); }, 11, 30},
       {"count 40 then 2", [](CUtlArray& a) { a.setCount(40), a.setCount(2); }, 2, 40},
       {"negative index refused", [](CUtlArray& a) { EXPECT_FALSE(a.setItem(-1, 1)); }, 0, 10},
       {"negative count refused", [](CUtlArray& a) { a.Add(1), a.setCount(-3); }, 1, 10},
-      {"add 40 then removeAll", [](CUtlArray& a) { for (int i = 0; i < 40; ++i) a.Add(i); a.removeAll(); }, 0, 10},
-      {"delete keeps the storage", [](CUtlArray& a) { for (int i = 0; i < 11; ++i) a.Add(i); a.Delete(0); }, 10, 30},
+      {"add 40 then removeAll",
+       [](CUtlArray& a) {
+         for (int i = 0; i < 40; ++i) a.Add(i);
+         a.removeAll();
+       },
+       0, 10},
+      {"delete keeps the storage",
+       [](CUtlArray& a) {
+         for (int i = 0; i < 11; ++i) a.Add(i);
+         a.Delete(0);
+       },
+       10, 30},
   };
   for (const auto& c : cases) {
     CUtlArray a;
@@ -118,8 +144,8 @@ TEST(CUtlArray, DeleteMovesLaterEntriesDownAndFreesTheLastSlot) {
     bool ok;
     QStringList after;
   } cases[] = {
-      {0, true, {"b", "c"}}, {1, true, {"a", "c"}}, {2, true, {"a", "b"}}, {3, false, {"a", "b", "c"}},
-      {-1, false, {"a", "b", "c"}},
+      {0, true, {"b", "c"}},       {1, true, {"a", "c"}},        {2, true, {"a", "b"}},
+      {3, false, {"a", "b", "c"}}, {-1, false, {"a", "b", "c"}},
   };
   for (const auto& c : cases) {
     CUtlArray a;

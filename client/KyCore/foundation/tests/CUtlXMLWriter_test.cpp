@@ -118,7 +118,9 @@ TEST(CUtlXMLWriter, LaysOutTagsWithAndWithoutIndentation) {
        },
        QStringLiteral("<A>\t</A>\r\n")},
       {"attribute list of name, value texts", false,
-       [](CUtlXMLWriter& w) { w.TagPush(QStringLiteral("R"), QStringList{"key", "a<b"}); },
+       [](CUtlXMLWriter& w) {
+         w.TagPush(QStringLiteral("R"), QStringList{"key", "a<b"});
+       },
        QStringLiteral("<R key=\"a&lt;b\">")},
       {"attribute list of variants", false,
        [](CUtlXMLWriter& w) {
@@ -132,7 +134,10 @@ TEST(CUtlXMLWriter, LaysOutTagsWithAndWithoutIndentation) {
          w.TagEmptyByTable(u"entry", QStringList{"site", "1", "userid", "me"});
        },
        QStringLiteral("<entry site=\"1\" userid=\"me\"/>\r\n")},
-      {"names are written as given", false, [](CUtlXMLWriter& w) { w.TagEmpty(u"a&b", {{u"c\"", u"d"}}); },
+      {"names are written as given", false,
+       [](CUtlXMLWriter& w) {
+         w.TagEmpty(u"a&b", {{u"c\"", u"d"}});
+       },
        QStringLiteral("<a&b c\"=\"d\"/>\r\n")},
   };
   for (const auto& c : cases) {
@@ -224,11 +229,15 @@ TEST(CUtlXMLWriter, CapacityGrowsByAtLeastFiveThousand) {
       {"5000", [](CUtlXMLWriter& w) { w.writeData(QString(5000, u'a')); }, 5000, 5000},
       {"5001", [](CUtlXMLWriter& w) { w.writeData(QString(5001, u'a')); }, 5001, 10001},
       {"12000", [](CUtlXMLWriter& w) { w.writeData(QString(12000, u'a')); }, 12000, 17000},
-      {"3000 twice", [](CUtlXMLWriter& w) { w.writeData(QString(3000, u'a')), w.writeData(QString(3000, u'a')); },
-       6000, 11000},
+      {"3000 twice", [](CUtlXMLWriter& w) { w.writeData(QString(3000, u'a')), w.writeData(QString(3000, u'a')); }, 6000,
+       11000},
       {"escaped length counts", [](CUtlXMLWriter& w) { w.writeData(QString(2000, u'&')); }, 10000, 15000},
       // The end of an empty tag is a write of its own: here it is the one that crosses 5000.
-      {"1000 small tags", [](CUtlXMLWriter& w) { for (int i = 0; i < 1000; ++i) w.TagEmpty(u"abcd"); }, 9000, 10004},
+      {"1000 small tags",
+       [](CUtlXMLWriter& w) {
+         for (int i = 0; i < 1000; ++i) w.TagEmpty(u"abcd");
+       },
+       9000, 10004},
       {"added buffer starts at 0", [](CUtlXMLWriter& w) { w.Add(), w.writeData(u"ab"); }, 2, 5002},
       {"contents set", [](CUtlXMLWriter& w) { w.setContents(QStringLiteral("abc")); }, 3, 3},
       {"contents set, then written", [](CUtlXMLWriter& w) { w.setContents(QStringLiteral("abc")), w.writeData(u"d"); },
