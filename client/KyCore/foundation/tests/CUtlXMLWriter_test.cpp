@@ -242,6 +242,14 @@ TEST(CUtlXMLWriter, CapacityGrowsByAtLeastFiveThousand) {
       {"contents set", [](CUtlXMLWriter& w) { w.setContents(QStringLiteral("abc")); }, 3, 3},
       {"contents set, then written", [](CUtlXMLWriter& w) { w.setContents(QStringLiteral("abc")), w.writeData(u"d"); },
        4, 5004},
+      {"init after a long document",
+       [](CUtlXMLWriter& w) {
+         w.TagPush(QStringLiteral("open"));
+         w.writeData(QString(12000, u'a'));
+         w.init(0);
+         w.writeData(u"x");
+       },
+       1, 5000},
       {"empty text writes nothing", [](CUtlXMLWriter& w) { w.Add(), w.writeData(u""); }, 0, 0},
   };
   for (const auto& c : cases) {
