@@ -192,11 +192,22 @@ int main() {
       releaseMs = std::min(releaseMs, ms(t));
     }
   }
+  // How much of the read is making the records and their fields.
+  double createMs = 0;
+  t.restart();
+  {
+    auto shell = List::create();
+    std::vector<DatItemRef> made;
+    made.reserve(kRecords);
+    for (int n = 0; n < kRecords; ++n) made.push_back(Item::create(shell.get(), QString::number(n)));
+    createMs = ms(t);
+  }
   std::printf("record_xml: %d records x 45 fields, %.1f MB of XML\n", kRecords, utf8.size() / 1048576.0);
   std::printf("  write           %8.1f ms\n", writeMs);
   std::printf("  pugixml parse   %8.1f ms\n", bareMs);
   std::printf("  read (parse + records) %8.1f ms  = %.2f x the bare parse (%d records read; limit 3 x)\n", readMs,
               readMs / bareMs, children);
+  std::printf("  of which making %d empty records: %.1f ms\n", kRecords, createMs);
   std::printf("  release of the list read %8.1f ms (not part of the read)\n", releaseMs);
   return children == kRecords ? 0 : 1;
 }
