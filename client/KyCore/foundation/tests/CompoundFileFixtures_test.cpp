@@ -83,7 +83,7 @@ TEST(CompoundFileFixtures, EveryReadableFixtureListsAsOlefileListsIt) {
     QString why;
     const QStringList expected = test::olefileListing(path, &ok, &why);
     ASSERT_TRUE(ok) << why.toStdString();
-    EXPECT_EQ(test::engineListing(f), expected);
+    EXPECT_EQ(test::engineListing(f).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
     ++compared;
   }
   EXPECT_GT(compared, 0);
