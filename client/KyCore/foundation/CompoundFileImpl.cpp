@@ -333,13 +333,14 @@ bool CompoundFileImpl::load() {
 
   // Free space: free FAT entries, and sectors the FAT does not reach yet.
   m_freeSectors.clear();
+  // A sector some chain uses is never free, whatever the FAT says of it.
   for (quint32 s = 0; s < m_fat.size(); ++s)
-    if (m_fat[s] == kFree) m_freeSectors.insert(s);
+    if (m_fat[s] == kFree && !(s < m_physSeen.size() && m_physSeen[s])) m_freeSectors.insert(s);
   for (quint64 s = m_fat.size(); s < m_physSectors; ++s) m_freeSectors.insert(quint32(s));
   m_sectorCount = std::max<quint64>(m_physSectors, m_fat.size());
   m_freeMini.clear();
   for (quint32 m = 0; m < m_miniFat.size(); ++m)
-    if (m_miniFat[m] == kFree) m_freeMini.insert(m);
+    if (m_miniFat[m] == kFree && !(m < m_miniSeen.size() && m_miniSeen[m])) m_freeMini.insert(m);
   std::vector<char>().swap(m_physSeen);
   std::vector<char>().swap(m_miniSeen);
   return true;
@@ -350,7 +351,10 @@ bool CompoundFileImpl::walkChain(quint32 start, quint64 minLength, Chain* out, c
   quint32 s = start;
   while (s != kEnd) {
     if (s > kMaxRegSect || s >= m_fat.size() || s >= m_physSectors) {
-      if (out->size() >= minLength && (s == kFree)) break;  // tolerated: a chain ended with a free mark
+      if (out->size() >= minLength && s == kFree && !out->empty()) {
+        setFat(out->back(), kEnd);  // tolerated: a chain ended with a free mark; end it properly
+        break;
+      }
       return fail(CompoundError::Damaged,
                   QStringLiteral("%1 chain leaves the file at sector %2").arg(QLatin1String(what)).arg(s));
     }
@@ -372,7 +376,10 @@ bool CompoundFileImpl::walkMiniChain(quint32 start, quint64 minLength, Chain* ou
   quint32 m = start;
   while (m != kEnd) {
     if (m >= capacity) {
-      if (out->size() >= minLength && m == kFree) break;
+      if (out->size() >= minLength && m == kFree && !out->empty()) {
+        setMiniFat(out->back(), kEnd);
+        break;
+      }
       return fail(CompoundError::Damaged, QStringLiteral("mini stream chain leaves the mini stream at %1").arg(m));
     }
     if (m_miniSeen[m]) return fail(CompoundError::Damaged, QStringLiteral("mini stream chain loops or crosses another at %1").arg(m));
