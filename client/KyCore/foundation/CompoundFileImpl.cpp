@@ -997,6 +997,13 @@ bool CompoundFileImpl::checkName(const QString& name) {
   return true;
 }
 
+bool CompoundFileImpl::checkLookupName(const QString& name) {
+  // Files of other programs may hold names that new elements may not take; they are
+  // still reached by their names.
+  if (name.isEmpty() || name.size() > 31) return fail(CompoundError::InvalidName, name);
+  return true;
+}
+
 quint32 CompoundFileImpl::findChild(quint32 storage, const QString& name) const {
   auto it = m_children.find(storage);
   if (it == m_children.end()) return kNoStream;
@@ -1279,7 +1286,7 @@ bool CompoundFileImpl::validStream(quint32 id, quint32 gen) {
 }
 
 CompoundStream CompoundFileImpl::openStream(quint32 storage, const QString& name) {
-  if (!checkName(name)) return {};
+  if (!checkLookupName(name)) return {};
   const quint32 id = findChild(storage, name);
   if (id == kNoStream) return fail(CompoundError::NotFound, name), CompoundStream();
   if (m_dir[id].type != 2) return fail(CompoundError::WrongKind, name), CompoundStream();
@@ -1306,7 +1313,7 @@ CompoundStream CompoundFileImpl::createStream(quint32 storage, const QString& na
 }
 
 CompoundStorage CompoundFileImpl::openStorage(quint32 storage, const QString& name) {
-  if (!checkName(name)) return {};
+  if (!checkLookupName(name)) return {};
   const quint32 id = findChild(storage, name);
   if (id == kNoStream) return fail(CompoundError::NotFound, name), CompoundStorage();
   if (m_dir[id].type != 1) return fail(CompoundError::WrongKind, name), CompoundStorage();
@@ -1334,7 +1341,7 @@ CompoundStorage CompoundFileImpl::createStorage(quint32 storage, const QString& 
 }
 
 bool CompoundFileImpl::destroyElement(quint32 storage, const QString& name) {
-  if (!guardWrite() || !checkName(name)) return false;
+  if (!guardWrite() || !checkLookupName(name)) return false;
   const quint32 id = findChild(storage, name);
   if (id == kNoStream) return fail(CompoundError::NotFound, name);
   treeErase(storage, id);
@@ -1343,7 +1350,7 @@ bool CompoundFileImpl::destroyElement(quint32 storage, const QString& name) {
 }
 
 bool CompoundFileImpl::renameElement(quint32 storage, const QString& oldName, const QString& newName) {
-  if (!guardWrite() || !checkName(oldName) || !checkName(newName)) return false;
+  if (!guardWrite() || !checkLookupName(oldName) || !checkName(newName)) return false;
   const quint32 id = findChild(storage, oldName);
   if (id == kNoStream) return fail(CompoundError::NotFound, oldName);
   const quint32 other = findChild(storage, newName);

@@ -159,7 +159,8 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   void markDir(quint32 id);
   quint32 allocEntry();
   void freeEntry(quint32 id);
-  bool checkName(const QString& name);
+  bool checkName(const QString& name);        // a name a new element may take
+  bool checkLookupName(const QString& name);  // a name an existing element may have
   quint32 findChild(quint32 storage, const QString& name) const;
   void destroyRecursive(quint32 id);
   // Red-black tree of a storage's children.

@@ -113,3 +113,19 @@ TEST(CompoundFileDamage, CutsAndFlippedBytesNeverBreakTheReader) {
     tryOpen(bad);
   }
 }
+
+// Another program's file may hold a name a new element may not take ("!"): the element
+// is still read, renamed and destroyed by that name.
+TEST(CompoundFileDamage, ForeignNamesOutsideTheRulesStayReachable) {
+  QByteArray bytes = sample();
+  const int small = entryNamed(bytes, "a");
+  ASSERT_GE(small, 0);
+  bytes[entryAt(bytes, small)] = '!';
+  CompoundFile f;
+  ASSERT_TRUE(f.openFromMemory(bytes)) << f.errorText().toStdString();
+  EXPECT_EQ(f.root().openStream(QStringLiteral("!")).readAll(), test::countingBytes(100));
+  EXPECT_FALSE(f.root().createStream(QStringLiteral("b!")).isValid());
+  EXPECT_EQ(f.error(), CompoundError::InvalidName);
+  EXPECT_TRUE(f.root().renameElement(QStringLiteral("!"), QStringLiteral("c")));
+  EXPECT_TRUE(f.root().destroyElement(QStringLiteral("c")));
+}
