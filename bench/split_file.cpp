@@ -68,6 +68,7 @@ void syncFile(const QString& path) {
 
 struct Figures {
   double fullWriteMs = 0;
+  double fullWriteCommitMs = 0;
   double commitMedianMs = 0;
   double commitMaxMs = 0;
   double commitBytesMedian = 0;
@@ -98,7 +99,10 @@ Figures runOurs(const QString& path, const std::vector<QString>& texts) {
       if (!s || !s->setContents(texts[size_t(n - 1)]) || !s->WriteContents()) f.ok = false;
       s->Finalize();
     }
+    QElapsedTimer c;
+    c.start();
     if (!storage.UpdateEnd()) f.ok = false;
+    f.fullWriteCommitMs = ms(c.nsecsElapsed());
     storage.Finalize();
   }
   f.fullWriteMs = ms(t.nsecsElapsed());
@@ -276,6 +280,7 @@ int main(int argc, char** argv) {
   std::printf("%-44s %12s %12s\n", "", "our engine", "libgsf");
   std::printf("%-44s %12.1f %12.1f\n", "full write, ms (libgsf without sync)", o.fullWriteMs, g.fullWriteMs);
   std::printf("%-44s %12s %12.1f\n", "full write with sync, ms", "(synced)", g.fullWriteSyncMs);
+  std::printf("%-44s %12.1f %12s\n", "  of which the closing commit, ms", o.fullWriteCommitMs, "");
   std::printf("%-44s %12.3f %12.1f\n", "single-item commit, median ms", o.commitMedianMs, g.rewriteMedianMs);
   std::printf("%-44s %12.3f %12s\n", "single-item commit, slowest ms", o.commitMaxMs, "");
   std::printf("%-44s %12.0f %12lld\n", "single-item commit, median bytes written", o.commitBytesMedian,
