@@ -10,6 +10,7 @@
 
 #include "app/AppMembers.h"
 #include "app/CKyAppCfg.h"
+#include "app/CRSA.h"
 #include "foundation/Dictionary.h"
 #include "foundation/IAppHost.h"
 #include "foundation/IDebug.h"
@@ -75,8 +76,10 @@ class CKyApp : public QObject, public KyObject, public IAppHost {
   ObjectRef PartnerList() { return member(AppMember::PartnerList); }
   ObjectRef UsrPartnerList() { return member(AppMember::UsrPartnerList); }
   ObjectRef Statistics() { return member(AppMember::Statistics); }
-  ObjectRef RSA() { return member(AppMember::RSA); }
-  void setRSA(ObjectRef rsa) { slot(AppMember::RSA) = std::move(rsa); }
+  // The key pair: made on first use with the service's key from the configuration,
+  // and its client keys generated at once.
+  std::shared_ptr<CRSA> RSA();
+  void setRSA(std::shared_ptr<CRSA> rsa) { m_rsa = std::move(rsa); }
   ObjectRef sync() { return member(AppMember::sync); }
   ObjectRef ItemFactory() { return member(AppMember::ItemFactory); }
 
@@ -224,6 +227,7 @@ class CKyApp : public QObject, public KyObject, public IAppHost {
   std::shared_ptr<Dictionary> m_templatesConsts;
   QStringList m_fixedPriceForbided, m_ebayStoreForbided, m_ebayAuctionForbided;
   std::shared_ptr<CKyAppCfg> m_cfg;
+  std::shared_ptr<CRSA> m_rsa;
   std::array<ObjectRef, static_cast<size_t>(AppMember::Count)> m_members;
   std::array<PictureState, 2> m_pictures{PictureState(AppMember::ImgList), PictureState(AppMember::GlintList)};
   ObjectRef m_selectedImages;

@@ -9,6 +9,7 @@
 
 #include "app/CUtlIniFile.h"
 #include "app/CfgKeys.h"
+#include "app/IServiceKeySource.h"
 #include "foundation/InstanceRegistry.h"
 #include "foundation/KyObject.h"
 #include "foundation/Variant.h"
@@ -25,7 +26,7 @@ namespace ky {
 //
 // Folder getters create the last level of their folder when it is missing; a failure
 // to create or clean one is written to the log and reported through `ok`.
-class CKyAppCfg : public KyObject {
+class CKyAppCfg : public KyObject, public IServiceKeySource {
  public:
   CKyAppCfg();
   ~CKyAppCfg() override;
@@ -189,6 +190,10 @@ class CKyAppCfg : public KyObject {
   bool ChangeUserDelImgPerFolder() const { return boolean(CfgKey::ChangeUserDelImgPerFolder); }
   // The key that scrambles stored streams; empty: the built-in one. Never logged.
   QString StorageKey() const { return text(CfgKey::StorageKey); }
+  // The web service's public RSA key: [general] serviceKeyN and serviceKeyE, or the
+  // key the build was made with.
+  QString ServiceKeyN() const override { return text(CfgKey::ServiceKeyN); }
+  QString ServiceKeyE() const override { return text(CfgKey::ServiceKeyE); }
 
   // ----- generic typed access through the table, for settings added later
   QString text(CfgKey id, const QString& section = {}, const QString& key = {}) const;

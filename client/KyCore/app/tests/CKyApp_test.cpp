@@ -215,7 +215,6 @@ TEST_F(App, MembersAreMadeOnFirstUseAndReleasedInOrder) {
   }
   ASSERT_TRUE(initApp(true));
   EXPECT_EQ(made.value("sync"), 1);
-  EXPECT_EQ(made.value("RSA"), 1) << "start-up makes the key pair";
   EXPECT_EQ(made.value("SiteList"), 0) << "nothing else before first use";
   const ObjectRef sites = app().SiteList();
   EXPECT_EQ(app().SiteList(), sites);
@@ -232,6 +231,20 @@ TEST_F(App, MembersAreMadeOnFirstUseAndReleasedInOrder) {
   KyGlobals::KyAppCleanup();
   // What the clean-up leaves goes with the object, Statistics and RSA without clean-up.
   EXPECT_EQ(*cleaned, (QStringList{"GblTemplateList", "UsrSets"}));
+}
+
+TEST_F(App, StartUpMakesTheKeyPairWithTheConfiguredServiceKey) {
+  const QString n = QString(399, QLatin1Char('1')).prepend(QLatin1Char('1'));
+  writeIni("[general]\r\nserviceKeyN=+" + n.toLatin1() + "\r\nserviceKeyE=100000001\r\n");
+  ASSERT_TRUE(initApp());
+  const std::shared_ptr<CRSA> rsa = app().RSA();
+  ASSERT_TRUE(rsa);
+  EXPECT_EQ(app().RSA(), rsa);
+  EXPECT_EQ(rsa->PublicKeyN(), n);
+  EXPECT_EQ(rsa->PublicKeyE(), QStringLiteral("100000001"));
+  EXPECT_FALSE(rsa->SecretKeyN().isEmpty()) << "the client keys are made at start-up";
+  app().ObjectCleanup();
+  EXPECT_NE(app().RSA(), rsa) << "the clean-up drops the key pair";
 }
 
 TEST_F(App, InventoryThatFailsToLoadIsTriedAgain) {

@@ -5,10 +5,28 @@
 
 #include "TestRoot.h"
 #include "app/CKyAppConst.h"
+#include "app/CRSA.h"
 
 using ky::KyGlobals;
 
 namespace {
+
+TEST(KyGlobals, EncryptionRoundTripAndLengthLimits) {
+  ky::test::TestRoot root;
+  ky::CRSA keys;
+  ASSERT_TRUE(keys.init());
+  const QString n = keys.SecretKeyN(), e = keys.SecretKeyE(), d = keys.SecretKeyD();
+  for (const QString& text : {QStringLiteral("security key 42"), QString(499, QLatin1Char('k')),
+                              QStringLiteral("caf\u00e9")}) {
+    const QString cipher = KyGlobals::KyEncrypt(text, n, e);
+    ASSERT_FALSE(cipher.isEmpty()) << text.size();
+    EXPECT_NE(cipher, text);
+    EXPECT_EQ(KyGlobals::KyDecrypt(cipher, n, d), text);
+  }
+  EXPECT_EQ(KyGlobals::KyEncrypt(QString(500, QLatin1Char('k')), n, e), QString());
+  EXPECT_EQ(KyGlobals::KyDecrypt(QString(2048, QLatin1Char('a')), n, d), QString());
+  EXPECT_EQ(KyGlobals::KyEncrypt(QStringLiteral("x"), QString(), QString()), QString()) << "no key, no cipher";
+}
 
 TEST(KyGlobals, NoImageSet) {
   KyGlobals::ClearNoImage();
