@@ -134,8 +134,8 @@ class CKyApp : public QObject, public KyObject, public IAppHost {
   bool ExecutingInitImgList() const { return m_pictures[0].executing; }
   bool ExecutingInitGlintList() const { return m_pictures[1].executing; }
 
-  ObjectRef SelectedImages() const { return m_selectedImages; }
-  void setSelectedImages(ObjectRef v) { m_selectedImages = std::move(v); }
+  std::shared_ptr<CUtlArray> SelectedImages() const { return m_selectedImages; }
+  void setSelectedImages(std::shared_ptr<CUtlArray> v) { m_selectedImages = std::move(v); }
   std::shared_ptr<Dictionary> TemplatesConsts() const { return m_templatesConsts; }
   QStringList fixedPriceForbided() const { return m_fixedPriceForbided; }
   QStringList ebayStoreForbided() const { return m_ebayStoreForbided; }
@@ -230,7 +230,7 @@ class CKyApp : public QObject, public KyObject, public IAppHost {
   std::shared_ptr<CRSA> m_rsa;
   std::array<ObjectRef, static_cast<size_t>(AppMember::Count)> m_members;
   std::array<PictureState, 2> m_pictures{PictureState(AppMember::ImgList), PictureState(AppMember::GlintList)};
-  ObjectRef m_selectedImages;
+  std::shared_ptr<CUtlArray> m_selectedImages;
   std::shared_ptr<Dictionary> m_relatedBatchImages;
   std::shared_ptr<Dictionary> m_usrInvFolders;
   bool m_glintTabSelected = false;

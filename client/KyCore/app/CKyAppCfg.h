@@ -10,6 +10,7 @@
 #include "app/CUtlIniFile.h"
 #include "app/CfgKeys.h"
 #include "app/IServiceKeySource.h"
+#include "foundation/CUtlArray.h"
 #include "foundation/InstanceRegistry.h"
 #include "foundation/KyObject.h"
 #include "foundation/Variant.h"
@@ -134,11 +135,11 @@ class CKyAppCfg : public KyObject, public IServiceKeySource {
   QString FakeVersion() const { return text(CfgKey::FakeVersion); }
 
   // The four recent batch files ([files] file1 ... file4), empty where absent.
-  QStringList GetPreviousFiles() const;
-  void SetPreviousFiles(const QStringList& files);
+  std::shared_ptr<CUtlArray> GetPreviousFiles() const;
+  void SetPreviousFiles(const CUtlArray& files);
   // The recent categories of a site: [<site>category] MRU, a, b, c, d, e.
-  QStringList GetPreviousCats(const QString& sSiteID) const;
-  void SetPreviousCats(const QString& sSiteID, const QStringList& cats);
+  std::shared_ptr<CUtlArray> GetPreviousCats(const QString& sSiteID) const;
+  void SetPreviousCats(const QString& sSiteID, const CUtlArray& cats);
   int GetSvdFilesMax() const { return 4; }
 
   bool NotShowProfileOverrideBatch() const { return boolean(CfgKey::NotShowProfileOverrideBatch); }

@@ -227,16 +227,28 @@ TEST_F(Cfg, FullAddresses) {
   EXPECT_EQ(cfg.AutoUpBaseURL(), server + "/1234");
 }
 
+QStringList texts(const ky::CUtlArray& a) {
+  QStringList out;
+  for (const ky::Variant& v : a.items()) out << v.toString();
+  return out;
+}
+
+std::shared_ptr<ky::CUtlArray> array(const QStringList& entries) {
+  auto a = ky::CUtlArray::create();
+  for (const QString& e : entries) a->Add(e);
+  return a;
+}
+
 TEST_F(Cfg, RecentFilesAndCategories) {
-  cfg.SetPreviousFiles({"/b/one.kyb", "/b/two.kyb"});
-  EXPECT_EQ(other().GetPreviousFiles(), (QStringList{"/b/one.kyb", "/b/two.kyb", "", ""}));
+  cfg.SetPreviousFiles(*array({"/b/one.kyb", "/b/two.kyb"}));
+  EXPECT_EQ(texts(*other().GetPreviousFiles()), (QStringList{"/b/one.kyb", "/b/two.kyb", "", ""}));
   EXPECT_TRUE(fileText().contains("[files]\r\nfile1=/b/one.kyb\r\nfile2=/b/two.kyb\r\nfile3=\r\nfile4=\r\n"));
 
-  cfg.SetPreviousCats("ebay", {"12", "345"});
+  cfg.SetPreviousCats("ebay", *array({"12", "345"}));
   EXPECT_TRUE(fileText().contains("[ebaycategory]\r\nMRU=12\r\na=345\r\nb=\r\nc=\r\nd=\r\ne=\r\n"));
-  EXPECT_EQ(cfg.GetPreviousCats("ebay"), (QStringList{"12", "345", "", "", "", ""}));
-  cfg.SetPreviousCats("ebay", {});
-  EXPECT_EQ(cfg.GetPreviousCats("EBAY"), QStringList(6, QString()));
+  EXPECT_EQ(texts(*cfg.GetPreviousCats("ebay")), (QStringList{"12", "345", "", "", "", ""}));
+  cfg.SetPreviousCats("ebay", *array({}));
+  EXPECT_EQ(texts(*cfg.GetPreviousCats("EBAY")), QStringList(6, QString()));
 }
 
 TEST_F(Cfg, FolderGettersOnAFreshRoot) {
