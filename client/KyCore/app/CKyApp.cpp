@@ -77,6 +77,7 @@ CKyApp::~CKyApp() {
   m_cfg = ObjectDelete(m_cfg);
   if (m_sink && debugSink() == m_sink) setDebugSink(nullptr);
   if (m_hostInstalled && &appHost() == this) setAppHost(m_previousHost);
+  if (m_hostInstalled && &appConfig() == &m_configBridge) setAppConfig(m_previousConfig);
 }
 
 void CKyApp::release(AppMember m) {
@@ -130,6 +131,8 @@ void CKyApp::installHost() {
   if (m_hostInstalled) return;
   m_previousHost = &appHost();
   setAppHost(this);
+  m_previousConfig = &appConfig();
+  setAppConfig(&m_configBridge);
   m_hostInstalled = true;
 }
 

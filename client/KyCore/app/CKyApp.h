@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/AppConfigBridge.h"
 #include "app/AppMembers.h"
 #include "app/CKyAppCfg.h"
 #include "app/CRSA.h"
@@ -24,7 +25,7 @@ namespace ky {
 // the configuration, the diagnostic sink, the clipboard formats, the single-instance
 // lock and the per-file locks, and creates on first use (AppMembers) and releases at
 // the end every shared catalogue and user list of the core. It is the foundation's
-// IAppHost from init on.
+// IAppHost, and its configuration the foundation's IAppConfig, from init on.
 class CKyApp : public QObject, public KyObject, public IAppHost {
   Q_OBJECT
  public:
@@ -221,6 +222,8 @@ class CKyApp : public QObject, public KyObject, public IAppHost {
   IDebug* m_sink = nullptr;  // the sink this object installed
   IAppHost* m_previousHost = nullptr;
   bool m_hostInstalled = false;
+  AppConfigBridge m_configBridge{*this};
+  IAppConfig* m_previousConfig = nullptr;
   std::array<qint16, 11> m_formats{};
   bool m_isInitializing = false;
   QString m_defaultLaunch;

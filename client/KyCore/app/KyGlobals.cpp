@@ -7,6 +7,7 @@
 #include "app/CKyApp.h"
 #include "app/CKyAppConst.h"
 #include "foundation/DebugSink.h"
+#include "foundation/IAppConfig.h"
 #include "foundation/IAppHost.h"
 #include "foundation/InstanceRegistry.h"
 #include "foundation/Win1252.h"
@@ -20,6 +21,7 @@ std::shared_ptr<CKyApp>& appSlot() {
   // the end of the process, so it is made first.
   debugSink();
   appHost();
+  appConfig();
   getNoOfAliveInstances(QString());
   static std::shared_ptr<CKyApp> app;
   return app;

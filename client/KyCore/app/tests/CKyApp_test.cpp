@@ -19,6 +19,7 @@
 #include "app/KyGlobals.h"
 #include "foundation/CUtlDebugOn.h"
 #include "foundation/DebugSink.h"
+#include "foundation/IAppConfig.h"
 #include "foundation/InstanceRegistry.h"
 
 using namespace ky;
@@ -151,6 +152,23 @@ TEST_F(App, RootFromTheEnvironmentVariable) {
 TEST_F(App, WithoutRootTheLibraryFolderIsTheRoot) {
   const QString libraryDir = QStringLiteral(JDPRO_BINARY_DIR "/client/KyCore");
   EXPECT_EQ(QFileInfo(app().RootDir()).canonicalFilePath(), QFileInfo(libraryDir).canonicalFilePath());
+}
+
+TEST_F(App, TheFoundationReadsTheConfigurationThroughTheApplication) {
+  writeIni("[general]\r\ntimeDiff=-25\r\nautoUpBuildNum=120\r\n");
+  IAppConfig* before = &appConfig();
+  ASSERT_TRUE(initApp());
+  bool ok = false;
+  EXPECT_EQ(appConfig().TimeDiff(&ok), -25);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(appConfig().AutoUpBuildNum(), QStringLiteral("120"));
+  appConfig().setAutoUpNeedToUpdate(true);
+  EXPECT_EQ(app().cfg()->CfgValue("general", "autoUpNeedToUpdate"), QStringLiteral("True"));
+  app().cfg()->setCfgValue("general", "timeDiff", "soon");
+  appConfig().TimeDiff(&ok);
+  EXPECT_FALSE(ok);
+  KyGlobals::KyAppCleanup();
+  EXPECT_EQ(&appConfig(), before);
 }
 
 TEST_F(App, FakeVersionReplacesTheBuildNumber) {
