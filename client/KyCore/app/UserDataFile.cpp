@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/CKyApp.h"
+#include "app/CKyAppCfg.h"
 #include "foundation/CSysStorageOLE.h"
 #include "foundation/CompoundFile.h"
 #include "foundation/DebugSink.h"
@@ -28,6 +30,8 @@ UserDataFile::UserDataFile(QString storageKey, QString fileName, QString streamN
       m_what(std::move(what)) {}
 
 QString UserDataFile::dataDir() {
+  if (auto* app = dynamic_cast<CKyApp*>(&appHost())) return app->cfg()->DataDir();
+  // Before the application object is started: the data folder of the host's root.
   const QString dir = QDir(appHost().RootDir()).filePath(QStringLiteral("data"));
   if (!QFileInfo(dir).isDir()) QDir().mkpath(dir);
   return dir;
