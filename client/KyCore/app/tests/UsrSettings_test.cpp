@@ -1,5 +1,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "AppTestEnv.h"
 #include "TestRoot.h"
@@ -90,8 +91,11 @@ TEST_F(UsrSettingsTest, ValuesRoundTrip) {
     ASSERT_TRUE(sets.Save());
   }
   const QString text = stream();
-  EXPECT_TRUE(text.contains(QStringLiteral("<MODE_GZIP>1</MODE_GZIP>")));
-  EXPECT_TRUE(text.contains(QStringLiteral("<SEND_GZIP>0</SEND_GZIP>")));
+  pugi::xml_document doc;
+  const QByteArray utf8 = text.toUtf8();
+  ASSERT_TRUE(doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size())));
+  EXPECT_EQ(QString::fromUtf8(doc.child("UsrSets").child_value("MODE_GZIP")).trimmed(), QStringLiteral("1"));
+  EXPECT_EQ(QString::fromUtf8(doc.child("UsrSets").child_value("SEND_GZIP")).trimmed(), QStringLiteral("0"));
   const char* order[] = {"ANN_TITLE1", "ANN_TITLE2", "ANN_DETAIL1", "ANN_DETAIL2", "ANN_ID1",
                          "ANN_ID2",    "ANN_TIMESTAMP", "MODE_GZIP", "SEND_GZIP"};
   qsizetype last = -1;
