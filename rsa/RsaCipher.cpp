@@ -42,6 +42,13 @@ std::string digitsOf(const Big& x, std::size_t width = 0) {
   return s;
 }
 
+// The normalised binary-digit number of a non-negative x.
+std::string positiveNumber(const Big& x) {
+  std::string s(1, '+');
+  s += digitsOf(x);
+  return s;
+}
+
 // A byte of the secure source, uniform over [lo, 256) by drawing again below lo.
 bool randomByteFrom(unsigned lo, unsigned char& out) {
   do {
@@ -87,7 +94,7 @@ std::string generatePrime(long size) {
     mpz_import(candidate.get(), bytes.size(), 1, 1, 0, 0, bytes.data());
     if (mpz_probab_prime_p(candidate.get(), 25) != 0) break;
   }
-  return "+" + digitsOf(candidate);
+  return positiveNumber(candidate);
 }
 
 std::string RSAModPow(std::string_view base, std::string_view exponent, std::string_view modulus) {
@@ -98,7 +105,7 @@ std::string RSAModPow(std::string_view base, std::string_view exponent, std::str
   mpz_abs(m.get(), m.get());
   if (mpz_sgn(m.get()) == 0) return {};
   mpz_powm(r.get(), b.get(), x.get(), m.get());
-  return "+" + digitsOf(r);
+  return positiveNumber(r);
 }
 
 std::size_t blockLength(std::size_t bitlen) {

@@ -178,6 +178,6 @@ TEST_F(CipherTest, BadInputGivesTheEmptyText) {
   // A cipher text of another key or a working text just below the limit: some text,
   // meaningless, and no fault.
   const RsaKey& other = key(512);
-  (void)decrypt(good, other.d, other.n);
-  (void)decrypt(std::string(4095, 'f'), k.d, k.n);
+  EXPECT_NE(decrypt(good, other.d, other.n), "abc");
+  EXPECT_LT(decrypt(std::string(4095, 'f'), k.d, k.n).size(), 4095u * 4 / 8);
 }
