@@ -198,7 +198,6 @@ bool CUsrPrefs::Load() {
     if (SecretProtector::isProtected(stored))
       pw->SetRawValue(SecretProtector::forCurrentUser().unprotect(stored, QStringLiteral("UserPasswd")));
   }
-  setIsModified(false);
   return true;
 }
 
