@@ -1,5 +1,7 @@
 #include "app/CKyApp.h"
 
+#include "foundation/StorageScrambleKey.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <QDir>
@@ -162,6 +164,12 @@ bool CKyApp::init(QString& RootDir, const QString& appName, const QString& appVe
 
   m_appVersion = cfg()->FakeVersion();
   if (m_appVersion.isEmpty()) m_appVersion = appVersionIn;
+
+  // The installation's key for the stream records of every data file (the built-in
+  // default when none is set).
+  const QString storageKey = cfg()->StorageKey();
+  if (!storageKey.isEmpty() && !StorageScrambleKey::setValue(storageKey.toLatin1()))
+    kyErr(QStringLiteral("The configuration's storageKey is not 12 ASCII letters; the built-in key is used"));
 
   bool result = true;
   if (!registerClipboardFormats()) {

@@ -1,4 +1,5 @@
 #include "app/CKyApp.h"
+#include "foundation/StorageScrambleKey.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,6 +176,20 @@ TEST_F(App, FakeVersionReplacesTheBuildNumber) {
   writeIni("[general]\r\nfakeVersion=9999\r\n");
   ASSERT_TRUE(initApp());
   EXPECT_EQ(app().AppVersion(), QStringLiteral("9999"));
+}
+
+TEST_F(App, TheStorageKeyOfTheConfigurationScramblesTheDataFiles) {
+  writeIni("[general]\r\nstorageKey=AbcdefGhijkl\r\n");
+  ASSERT_TRUE(initApp());
+  EXPECT_EQ(StorageScrambleKey::value(), QByteArray("AbcdefGhijkl"));
+  // The key never reaches the log.
+  for (const QString& line : root.logLines()) EXPECT_FALSE(line.contains(QStringLiteral("AbcdefGhijkl"))) << line.toStdString();
+  StorageScrambleKey::setValue(QByteArray());
+
+  KyGlobals::KyAppCleanup();
+  writeIni("[general]\r\nstorageKey=short\r\n");
+  ASSERT_TRUE(initApp());
+  EXPECT_EQ(StorageScrambleKey::value(), QByteArray(StorageScrambleKey::kDefault));
 }
 
 TEST_F(App, DebugModeIsKeptForTheNextStart) {
