@@ -1,0 +1,107 @@
+#include "foundation/CDatField.h"
+
+#include "foundation/CUtlXMLWriter.h"
+#include "foundation/DatText.h"
+#include "foundation/DebugSink.h"
+#include "foundation/IDatItem.h"
+
+namespace ky {
+
+CDatField::~CDatField() { CDatField::ObjectCleanup(); }
+
+void CDatField::init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, const Variant& defaultValue,
+                     int maxChars, const QString& XMLTagName, bool mandatory, bool derived) {
+  if (m_parent) CDatField::ObjectCleanup();  // bound once; a second init rebinds
+  m_parent = parentIn;
+  if (m_parent) {
+    m_parentType = m_parent->typeName();
+    incNoLinks(QString::fromLatin1(m_typeName), m_parentType);
+  }
+  m_key = keyIn;
+  m_label = labelIn;
+  SetRawValue(defaultValue);
+  m_default = defaultValue;
+  m_maxLength = static_cast<qint16>(qBound(-32768, maxChars, 32767));
+  m_mandatory = mandatory;
+  m_derived = derived;
+  m_tag = XMLTagName.isEmpty() ? keyIn : XMLTagName;
+  m_tagUtf8 = m_tag.toUtf8();
+  if (m_parent) {
+    if (DatFieldRef self = weak_from_this().lock()) m_parent->Fields().push_back(std::move(self));
+    else kyErr(QStringLiteral("CDatField.init - field ") + m_key + QStringLiteral(" is not shared; not added to its record"));
+  }
+}
+
+void CDatField::raiseValidate(Variant& value, bool& ok, QString& msg) {
+  if (m_parent) m_parent->FieldValidate(*this, value, ok, msg);
+}
+
+bool CDatField::isValid() {
+  Variant copy = m_value;
+  return isValid(copy);
+}
+
+bool CDatField::isValid(Variant& valueIn) {
+  bool ok = true;
+  QString msg;
+  if (m_maxLength > 0 && valueIn.type() == Variant::Type::String &&
+      dattext::lengthCountingLineEnds(valueIn.toString()) > m_maxLength) {
+    ok = false;
+    msg = m_label + QStringLiteral(" is too long.");
+  }
+  if (ok) kindCheck(valueIn, ok, msg);
+  if (!ok && m_parent) m_parent->RaiseFieldInvalid(this, msg);
+  return ok;
+}
+
+bool CDatField::ValidateAndSet(const Variant& valueIn) {
+  Variant copy = valueIn;
+  if (!isValid(copy)) return false;
+  if (!(copy == Value())) {
+    SetRawValue(copy);
+    if (m_parent) {
+      m_parent->RaiseModified(this, false);
+      m_parent->setIsModified(true);
+    }
+  }
+  return true;
+}
+
+QString CDatField::SetAndReadText(const QString& valueIn) {
+  return ValidateAndSet(Variant(valueIn)) ? ValueText() : valueIn;
+}
+
+void CDatField::WriteXML(CUtlXMLWriter& xmlWriter) {
+  if (m_derived) return;
+  xmlWriter.TagPush(m_tag);
+  xmlWriter.writeData(ValueText());
+  xmlWriter.TagPop();
+}
+
+bool CDatField::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
+  if (m_derived) return true;
+  const pugi::xml_node element = parentNode.child(m_tagUtf8.constData());
+  if (element) {
+    const bool ok = ValidateAndSet(fromStoredText(dattext::elementText(element)));
+    isValid = isValid && ok;
+    return true;
+  }
+  if (m_mandatory) {
+    kyErr(QStringLiteral("ReadXML - Mandatory field (") + m_tag + QStringLiteral(") not found in input file."));
+    return false;
+  }
+  return true;
+}
+
+void CDatField::ObjectCleanup() {
+  if (m_parent) decNoLinks(QString::fromLatin1(m_typeName), m_parentType);
+  m_parent = nullptr;
+  m_parentType.clear();
+  if (m_value.isObject()) {
+    ObjectRef obj = m_value.toObject();
+    m_value = Variant::null();
+    ObjectDelete(obj);
+  }
+}
+
+}  // namespace ky

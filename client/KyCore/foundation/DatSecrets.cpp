@@ -1,0 +1,15 @@
+#include "foundation/DatSecrets.h"
+
+#include "foundation/SecretProtector.h"
+
+namespace ky {
+
+namespace {
+SecretProtector* g_protector = nullptr;
+}
+
+SecretProtector& datSecretProtector() { return g_protector ? *g_protector : SecretProtector::forCurrentUser(); }
+
+void setDatSecretProtector(SecretProtector* protector) { g_protector = protector; }
+
+}  // namespace ky
