@@ -39,12 +39,12 @@ bool CDatBatchItemList::ReadXML(const pugi::xml_node&, bool& isValidIn, KyObject
   const std::shared_ptr<CSplitWriter> writer = m_writer;
   IDatListOwner* progress = owner();
   if (!writer || !m_item) return false;
-  const int count = writer->GetCount();
-  if (progress) progress->ProgressStart(QStringLiteral("Loading batch..."), count);
+  const QList<qint64> numbers = itemNumbersOnDisk(*writer);
+  if (progress) progress->ProgressStart(QStringLiteral("Loading batch..."), static_cast<int>(numbers.size()));
   IAllocItem* alloc = progress ? progress->ItemFactory() : nullptr;
   IBatchLoadSink* sink = dynamic_cast<IBatchLoadSink*>(other);
   bool result = true;
-  for (const qint64 n : itemNumbersOnDisk(*writer)) {
+  for (const qint64 n : numbers) {
     const QString key = QString::number(n);
     const QString text = writer->DoRead(key + QStringLiteral(".xml"));
     if (text.isEmpty()) continue;
