@@ -21,6 +21,11 @@ namespace {
 // The allocator whose hook the release routine calls.
 CItemAllocator* g_hookOwner = nullptr;
 
+std::shared_ptr<IAllocItemMaker>& defaultMaker() {
+  static std::shared_ptr<IAllocItemMaker> maker;
+  return maker;
+}
+
 QString streamOf(qint32 t) { return QString::number(t) + QStringLiteral(".xml"); }
 
 // Parses an item stream; false (and the log says why) when it is not XML.
@@ -62,7 +67,7 @@ class CItemAllocator::FlagScope {
 };
 
 CItemAllocator::CItemAllocator(const QString& swapPath, std::shared_ptr<IAllocItemMaker> maker)
-    : m_maker(std::move(maker)),
+    : m_maker(maker ? std::move(maker) : defaultMaker()),
       m_swapPath(swapPath),
       m_swapWriter(std::make_shared<CSplitWriter>()),
       m_xml(std::make_shared<CUtlXMLWriter>()) {
@@ -89,6 +94,8 @@ CItemAllocator::CItemAllocator(const QString& swapPath, std::shared_ptr<IAllocIt
 }
 
 CItemAllocator::~CItemAllocator() { ObjectCleanup(); }
+
+void CItemAllocator::setDefaultItemMaker(std::shared_ptr<IAllocItemMaker> maker) { defaultMaker() = std::move(maker); }
 
 void CItemAllocator::ObjectCleanup() {
   if (g_hookOwner == this) {

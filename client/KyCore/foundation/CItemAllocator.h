@@ -67,6 +67,8 @@ class CItemAllocator : public IAllocItem {
   void ObjectCleanup() override;
 
   void setItemMaker(std::shared_ptr<IAllocItemMaker> maker) { m_maker = std::move(maker); }
+  // The maker of allocators created without one (the listing model installs it).
+  static void setDefaultItemMaker(std::shared_ptr<IAllocItemMaker> maker);
   // Told when InIAlloc changes (the application object keeps the flag).
   void setInIAllocSink(std::function<void(bool)> sink) { m_inIAllocSink = std::move(sink); }
   bool InIAlloc() const { return m_inIAlloc; }
