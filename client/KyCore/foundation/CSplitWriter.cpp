@@ -3,6 +3,7 @@
 #include "foundation/CSysStorageOLE.h"
 #include "foundation/CompoundStorage.h"
 #include "foundation/DebugSink.h"
+#include "foundation/SysStreamRecord.h"
 
 namespace ky {
 namespace {
@@ -135,13 +136,24 @@ bool CSplitWriter::DoWrite(const QString& file, const QString& content, const QS
       kyErr(QStringLiteral("CSplitWriter.DoWrite: '%1' has no folder '%2'").arg(m_path, fld));
       return false;
     }
+    // The record is built first: a text too long for it leaves the old item as it is.
+    QByteArray record;
+    QString error;
+    if (!SysStreamRecord::build(content, &record, &error)) {
+      kyErr(QStringLiteral("CSplitWriter.DoWrite: stream '%1/%2' is not written: %3").arg(fld, file, error));
+      return false;
+    }
     CompoundStream stream = folder->createStream(file, true);
     if (!stream.isValid()) {
       kyErr(QStringLiteral("CSplitWriter.DoWrite: stream '%1/%2' could not be made: %3")
                 .arg(fld, file, folder->errorText()));
       return false;
     }
-    if (!CSysStorageOLE::writeRecord(stream, content)) return false;
+    if (!stream.writeAll(record)) {
+      kyErr(QStringLiteral("CSplitWriter.DoWrite: stream '%1/%2' could not be written: %3")
+                .arg(fld, file, stream.errorText()));
+      return false;
+    }
     if (!folder->commit()) {
       kyErr(QStringLiteral("CSplitWriter.DoWrite: commit of '%1' failed: %2").arg(m_path, folder->errorText()));
       return false;

@@ -6,11 +6,32 @@
 namespace ky {
 namespace {
 
-void xorWithKey(QByteArray& bytes, const QByteArray& key) {
+void xorWithKey(char* p, qsizetype size, const QByteArray& key) {
   const qsizetype n = key.size();
   if (n == 0) return;
-  char* p = bytes.data();
-  for (qsizetype i = 0; i < bytes.size(); ++i) p[i] = static_cast<char>(p[i] ^ key[i % n]);
+  for (qsizetype i = 0, k = 0; i < size; ++i) {
+    p[i] = static_cast<char>(p[i] ^ key[k]);
+    if (++k == n) k = 0;
+  }
+}
+
+// Appends the scrambled single-byte form of text and the closing "=" to out.
+void appendBody(QByteArray& out, const QString& text, const QByteArray& key) {
+  const qsizetype start = out.size();
+  const qsizetype size = text.size();
+  // Plain ASCII, by far the most common text, is its own single-byte form.
+  const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
+  bool ascii = true;
+  for (qsizetype i = 0; i < size && ascii; ++i) ascii = u[i] < 0x80;
+  if (ascii) {
+    out.resize(start + size);
+    char* p = out.data() + start;
+    for (qsizetype i = 0; i < size; ++i) p[i] = static_cast<char>(u[i]);
+  } else {
+    out.append(toWin1252(text));
+  }
+  xorWithKey(out.data() + start, out.size() - start, key);
+  out.append('=');
 }
 
 }  // namespace
@@ -18,10 +39,10 @@ void xorWithKey(QByteArray& bytes, const QByteArray& key) {
 QByteArray SysStreamRecord::scramble(const QString& text) { return scramble(text, StorageScrambleKey::value()); }
 
 QByteArray SysStreamRecord::scramble(const QString& text, const QByteArray& key) {
-  QByteArray bytes = toWin1252(text);
-  xorWithKey(bytes, key);
-  bytes.append('=');
-  return bytes;
+  QByteArray body;
+  body.reserve(text.size() + 1);
+  appendBody(body, text, key);
+  return body;
 }
 
 bool SysStreamRecord::unscramble(const QByteArray& body, QString* text) {
@@ -31,8 +52,16 @@ bool SysStreamRecord::unscramble(const QByteArray& body, QString* text) {
 bool SysStreamRecord::unscramble(const QByteArray& body, const QByteArray& key, QString* text) {
   if (body.isEmpty()) return false;
   QByteArray bytes = body.left(body.size() - 1);
-  xorWithKey(bytes, key);
-  if (text) *text = fromWin1252(bytes);
+  xorWithKey(bytes.data(), bytes.size(), key);
+  if (text) {
+    bool ascii = true;
+    for (char c : bytes)
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        ascii = false;
+        break;
+      }
+    *text = ascii ? QString::fromLatin1(bytes) : fromWin1252(bytes);
+  }
   return true;
 }
 
@@ -55,20 +84,21 @@ qint64 SysStreamRecord::headerLength(const QByteArray& header) {
 }
 
 bool SysStreamRecord::build(const QString& text, QByteArray* record, QString* error) {
-  const QByteArray body = scramble(text);
-  if (body.size() > kMaxBody) {
+  QByteArray out;
+  out.reserve(kHeaderSize + text.size() + 1);
+  out.resize(kHeaderSize);
+  appendBody(out, text, StorageScrambleKey::value());
+  const qint64 length = out.size() - kHeaderSize;
+  if (length > kMaxBody) {
     if (error)
       *error = QStringLiteral("The text of %1 bytes is too long for a stream record (at most %2 bytes)")
-                   .arg(body.size() - 1)
+                   .arg(length - 1)
                    .arg(kMaxBody - 1);
     return false;
   }
-  if (record) {
-    record->clear();
-    record->reserve(kHeaderSize + body.size());
-    record->append(header(body.size()));
-    record->append(body);
-  }
+  const QByteArray h = header(length);
+  std::copy(h.constBegin(), h.constEnd(), out.begin());
+  if (record) *record = std::move(out);
   return true;
 }
 
