@@ -17,7 +17,7 @@ void CDatFieldLong::kindCheck(Variant& value, bool& ok, QString& msg) {
   qint32 n = 0;
   switch (value.type()) {
     case Variant::Type::String:
-      good = dattext::parseWhole(value.toString(), QLocale::system(), &n);
+      good = dattext::parseWhole(value.toString(), &n);
       break;
     case Variant::Type::Long:
     case Variant::Type::Double:

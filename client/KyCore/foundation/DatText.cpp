@@ -108,8 +108,17 @@ qsizetype lengthCountingLineEnds(const QString& text) {
 }
 
 DateValue now() {
-  const QDateTime t = QDateTime::currentDateTime();
-  return makeDate(t.date(), t.time());
+  // The local offset is looked up once a second: records create their date
+  // fields by the thousand, and each lookup asks the time-zone database.
+  static qint64 cachedSecond = std::numeric_limits<qint64>::min();
+  static qint64 offsetMs = 0;
+  const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
+  if (utcMs / 1000 != cachedSecond) {
+    cachedSecond = utcMs / 1000;
+    offsetMs = static_cast<qint64>(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
+  }
+  const qint64 localMs = utcMs + offsetMs;
+  return DateValue{static_cast<double>(localMs) / 86400000.0 + 25569.0};
 }
 
 QString formatDate(DateValue d) {
@@ -204,6 +213,8 @@ QString formatAmount(Money m, int decimals) {
 }
 
 bool parseStoredAmount(const QString& text, Money* out) {
+  // The form this program writes reads directly.
+  if (moneyFromString(text, out)) return true;
   QString t = text.trimmed();
   QString sign;
   if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
@@ -266,13 +277,13 @@ bool parseLocaleAmount(const QString& text, const QLocale& locale, Money* out) {
   return moneyFromString(plain, out);
 }
 
-bool parseWhole(const QString& text, const QLocale& locale, qint32* out) {
+bool parseWhole(const QString& text, qint32* out) {
   const QString t = text.trimmed();
   bool ok = false;
   qint64 whole = t.toLongLong(&ok);
   if (!ok) {
     double d = t.toDouble(&ok);
-    if (!ok) d = locale.toDouble(t, &ok);
+    if (!ok) d = QLocale::system().toDouble(t, &ok);
     if (!ok || !std::isfinite(d) || std::fabs(d) > 4.0e9) return false;
     whole = static_cast<qint64>(std::nearbyint(d));  // halves go to the even neighbour
   }

@@ -43,9 +43,9 @@ bool parseLocaleAmount(const QString& text, const QLocale& locale, Money* out);
 // Rounds half to even to `decimals` decimals (0 to 4).
 Money roundMoney(Money m, int decimals);
 
-// Whole number of a text: the C form first ("-12", "4.5"), then the locale's form;
+// Whole number of a text: the C form first ("-12", "4.5"), then the user's locale;
 // a fraction is rounded half to even. False when it is no number or leaves 32 bits.
-bool parseWhole(const QString& text, const QLocale& locale, qint32* out);
+bool parseWhole(const QString& text, qint32* out);
 
 // The character data of an element as the record writer wrote it: the text with
 // the indentation of an indented document removed (depth + 1 tabs before the

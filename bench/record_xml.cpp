@@ -1,0 +1,213 @@
+// Writes and reads a record list of 5,000 records with 45 fields each and prints
+// the times beside pugixml parsing the same text alone.
+#include <QElapsedTimer>
+#include <cstdio>
+#include <pugixml.hpp>
+
+#include "foundation/CDatFieldBoolean.h"
+#include "foundation/CDatFieldCurrency.h"
+#include "foundation/CDatFieldDate.h"
+#include "foundation/CDatFieldDict.h"
+#include "foundation/CDatFieldLong.h"
+#include "foundation/CDatFieldString.h"
+#include "foundation/CDatItem.h"
+#include "foundation/CDatItemList.h"
+#include "foundation/CUtlXMLWriter.h"
+
+using namespace ky;
+
+namespace {
+
+constexpr int kRecords = 5000;
+
+// A typed record of 45 fields: 24 texts, 8 numbers, 4 dates, 4 flags, 4 amounts and a dictionary.
+class Item : public IDatItem {
+ public:
+  static std::shared_ptr<Item> create(IDatItem* parent, const QString& key) {
+    // Typed classes name their fields with constant texts; so does this one.
+    static const std::vector<QString> keys = [] {
+      std::vector<QString> k;
+      for (int i = 0; i < 24; ++i) k.push_back(QStringLiteral("Text%1").arg(i));
+      for (int i = 0; i < 8; ++i) k.push_back(QStringLiteral("Number%1").arg(i));
+      for (int i = 0; i < 4; ++i) k.push_back(QStringLiteral("Date%1").arg(i));
+      for (int i = 0; i < 4; ++i) k.push_back(QStringLiteral("Flag%1").arg(i));
+      for (int i = 0; i < 4; ++i) k.push_back(QStringLiteral("Amount%1").arg(i));
+      return k;
+    }();
+    static const QString text = QStringLiteral("Text"), number = QStringLiteral("Number"), date = QStringLiteral("Date"),
+                         flag = QStringLiteral("Flag"), amount = QStringLiteral("Amount"), empty;
+    auto r = std::make_shared<Item>();
+    r->Fields().reserve(45);
+    size_t k = 0;
+    for (int i = 0; i < 24; ++i) CDatFieldString::create()->init(r.get(), keys[k++], text, empty, 200);
+    for (int i = 0; i < 8; ++i) CDatFieldLong::create()->init(r.get(), keys[k++], number);
+    for (int i = 0; i < 4; ++i) CDatFieldDate::create()->init(r.get(), keys[k++], date);
+    for (int i = 0; i < 4; ++i) CDatFieldBoolean::create()->init(r.get(), keys[k++], flag);
+    for (int i = 0; i < 4; ++i) CDatFieldCurrency::create()->init(r.get(), keys[k++], amount, Money{}, 0, empty, true);
+    CDatFieldDict::create()->init(r.get(), QStringLiteral("Options"), QStringLiteral("Options"));
+    r->m_data->init(r.get(), parent, "Item", key, "Item");
+    return r;
+  }
+  ~Item() override { m_data->ObjectCleanup(); }
+  QString typeName() const override { return QStringLiteral("BenchItem"); }
+  QString key() const override { return m_data->key(); }
+  void setKey(const QString& k) override { m_data->setKey(k); }
+  IDatItem* Parent() const override { return m_data->Parent(); }
+  void setParent(IDatItem* p) override { m_data->setParent(p); }
+  QString label() const override { return m_data->label(); }
+  DatFields& Fields() override { return m_data->Fields(); }
+  CUtlArrayKeyed* Children() override { return nullptr; }
+  bool IsModified() const override { return m_data->IsModified(); }
+  void setIsModified(bool v) override { m_data->setIsModified(v); }
+  bool Validate() override { return m_data->Validate(); }
+  bool CommitModify() override { return true; }
+  bool CommitDelete() override { return true; }
+  bool CommitAdd() override { return true; }
+  void Paste(IDatItem& s) override { m_data->Paste(s); }
+  DatItemRef Copy() override { return nullptr; }
+  void ChildModifiedFlagChanged(IDatItem*, bool) override {}
+  void RaiseModified(KyObject*, bool) override {}
+  void RaiseFieldInvalid(IDatField*, const QString&) override {}
+  void RaiseChildAdded(IDatItem*) override {}
+  void RaiseChildToBeDeleted(IDatItem*) override {}
+  QString XMLTagName() const override { return m_data->XMLTagName(); }
+  void WriteXML(CUtlXMLWriter& w, KyObject* o) override { m_data->WriteXML(w, o); }
+  bool ReadXML(const pugi::xml_node& n, bool& v, KyObject* o) override { return m_data->ReadXML(n, v, o); }
+  DatItemRef CreateChild(const pugi::xml_node&) override { return nullptr; }
+  QString GetExtClipText() override { return m_data->GetExtClipText(); }
+  bool Reset() override { return false; }
+  qint32 token() const override { return 0; }
+  void settoken(qint32) override {}
+  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
+  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
+  bool DeleteChildren(const QString&) override { return false; }
+  void ObjectCleanup() override { m_data->ObjectCleanup(); }
+
+ private:
+  std::shared_ptr<CDatItem> m_data = CDatItem::create();
+};
+
+class List : public IDatItem {
+ public:
+  static std::shared_ptr<List> create() {
+    auto l = std::make_shared<List>();
+    l->m_data->init(l.get(), nullptr, "List", "list", "List");
+    return l;
+  }
+  ~List() override { m_data->ObjectCleanup(); }
+  CDatItemList& data() { return *m_data; }
+  QString typeName() const override { return QStringLiteral("BenchList"); }
+  QString key() const override { return m_data->key(); }
+  void setKey(const QString& k) override { m_data->setKey(k); }
+  IDatItem* Parent() const override { return nullptr; }
+  void setParent(IDatItem*) override {}
+  QString label() const override { return m_data->label(); }
+  DatFields& Fields() override { return m_data->Fields(); }
+  CUtlArrayKeyed* Children() override { return m_data->Children(); }
+  bool IsModified() const override { return m_data->IsModified(); }
+  void setIsModified(bool v) override { m_data->setIsModified(v); }
+  bool Validate() override { return m_data->Validate(); }
+  bool CommitModify() override { return true; }
+  bool CommitDelete() override { return true; }
+  bool CommitAdd() override { return true; }
+  void Paste(IDatItem& s) override { m_data->Paste(s); }
+  DatItemRef Copy() override { return nullptr; }
+  void ChildModifiedFlagChanged(IDatItem* c, bool m) override { m_data->ChildModifiedFlagChanged(c, m); }
+  void RaiseModified(KyObject*, bool) override {}
+  void RaiseFieldInvalid(IDatField*, const QString&) override {}
+  void RaiseChildAdded(IDatItem*) override {}
+  void RaiseChildToBeDeleted(IDatItem*) override {}
+  QString XMLTagName() const override { return m_data->XMLTagName(); }
+  void WriteXML(CUtlXMLWriter& w, KyObject* o) override { m_data->WriteXML(w, o); }
+  bool ReadXML(const pugi::xml_node& n, bool& v, KyObject* o) override { return m_data->ReadXML(n, v, o); }
+  DatItemRef CreateChild(const pugi::xml_node&) override { return Item::create(this, QString()); }
+  QString GetExtClipText() override { return m_data->GetExtClipText(); }
+  bool Reset() override { return false; }
+  qint32 token() const override { return 0; }
+  void settoken(qint32) override {}
+  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
+  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
+  bool DeleteChildren(const QString&) override { return false; }
+  void ObjectCleanup() override { m_data->ObjectCleanup(); }
+
+ private:
+  std::shared_ptr<CDatItemList> m_data = CDatItemList::create();
+};
+
+void fill(Item& r, int n) {
+  DatFields& f = r.Fields();
+  int i = 0;
+  for (; i < 24; ++i) f[i]->ValidateAndSet(QStringLiteral("Text %1 of record %2 & more").arg(i).arg(n));
+  for (; i < 32; ++i) f[i]->ValidateAndSet(n * 7 + i);
+  for (; i < 36; ++i) f[i]->ValidateAndSet(DateValue{39000.25 + n % 500 + i});
+  for (; i < 40; ++i) f[i]->ValidateAndSet((n + i) % 2 == 0);
+  for (; i < 44; ++i) f[i]->ValidateAndSet(Money{n * 1234 + i});
+  auto& opts = dynamic_cast<CDatFieldDict&>(*f[44]).Dict();
+  opts.Add("duration", "7");
+  opts.Add("category", QString::number(n));
+}
+
+double ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+}  // namespace
+
+int main() {
+  auto list = List::create();
+  for (int n = 0; n < kRecords; ++n) {
+    auto item = Item::create(list.get(), QString::number(n));
+    fill(*item, n);
+    list->data().Children()->Add(item->key(), Variant(item));
+  }
+
+  QElapsedTimer t;
+  t.start();
+  CUtlXMLWriter w;
+  w.init(0);
+  w.setPretty(true);
+  list->WriteXML(w, nullptr);
+  const QString text = w.contents();
+  const double writeMs = ms(t);
+  const QByteArray utf8 = text.toUtf8();
+
+  double bareMs = 1e9, readMs = 1e9, releaseMs = 1e9;
+  int children = 0;
+  for (int round = 0; round < 3; ++round) {
+    t.restart();
+    {
+      pugi::xml_document doc;
+      if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()))) return 2;
+      bareMs = std::min(bareMs, ms(t));
+    }
+    t.restart();
+    {
+      pugi::xml_document doc;
+      if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()))) return 2;
+      auto back = List::create();
+      bool valid = true;
+      back->ReadXML(doc.document_element(), valid, nullptr);
+      readMs = std::min(readMs, ms(t));
+      children = back->data().childCount();
+      t.restart();
+      back.reset();
+      releaseMs = std::min(releaseMs, ms(t));
+    }
+  }
+  // How much of the read is making the records and their fields.
+  double createMs = 0;
+  t.restart();
+  {
+    auto shell = List::create();
+    std::vector<DatItemRef> made;
+    made.reserve(kRecords);
+    for (int n = 0; n < kRecords; ++n) made.push_back(Item::create(shell.get(), QString::number(n)));
+    createMs = ms(t);
+  }
+  std::printf("record_xml: %d records x 45 fields, %.1f MB of XML\n", kRecords, utf8.size() / 1048576.0);
+  std::printf("  write           %8.1f ms\n", writeMs);
+  std::printf("  pugixml parse   %8.1f ms\n", bareMs);
+  std::printf("  read (parse + records) %8.1f ms  = %.2f x the bare parse (%d records read; limit 3 x)\n", readMs,
+              readMs / bareMs, children);
+  std::printf("  of which making %d empty records: %.1f ms\n", kRecords, createMs);
+  std::printf("  release of the list read %8.1f ms (not part of the read)\n", releaseMs);
+  return children == kRecords ? 0 : 1;
+}
