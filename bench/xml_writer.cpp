@@ -68,7 +68,9 @@ int main() {
       item.append_attribute("key") = r.key.toStdString().c_str();
       item.append_attribute("appVersion") = version.toStdString().c_str();
       for (int f = 0; f < 4; ++f)
-        item.append_child(names[f].c_str()).append_child(pugi::node_pcdata).set_value(r.fields[f].toStdString().c_str());
+        item.append_child(names[f].c_str())
+            .append_child(pugi::node_pcdata)
+            .set_value(r.fields[f].toStdString().c_str());
     }
   }
 

@@ -14,7 +14,7 @@ constexpr const char* kNames[] = {
     "CounterList", "GblTemplateList", "TemplateList", "StorefrontHeightTemplate", "StorefrontWidthTemplate",
     "SiteList",    "EbayDomainList",  "ImgList",      "GlintList",                "UsrInvList",
     "UsrProfileList", "UsrPrefs",     "UsrSets",      "PartnerList",              "UsrPartnerList",
-    "Statistics",  "RSA",             "sync",         "ItemFactory"};
+    "Statistics",  "sync",         "ItemFactory"};
 static_assert(std::size(kNames) == static_cast<size_t>(AppMember::Count), "one name per member");
 
 }  // namespace

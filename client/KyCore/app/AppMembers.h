@@ -28,7 +28,6 @@ enum class AppMember : int {
   PartnerList,               // payment-partner catalogue
   UsrPartnerList,            // the user's partners
   Statistics,                // usage statistics
-  RSA,                       // the client key pair
   sync,                      // synchronisation engine
   ItemFactory,               // item allocator
   Count
@@ -43,8 +42,8 @@ enum class AppMember : int {
 //   folder counts in the statistics;
 // - the picture libraries only construct: the application object then calls their
 //   full or light initialisation (IAppPictureList);
-// - the statistics and the key pair run their init (the key pair makes or loads
-//   the client keys); the allocator takes its limits from the configuration;
+// - the statistics run their init; the allocator takes its limits from the
+//   configuration;
 // - the storefront templates are set up with key "1", picture path "height" or
 //   "width" and the theme file <root>/customtemplates/sftemplates/height_template.html
 //   or width_template.html.

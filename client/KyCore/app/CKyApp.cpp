@@ -77,6 +77,7 @@ CKyApp::~CKyApp() {
   m_cfg = ObjectDelete(m_cfg);
   if (m_sink && debugSink() == m_sink) setDebugSink(nullptr);
   if (m_hostInstalled && &appHost() == this) setAppHost(m_previousHost);
+  if (m_hostInstalled && &appConfig() == &m_configBridge) setAppConfig(m_previousConfig);
 }
 
 void CKyApp::release(AppMember m) {
@@ -130,6 +131,8 @@ void CKyApp::installHost() {
   if (m_hostInstalled) return;
   m_previousHost = &appHost();
   setAppHost(this);
+  m_previousConfig = &appConfig();
+  setAppConfig(&m_configBridge);
   m_hostInstalled = true;
 }
 
@@ -197,8 +200,8 @@ bool CKyApp::init(QString& RootDir, const QString& appName, const QString& appVe
                          QStringLiteral("GiftShipToRecipient")};
   m_ebayAuctionForbided = {QStringLiteral("ebay_st_duration"), QStringLiteral("ebay_st_featured")};
 
-  // The client key pair is made or loaded now rather than at the first login.
-  RSA();
+  // The client key pair is made now rather than at the first login.
+  RSA()->PublicKeyE();
 
   return result;
 }
@@ -284,6 +287,15 @@ void CKyApp::GetDeletes(Dictionary& d, const QString&) {
   if (auto* list = dynamic_cast<IAppPictureList*>(ImgList().get())) list->GetDeletes(d);
 }
 
+std::shared_ptr<CRSA> CKyApp::RSA() {
+  if (!m_rsa) {
+    auto rsa = std::make_shared<CRSA>(cfg().get());
+    rsa->init();
+    m_rsa = std::move(rsa);
+  }
+  return m_rsa;
+}
+
 void CKyApp::ResetUsrInvList() { release(AppMember::UsrInvList); }
 
 void CKyApp::setRelatedBatchImages(std::shared_ptr<Dictionary> d) {
@@ -300,7 +312,7 @@ void CKyApp::ObjectCleanup() {
     m_cfg = ObjectDelete(m_cfg);
     // Statistics and the key pair go without their clean-up.
     slot(AppMember::Statistics).reset();
-    slot(AppMember::RSA).reset();
+    m_rsa.reset();
   } catch (...) {
     kyErr(QStringLiteral("CKyApp: the clean-up stopped on an error"));
   }

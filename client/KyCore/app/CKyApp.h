@@ -8,8 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/AppConfigBridge.h"
 #include "app/AppMembers.h"
 #include "app/CKyAppCfg.h"
+#include "app/CRSA.h"
 #include "foundation/Dictionary.h"
 #include "foundation/IAppHost.h"
 #include "foundation/IDebug.h"
@@ -23,7 +25,7 @@ namespace ky {
 // the configuration, the diagnostic sink, the clipboard formats, the single-instance
 // lock and the per-file locks, and creates on first use (AppMembers) and releases at
 // the end every shared catalogue and user list of the core. It is the foundation's
-// IAppHost from init on.
+// IAppHost, and its configuration the foundation's IAppConfig, from init on.
 class CKyApp : public QObject, public KyObject, public IAppHost {
   Q_OBJECT
  public:
@@ -75,8 +77,10 @@ class CKyApp : public QObject, public KyObject, public IAppHost {
   ObjectRef PartnerList() { return member(AppMember::PartnerList); }
   ObjectRef UsrPartnerList() { return member(AppMember::UsrPartnerList); }
   ObjectRef Statistics() { return member(AppMember::Statistics); }
-  ObjectRef RSA() { return member(AppMember::RSA); }
-  void setRSA(ObjectRef rsa) { slot(AppMember::RSA) = std::move(rsa); }
+  // The key pair: made on first use with the service's key from the configuration,
+  // and its client keys generated at once.
+  std::shared_ptr<CRSA> RSA();
+  void setRSA(std::shared_ptr<CRSA> rsa) { m_rsa = std::move(rsa); }
   ObjectRef sync() { return member(AppMember::sync); }
   ObjectRef ItemFactory() { return member(AppMember::ItemFactory); }
 
@@ -131,8 +135,8 @@ class CKyApp : public QObject, public KyObject, public IAppHost {
   bool ExecutingInitImgList() const { return m_pictures[0].executing; }
   bool ExecutingInitGlintList() const { return m_pictures[1].executing; }
 
-  ObjectRef SelectedImages() const { return m_selectedImages; }
-  void setSelectedImages(ObjectRef v) { m_selectedImages = std::move(v); }
+  std::shared_ptr<CUtlArray> SelectedImages() const { return m_selectedImages; }
+  void setSelectedImages(std::shared_ptr<CUtlArray> v) { m_selectedImages = std::move(v); }
   std::shared_ptr<Dictionary> TemplatesConsts() const { return m_templatesConsts; }
   QStringList fixedPriceForbided() const { return m_fixedPriceForbided; }
   QStringList ebayStoreForbided() const { return m_ebayStoreForbided; }
@@ -218,15 +222,18 @@ class CKyApp : public QObject, public KyObject, public IAppHost {
   IDebug* m_sink = nullptr;  // the sink this object installed
   IAppHost* m_previousHost = nullptr;
   bool m_hostInstalled = false;
+  AppConfigBridge m_configBridge{*this};
+  IAppConfig* m_previousConfig = nullptr;
   std::array<qint16, 11> m_formats{};
   bool m_isInitializing = false;
   QString m_defaultLaunch;
   std::shared_ptr<Dictionary> m_templatesConsts;
   QStringList m_fixedPriceForbided, m_ebayStoreForbided, m_ebayAuctionForbided;
   std::shared_ptr<CKyAppCfg> m_cfg;
+  std::shared_ptr<CRSA> m_rsa;
   std::array<ObjectRef, static_cast<size_t>(AppMember::Count)> m_members;
   std::array<PictureState, 2> m_pictures{PictureState(AppMember::ImgList), PictureState(AppMember::GlintList)};
-  ObjectRef m_selectedImages;
+  std::shared_ptr<CUtlArray> m_selectedImages;
   std::shared_ptr<Dictionary> m_relatedBatchImages;
   std::shared_ptr<Dictionary> m_usrInvFolders;
   bool m_glintTabSelected = false;

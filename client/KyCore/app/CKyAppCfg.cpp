@@ -176,30 +176,35 @@ void CKyAppCfg::setWindowState(const QString& strFormName, const QString& strFor
   setText(CfgKey::WindowState, v, {}, strFormName + QLatin1Char('_') + strFormAttr);
 }
 
-QStringList CKyAppCfg::GetPreviousFiles() const {
-  QStringList out;
-  for (int i = 1; i <= GetSvdFilesMax(); ++i) out << CfgValue(QStringLiteral("files"), QStringLiteral("file%1").arg(i));
+namespace {
+// An entry of an array as text; empty where the array has none.
+QString entry(const CUtlArray& a, int i) { return i < a.count() ? a.item(i).toString() : QString(); }
+}  // namespace
+
+std::shared_ptr<CUtlArray> CKyAppCfg::GetPreviousFiles() const {
+  auto out = CUtlArray::create();
+  for (int i = 1; i <= GetSvdFilesMax(); ++i) out->Add(CfgValue(QStringLiteral("files"), QStringLiteral("file%1").arg(i)));
   return out;
 }
 
-void CKyAppCfg::SetPreviousFiles(const QStringList& files) {
+void CKyAppCfg::SetPreviousFiles(const CUtlArray& files) {
   for (int i = 0; i < GetSvdFilesMax(); ++i)
-    setCfgValue(QStringLiteral("files"), QStringLiteral("file%1").arg(i + 1), files.value(i));
+    setCfgValue(QStringLiteral("files"), QStringLiteral("file%1").arg(i + 1), entry(files, i));
 }
 
 namespace {
 const char* const kCatKeys[] = {"MRU", "a", "b", "c", "d", "e"};
 }
 
-QStringList CKyAppCfg::GetPreviousCats(const QString& sSiteID) const {
-  QStringList out;
-  for (const char* k : kCatKeys) out << CfgValue(sSiteID + QStringLiteral("category"), QString::fromLatin1(k));
+std::shared_ptr<CUtlArray> CKyAppCfg::GetPreviousCats(const QString& sSiteID) const {
+  auto out = CUtlArray::create();
+  for (const char* k : kCatKeys) out->Add(CfgValue(sSiteID + QStringLiteral("category"), QString::fromLatin1(k)));
   return out;
 }
 
-void CKyAppCfg::SetPreviousCats(const QString& sSiteID, const QStringList& cats) {
+void CKyAppCfg::SetPreviousCats(const QString& sSiteID, const CUtlArray& cats) {
   int i = 0;
-  for (const char* k : kCatKeys) setCfgValue(sSiteID + QStringLiteral("category"), QString::fromLatin1(k), cats.value(i++));
+  for (const char* k : kCatKeys) setCfgValue(sSiteID + QStringLiteral("category"), QString::fromLatin1(k), entry(cats, i++));
 }
 
 bool CKyAppCfg::ModeGzip() const { return boolean(CfgKey::ModeGzip) && GzipSupport(); }

@@ -9,6 +9,8 @@
 
 #include "app/CUtlIniFile.h"
 #include "app/CfgKeys.h"
+#include "app/IServiceKeySource.h"
+#include "foundation/CUtlArray.h"
 #include "foundation/InstanceRegistry.h"
 #include "foundation/KyObject.h"
 #include "foundation/Variant.h"
@@ -25,7 +27,7 @@ namespace ky {
 //
 // Folder getters create the last level of their folder when it is missing; a failure
 // to create or clean one is written to the log and reported through `ok`.
-class CKyAppCfg : public KyObject {
+class CKyAppCfg : public KyObject, public IServiceKeySource {
  public:
   CKyAppCfg();
   ~CKyAppCfg() override;
@@ -133,11 +135,11 @@ class CKyAppCfg : public KyObject {
   QString FakeVersion() const { return text(CfgKey::FakeVersion); }
 
   // The four recent batch files ([files] file1 ... file4), empty where absent.
-  QStringList GetPreviousFiles() const;
-  void SetPreviousFiles(const QStringList& files);
+  std::shared_ptr<CUtlArray> GetPreviousFiles() const;
+  void SetPreviousFiles(const CUtlArray& files);
   // The recent categories of a site: [<site>category] MRU, a, b, c, d, e.
-  QStringList GetPreviousCats(const QString& sSiteID) const;
-  void SetPreviousCats(const QString& sSiteID, const QStringList& cats);
+  std::shared_ptr<CUtlArray> GetPreviousCats(const QString& sSiteID) const;
+  void SetPreviousCats(const QString& sSiteID, const CUtlArray& cats);
   int GetSvdFilesMax() const { return 4; }
 
   bool NotShowProfileOverrideBatch() const { return boolean(CfgKey::NotShowProfileOverrideBatch); }
@@ -189,6 +191,10 @@ class CKyAppCfg : public KyObject {
   bool ChangeUserDelImgPerFolder() const { return boolean(CfgKey::ChangeUserDelImgPerFolder); }
   // The key that scrambles stored streams; empty: the built-in one. Never logged.
   QString StorageKey() const { return text(CfgKey::StorageKey); }
+  // The web service's public RSA key: [general] serviceKeyN and serviceKeyE, or the
+  // key the build was made with.
+  QString ServiceKeyN() const override { return text(CfgKey::ServiceKeyN); }
+  QString ServiceKeyE() const override { return text(CfgKey::ServiceKeyE); }
 
   // ----- generic typed access through the table, for settings added later
   QString text(CfgKey id, const QString& section = {}, const QString& key = {}) const;

@@ -5,6 +5,12 @@
 
 #include "app/CKyAppCfg.h"
 
+#ifndef JDPRO_SERVICE_KEY_N
+#define JDPRO_SERVICE_KEY_N ""
+#endif
+#ifndef JDPRO_SERVICE_KEY_E
+#define JDPRO_SERVICE_KEY_E ""
+#endif
 #ifndef JDPRO_SERVICE_HOST
 #define JDPRO_SERVICE_HOST "service.quendal.example"
 #endif
@@ -104,6 +110,9 @@ constexpr std::array<CfgKeyDef, static_cast<size_t>(CfgKey::Count)> kTable{{
   ROW(ChangeUserDelImgPerFolder,   G,             "ChangeUserDelImgPerFolder",   B, "True",                   "True",    kCached),
   // The 12-letter key that scrambles stored streams; empty: the built-in key.
   CfgKeyDef{CfgKey::StorageKey,    G,             "storageKey",                  T, "", nullptr,              "",        kEachRead, true},
+  // The web service's public key (binary digits): the deployment's, unless set here.
+  ROW(ServiceKeyN,                 G,             "serviceKeyN",                 T, JDPRO_SERVICE_KEY_N,      "",        kEachRead),
+  ROW(ServiceKeyE,                 G,             "serviceKeyE",                 T, JDPRO_SERVICE_KEY_E,      "",        kEachRead),
 }};
 // clang-format on
 

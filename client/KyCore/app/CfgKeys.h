@@ -79,6 +79,8 @@ enum class CfgKey : int {
   NoCreateThumbThreshold,
   ChangeUserDelImgPerFolder,
   StorageKey,
+  ServiceKeyN,
+  ServiceKeyE,
   Count
 };
 

@@ -7,8 +7,11 @@
 #include "app/CKyApp.h"
 #include "app/CKyAppConst.h"
 #include "foundation/DebugSink.h"
+#include "foundation/IAppConfig.h"
 #include "foundation/IAppHost.h"
 #include "foundation/InstanceRegistry.h"
+#include "foundation/Win1252.h"
+#include "winkycli.h"
 
 namespace ky {
 namespace {
@@ -18,6 +21,7 @@ std::shared_ptr<CKyApp>& appSlot() {
   // the end of the process, so it is made first.
   debugSink();
   appHost();
+  appConfig();
   getNoOfAliveInstances(QString());
   static std::shared_ptr<CKyApp> app;
   return app;
@@ -69,6 +73,40 @@ ObjectRef KyGlobals::KyObjectNew(const ObjectRef& objectInstance, const ObjectRe
 ObjectRef KyGlobals::KyObjectDelete(const ObjectRef& obj) { return ObjectDelete(obj); }
 
 void KyGlobals::KyAppDebugMemoryStatus() { debugShowCleanUpMemoryStatus(); }
+
+QString KyGlobals::KyDecrypt(const QString& sMessage, const QString& sPublicKeyN, const QString& sPublicKeyD) {
+  return RSADecrypt(sMessage, sPublicKeyN, sPublicKeyD);
+}
+
+QString KyGlobals::KyEncrypt(const QString& sMessage, const QString& sPublicKeyN, const QString& sPublicKeyE) {
+  return RSAEncrypt(sMessage, sPublicKeyN, sPublicKeyE);
+}
+
+namespace {
+// Room for any text the RSA library builds.
+constexpr qsizetype kRsaBuffer = 16384;
+}  // namespace
+
+QString KyGlobals::ResultText(const char* buffer, qsizetype size) {
+  const qsizetype n = qstrnlen(buffer, static_cast<size_t>(size));
+  return fromWin1252(buffer, n);
+}
+
+QString KyGlobals::RSAEncrypt(const QString& text, const QString& N, const QString& E) {
+  if (text.size() >= 500) return QString();
+  const QByteArray t = toWin1252(text), n = toWin1252(N), e = toWin1252(E);
+  QByteArray out(kRsaBuffer, '\0');
+  RSAEncryptMessage(out.data(), t.constData(), e.constData(), n.constData());
+  return ResultText(out.constData(), out.size());
+}
+
+QString KyGlobals::RSADecrypt(const QString& text, const QString& N, const QString& D) {
+  if (text.size() >= 2048) return QString();
+  const QByteArray t = toWin1252(text), n = toWin1252(N), d = toWin1252(D);
+  QByteArray out(kRsaBuffer, '\0');
+  RSADecryptMessage(out.data(), t.constData(), d.constData(), n.constData());
+  return ResultText(out.constData(), out.size());
+}
 
 bool KyGlobals::ClearNoImage() { return NoImage(QString(), false, true, false); }
 

@@ -17,6 +17,10 @@ class KyGlobals {
  public:
   KyGlobals() = delete;
 
+  // RSA on texts with binary-digit keys: RSADecrypt and RSAEncrypt below.
+  static QString KyDecrypt(const QString& sMessage, const QString& sPublicKeyN, const QString& sPublicKeyD);
+  static QString KyEncrypt(const QString& sMessage, const QString& sPublicKeyN, const QString& sPublicKeyE);
+
   // The single application object, created on first use. After KyAppCleanup the
   // next read creates a new, uninitialised one.
   static CKyApp& KyApp();
@@ -55,6 +59,14 @@ class KyGlobals {
   static void LoopYield(int, bool) {}
   // The work of KyAppCleanup after its first log line.
   static void TerminateApp();
+  // The cipher text (lowercase hexadecimal) of `text` under the public key (N, E);
+  // empty for a text of 500 characters or more, and on any failure.
+  static QString RSAEncrypt(const QString& text, const QString& N, const QString& E);
+  // The message of a cipher text under the private key (N, D); empty for a cipher
+  // text of 2048 characters or more, and on any failure.
+  static QString RSADecrypt(const QString& text, const QString& N, const QString& D);
+  // The text in a zero-ended single-byte buffer.
+  static QString ResultText(const char* buffer, qsizetype size);
   // True when folder/name exists, is a jpeg, jpg or png file (any case) and is at
   // most 350 KiB, so that it may be sent unchanged.
   static bool IsSmallWebImage(const QString& name, const QString& folder);

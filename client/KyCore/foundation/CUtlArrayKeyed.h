@@ -40,12 +40,14 @@ class CUtlArrayKeyed : public QObject, public KyObject {
   Variant item(const QString& key) const;
   // A whole number that fits 32 bits is a position; anything else is a key.
   Variant item(const Variant& index) const;
+  Variant item(const char* key) const { return item(QString::fromUtf8(key)); }
 
   // By position through the inner array (which may grow); a new position gets no
   // key. By key: false and nothing changes for a missing key.
   bool setItem(int index, const Variant& value) { return inner().setItem(index, value); }
   bool setItem(const QString& key, const Variant& value);
   bool setItem(const Variant& index, const Variant& value);
+  bool setItem(const char* key, const Variant& value) { return setItem(QString::fromUtf8(key), value); }
 
   int count() const { return m_inner ? m_inner->count() : 0; }
   // Removes every key whose position is n or more, then sets the inner count.

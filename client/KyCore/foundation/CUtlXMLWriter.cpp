@@ -52,12 +52,23 @@ inline char16_t* escapeOne(char16_t* p, const char16_t*& c, const char16_t* end)
   const char16_t ch = *c++;
   if (ch < 0x40) {
     switch (kLowTable[ch]) {
-      case kCopy: *p++ = ch; break;
-      case kDrop: break;
-      case kAmp: p = put(p, "&amp;", 5); break;
-      case kLt: p = put(p, "&lt;", 4); break;
-      case kGt: p = put(p, "&gt;", 4); break;
-      case kQuot: p = put(p, "&quot;", 6); break;
+      case kCopy:
+        *p++ = ch;
+        break;
+      case kDrop:
+        break;
+      case kAmp:
+        p = put(p, "&amp;", 5);
+        break;
+      case kLt:
+        p = put(p, "&lt;", 4);
+        break;
+      case kGt:
+        p = put(p, "&gt;", 4);
+        break;
+      case kQuot:
+        p = put(p, "&quot;", 6);
+        break;
     }
   } else if (ch < 0xD800) {
     *p++ = ch;
@@ -127,9 +138,14 @@ CUtlXMLWriter::CUtlXMLWriter() { init(0); }
 CUtlXMLWriter::~CUtlXMLWriter() { ObjectCleanup(); }
 
 void CUtlXMLWriter::init(int itemsNo) {
+  // The memory of the first buffer's text is kept for the next document: savers
+  // write one document after another with the same writer.
+  QString keep;
+  if (!m_buffers.empty()) keep = std::move(m_buffers.front().text);
   m_buffers.clear();
   m_buffers.resize(static_cast<size_t>(std::max(itemsNo, 0)) + 1);
   for (Buffer& b : m_buffers) b.capacity = kInitialCapacity;
+  m_buffers.front().text = std::move(keep);
   m_current = 0;
 }
 
@@ -155,8 +171,7 @@ const CUtlXMLWriter::Buffer* CUtlXMLWriter::current() const {
 
 CUtlXMLWriter::Buffer* CUtlXMLWriter::currentOrLog(const char* member) {
   Buffer* b = current();
-  if (!b)
-    kyErr(QStringLiteral("CUtlXMLWriter.%1: no buffer %2").arg(QLatin1String(member)).arg(m_current));
+  if (!b) kyErr(QStringLiteral("CUtlXMLWriter.%1: no buffer %2").arg(QLatin1String(member)).arg(m_current));
   return b;
 }
 

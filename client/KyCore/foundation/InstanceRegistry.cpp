@@ -2,7 +2,8 @@
 
 #include <QDebug>
 #include <QHash>
-#include <vector>
+#include <deque>
+#include <unordered_map>
 
 namespace ky {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 // A table of counts by key that remembers the order in which keys arrived.
 struct CountTable {
   QHash<QString, int> index;
-  std::vector<std::pair<QString, qint64>> rows;
+  std::deque<std::pair<QString, qint64>> rows;  // stable addresses: InstanceCount keeps pointers
 
   qint64& at(const QString& key) {
     auto it = index.constFind(key);
@@ -32,6 +33,8 @@ struct Registry {
   QStringList failedReleases;
   ItemReleaseHook itemRelease;
   bool inIFree = false;
+  // Counters of the type names that InstanceCount members pass, by the text's address.
+  std::unordered_map<const char*, std::pair<qint64*, qint64*>> literalSlots;
 };
 
 Registry& registry() {
@@ -41,6 +44,18 @@ Registry& registry() {
 }
 
 }  // namespace
+
+namespace detail {
+std::pair<qint64*, qint64*> instanceSlots(const char* typeName) {
+  Registry& r = registry();
+  auto it = r.literalSlots.find(typeName);
+  if (it != r.literalSlots.end()) return it->second;
+  const QString name = QString::fromLatin1(typeName);
+  std::pair<qint64*, qint64*> found{&r.live.at(name), &r.created.at(name)};
+  r.literalSlots.emplace(typeName, found);
+  return found;
+}
+}  // namespace detail
 
 void incNoInstances(const QString& typeName) { privIncDecNoInstances(typeName, +1); }
 void decNoInstances(const QString& typeName) { privIncDecNoInstances(typeName, -1); }

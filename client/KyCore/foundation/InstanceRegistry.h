@@ -58,17 +58,28 @@ QStringList debugCleanUpMemoryStatusLines();
 // The leak report, written to the debugging output of a debugging build.
 void debugShowCleanUpMemoryStatus();
 
+namespace detail {
+// The live and created counters of a type name given as a string literal, looked
+// up once per literal: records and fields exist by the hundred thousand.
+std::pair<qint64*, qint64*> instanceSlots(const char* typeName);
+}  // namespace detail
+
 // Counts one instance of a class for as long as it lives: a member of every class
 // that follows the lifetime convention (`InstanceCount mvarCount{"CUtlArray"};`).
+// The type name must be a string literal (its address identifies it).
 class InstanceCount {
  public:
-  explicit InstanceCount(const char* typeName) : m_type(typeName) { incNoInstances(QString::fromLatin1(m_type)); }
-  InstanceCount(const InstanceCount& other) : m_type(other.m_type) { incNoInstances(QString::fromLatin1(m_type)); }
+  explicit InstanceCount(const char* typeName) : m_slots(detail::instanceSlots(typeName)) { add(); }
+  InstanceCount(const InstanceCount& other) : m_slots(other.m_slots) { add(); }
   InstanceCount& operator=(const InstanceCount&) { return *this; }
-  ~InstanceCount() { decNoInstances(QString::fromLatin1(m_type)); }
+  ~InstanceCount() { --*m_slots.first; }
 
  private:
-  const char* m_type;
+  void add() {
+    ++*m_slots.first;
+    ++*m_slots.second;
+  }
+  std::pair<qint64*, qint64*> m_slots;
 };
 
 }  // namespace ky
