@@ -65,6 +65,11 @@ bool CDatBatchItemList::ReadXML(const pugi::xml_node&, bool& isValidIn, KyObject
       continue;
     }
     const bool read = item->ReadXML(root, isValidIn);
+    // Reading sets the fields one by one, which marks the item modified; it holds
+    // just what its stream holds, so it is not (as an item the allocator reads by
+    // key). The no-preserve pool can then give its object to the next item instead
+    // of keeping it, and the load never writes an item to the swap file.
+    item->setIsModified(false);
     if (alloc) alloc->ilinkt(item->token(), QString(), key, QString());
     if (sink) {
       sink->AddRow(*item);
