@@ -162,6 +162,11 @@ bool CItemAllocator::isSwappedOut(qint32 t) const {
   return tok && tok->swapped;
 }
 
+bool CItemAllocator::readsBackFromList(qint32 t) const {
+  const Token* tok = find(t);
+  return tok && tok->swapped && tok->dropped;
+}
+
 int CItemAllocator::holders(qint32 t) const {
   const Token* tok = find(t);
   if (!tok) return 0;
@@ -359,25 +364,38 @@ DatItemRef CItemAllocator::newOrReused(qint32 lockType, qint32 domain, const QSt
   return registerNew(key, t, lockType, filepath, folder, domain, linked);
 }
 
-bool CItemAllocator::swapOut(qint32 t) {
-  Token* tok = find(t);
-  if (!tok || !tok->obj) return false;
-  auto d = std::make_shared<DictionaryObject>();
-  m_xml->init();
-  m_xml->setwriterObj(m_swapWriter);
-  tok->obj->WriteXML(*m_xml, d.get());
-  m_xml->setwriterObj(nullptr);
-  const QString text = d->dict.item(QStringLiteral("xml")).toString();
-  if (text.isEmpty() || !m_swapWriter->DoWrite(streamOf(t), text)) {
-    kyErr(QStringLiteral("CItemAllocator: item %1 could not be written to the swap file").arg(t));
-    return false;
-  }
+bool CItemAllocator::writeSwap(qint32 t, const QString& text) {
+  if (text.isEmpty() || !m_swapWriter->DoWrite(streamOf(t), text)) return false;
   if (++m_swapWrites % kSwapCommitEvery == 0 && m_swapWriter->storage()) {
     m_swapWriter->storage()->UpdateEnd();
     m_swapWriter->storage()->UpdateStart();
   }
+  return true;
+}
+
+bool CItemAllocator::swapOut(qint32 t) {
+  Token* tok = find(t);
+  if (!tok || !tok->obj) return false;
+  const bool modified = tok->obj->IsModified();
+  // Seen modified once, an item no longer trusts its list stream, even after its
+  // flag is cleared: only a save through isavet is known to have written it.
+  if (modified) tok->backed = false;
+  if (tok->backed && ownerWriter(tok->fileKey)) {
+    tok->dropped = true;
+  } else {
+    auto d = std::make_shared<DictionaryObject>();
+    m_xml->init();
+    m_xml->setwriterObj(m_swapWriter);
+    tok->obj->WriteXML(*m_xml, d.get());
+    m_xml->setwriterObj(nullptr);
+    if (!writeSwap(t, d->dict.item(QStringLiteral("xml")).toString())) {
+      kyErr(QStringLiteral("CItemAllocator: item %1 could not be written to the swap file").arg(t));
+      return false;
+    }
+    tok->dropped = false;
+  }
   tok->swapped = true;
-  tok->swappedModified = tok->obj->IsModified();
+  tok->swappedModified = modified;
   if (tok->pool == Pool::Unlocked) m_domains[tok->domain].unlockedResident.erase(tok->stamp);
   DatItemRef obj = std::move(tok->obj);
   giveBack(tok->domain, std::move(obj));
@@ -390,10 +408,14 @@ bool CItemAllocator::swapIn(qint32 t) {
   if (!tok->swapped) return tok->obj != nullptr;
   const qint32 domain = tok->domain;
   if (tok->pool == Pool::Unlocked) makeRoomUnlocked(domain);
-  const QString text = m_swapWriter->DoRead(streamOf(t));
+  tok = find(t);
+  const bool fromList = tok->dropped;
+  const QString text = fromList ? readBackingStream(t) : m_swapWriter->DoRead(streamOf(t));
   pugi::xml_document doc;
   if (text.isEmpty() || !parseItem(text, doc, QStringLiteral("swapped item %1").arg(t))) {
-    kyErr(QStringLiteral("CItemAllocator: item %1 could not be read back from the swap file").arg(t));
+    kyErr(QStringLiteral("CItemAllocator: item %1 could not be read back from %2")
+              .arg(t)
+              .arg(fromList ? QStringLiteral("its list file") : QStringLiteral("the swap file")));
     return false;
   }
   DatItemRef obj = takeFree(domain);
@@ -406,17 +428,49 @@ bool CItemAllocator::swapIn(qint32 t) {
   if (!tok->fileKey.isEmpty()) obj->setParent(ownerItem(tok->fileKey));
   tok->obj = std::move(obj);
   tok->swapped = false;
+  tok->dropped = false;
   markResident(t, *tok);
   return true;
+}
+
+QString CItemAllocator::readBackingStream(qint32 t) {
+  const Token* tok = find(t);
+  const File* f = tok ? fileOf(tok->fileKey) : nullptr;
+  if (!f) return {};
+  const auto key = f->tokenToKey.constFind(t);
+  if (key == f->tokenToKey.constEnd()) return {};
+  const QString folderKey = f->tokenToFolderKey.value(t);
+  const QString folder = folderKey.isEmpty() ? QString() : f->folderKeyToName.value(folderKey);
+  const std::shared_ptr<CSplitWriter> writer = ownerWriter(tok->fileKey);
+  return writer ? writer->DoRead(key.value() + QStringLiteral(".xml"), folder) : QString();
+}
+
+bool CItemAllocator::keepInSwapFile(qint32 t) {
+  if (!writeSwap(t, readBackingStream(t))) return false;
+  Token* tok = find(t);
+  tok->dropped = false;
+  tok->swappedModified = false;
+  return true;
+}
+
+void CItemAllocator::endBacking(qint32 t) {
+  Token* tok = find(t);
+  if (!tok || !tok->backed) return;
+  if (tok->swapped && tok->dropped && !keepInSwapFile(t))
+    kyErr(QStringLiteral("CItemAllocator: item %1 is lost: its list stream could not be read into the swap file").arg(t));
+  tok->backed = false;
 }
 
 void CItemAllocator::freeToken(qint32 t) {
   Token* tok = find(t);
   if (!tok) return;
   leavePool(*tok);
+  // A dropped item that goes needs no copy in the swap file.
+  const bool inSwapFile = tok->swapped && !tok->dropped;
+  tok->backed = false;
   if (!tok->fileKey.isEmpty()) unlink(t);
   const qint32 domain = tok->domain;
-  if (tok->swapped) m_swapWriter->RemoveStream(streamOf(t));
+  if (inSwapFile) m_swapWriter->RemoveStream(streamOf(t));
   DatItemRef obj = std::move(tok->obj);
   m_tokens.erase(t);
   giveBack(domain, std::move(obj));
@@ -474,10 +528,19 @@ void CItemAllocator::link(const QString& fileKey, qint32 t, const QString& key, 
   File* f = fileOf(fileKey);
   Token* tok = find(t);
   if (!f || !tok) return;
+  endBacking(t);
   tok->fileKey = fileKey;
   if (key.isEmpty()) return;
   f->tokenToKey.insert(t, key);
-  f->keyToToken.insert(key, {t, f->nextOrder++});
+  auto held = f->keyToToken.find(key);
+  if (held != f->keyToToken.end()) {
+    // The other token's stream is this one's from now on (a save of either
+    // writes it).
+    if (held.value().first != t) endBacking(held.value().first);
+    held.value() = {t, f->nextOrder++};
+  } else {
+    f->keyToToken.insert(key, {t, f->nextOrder++});
+  }
   if (!folder.isEmpty()) {
     QString folderKey = f->folderNameToKey.value(folder);
     if (folderKey.isEmpty()) {
@@ -491,6 +554,7 @@ void CItemAllocator::link(const QString& fileKey, qint32 t, const QString& key, 
 }
 
 void CItemAllocator::unlink(qint32 t) {
+  endBacking(t);
   Token* tok = find(t);
   if (!tok || tok->fileKey.isEmpty()) return;
   if (File* f = fileOf(tok->fileKey)) {
@@ -654,6 +718,7 @@ DatItemRef CItemAllocator::igetk(const QString& keyval, const QString& filepath,
   obj->settoken(t);
   obj->setIsModified(false);
   obj->setParent(owner);
+  if (Token* tok = find(t)) tok->backed = true;
   return obj;
 }
 
@@ -727,6 +792,9 @@ bool CItemAllocator::isavet(qint32 lToken) {
   if (!tok) return false;
   if (tok->swapped && !swapIn(lToken)) return false;
   tok = find(lToken);
+  // The item may write a stream other than the one it was read from (an
+  // inventory item goes by its folder field).
+  tok->backed = false;
   const std::shared_ptr<CSplitWriter> writer = ownerWriter(tok->fileKey);
   if (!writer || !tok->obj) {
     kyErr(QStringLiteral("CItemAllocator.isavet: item %1 has no list file to be saved in").arg(lToken));

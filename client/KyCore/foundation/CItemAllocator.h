@@ -47,6 +47,20 @@ class IItemIterator;
 // The swap file "swappro.lod" (a split file of kind "batch", mode 0600) is made
 // anew by each allocator; a swapped-out item is the stream "<token>.xml".
 //
+// Items that need no swap write. An item that igetk read from the stream of its
+// list file, that has not been seen modified since and whose link is unchanged
+// is "backed by its stream": the list file holds exactly what the item holds
+// (the owner keeps the file open for this process alone, and every write of the
+// item's own stream goes through a save, which the item only reaches modified).
+// Swapping such an item out writes nothing: its object is dropped and the item
+// is read back from its list stream, as igetk reads it, on its next use. The
+// mark is lost for good when the item is seen modified at a swap-out or a save
+// (isavet), when its link changes or goes (ilinkt, iunlinkt, icleanup, the
+// no-preserve pool taking its token for another item) and when another token
+// takes its key. A dropped item whose link is about to change is first copied
+// from its list stream into the swap file, so that it still reads back. A
+// modified item is never dropped.
+//
 // The allocator installs itself as the release routine's item hook: ObjectDelete
 // of a batch or inventory item comes back as ifreeo. An owner of a list file is
 // held weakly and must call icleanup before it goes; items keep a plain pointer
@@ -108,6 +122,8 @@ class CItemAllocator : public IAllocItem {
   const AllocLimits& limits() const { return m_limits; }
   const QString& swapPath() const { return m_swapPath; }
   bool isSwappedOut(qint32 t) const;
+  // Swapped out without a swap write: reads back from its list stream.
+  bool readsBackFromList(qint32 t) const;
   // Holders of a token (locked or unlocked count by its pool); 0 when unknown.
   int holders(qint32 t) const;
   // Item objects the allocator holds: live items and the reusable stores.
@@ -128,6 +144,10 @@ class CItemAllocator : public IAllocItem {
     bool unlinked = false;
     bool swapped = false;
     bool swappedModified = false;
+    // Backed by its list stream (see above); with `swapped`, the item was dropped
+    // and reads back from that stream instead of the swap file.
+    bool backed = false;
+    bool dropped = false;
     DatItemRef obj;
     QString fileKey;
   };
@@ -171,8 +191,17 @@ class CItemAllocator : public IAllocItem {
   DatItemRef newOrReused(qint32 lockType, qint32 domain, const QString& key, const QString& filepath,
                          const QString& folder, bool linked, qint32& t);
   void makeRoomUnlocked(qint32 domain);
+  // Writes a swap stream and commits the swap file every kSwapCommitEvery writes.
+  bool writeSwap(qint32 t, const QString& text);
   bool swapOut(qint32 t);
   bool swapIn(qint32 t);
+  // The list stream of a token backed by it (empty on any failure).
+  QString readBackingStream(qint32 t);
+  // Copies a dropped item from its list stream into the swap file; false when
+  // the stream could not be read or the copy not written.
+  bool keepInSwapFile(qint32 t);
+  // Ends a token's backing by its list stream, keeping a dropped item readable.
+  void endBacking(qint32 t);
   void freeToken(qint32 t);
 
   File* fileOf(const QString& fileKey);

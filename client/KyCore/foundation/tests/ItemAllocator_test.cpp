@@ -312,7 +312,7 @@ class AllocFiles : public Alloc {
     list = TestBatchList::make("BatchList", B, path, alloc.get());
   }
   void TearDown() override {
-    list->ObjectCleanup();
+    if (list) list->ObjectCleanup();
     list.reset();
     Alloc::TearDown();
   }
@@ -376,6 +376,71 @@ TEST_F(AllocFiles, SavingWritesTheItemStreamAndReportsFailure) {
   const qint32 loose = newItem(LOCKED, QStringLiteral("loose"));
   EXPECT_FALSE(alloc->isavet(loose));
   EXPECT_FALSE(alloc->isavet(4711));
+}
+
+TEST_F(AllocFiles, UneditedListItemsLeaveMemoryWithoutASwapWrite) {
+  for (int k = 1; k <= 20; ++k) writeStream(QString::number(k), QStringLiteral("d%1").arg(k));
+  std::vector<qint32> tokens;  // tokens[k - 1] is key k
+  auto get = [&](int k) {
+    qint32 domain = B;
+    DatItemRef o = alloc->igetk(QString::number(k), path, QString(), domain, UNLOCKED);
+    EXPECT_TRUE(o) << k;
+    return o;
+  };
+  for (int k = 1; k <= 9; ++k) tokens.push_back(get(k)->token());
+  // Key 10 is edited while in memory; key 1 is edited and saved; key 2 is read by
+  // another holder; then the pool overflows.
+  tokens.push_back(get(10)->token());
+  asBatch(get(10)).set("title", QStringLiteral("edited 10"));
+  {
+    qint32 t = tokens[0];
+    asBatch(alloc->ialloc(false, B, LOCKED, QString(), t, QString(), QString())).set("title", QStringLiteral("saved 1"));
+    ASSERT_TRUE(alloc->isavet(t));
+    alloc->ialloc(false, B, LOCKED, QString(), t, QString(), QString())->setIsModified(false);
+  }
+  for (int k = 11; k <= 20; ++k) tokens.push_back(get(k)->token());
+  for (int k : {2, 3, 4, 5}) EXPECT_TRUE(alloc->readsBackFromList(tokens[k - 1])) << k;
+  // Written to the swap file: the edited item and the one saved through the
+  // allocator (its save may have gone to another stream).
+  for (int k : {1, 10}) {
+    EXPECT_TRUE(alloc->isSwappedOut(tokens[k - 1])) << k;
+    EXPECT_FALSE(alloc->readsBackFromList(tokens[k - 1])) << k;
+  }
+  EXPECT_EQ(titleOf(tokens[9]), QStringLiteral("edited 10"));
+  EXPECT_EQ(titleOf(tokens[0]), QStringLiteral("saved 1"));
+  EXPECT_EQ(titleOf(tokens[1]), QStringLiteral("d2"));
+  EXPECT_FALSE(alloc->ialloc(false, B, LOCKED, QString(), tokens[1], QString(), QString())->IsModified());
+  EXPECT_TRUE(alloc->ialloc(false, B, LOCKED, QString(), tokens[9], QString(), QString())->IsModified());
+
+  // A dropped item whose key another token takes, and one that leaves its list,
+  // keep their contents when the stream changes afterwards.
+  for (int k = 21; k <= 30; ++k) {
+    qint32 t = 0;
+    alloc->ialloc(false, B, UNLOCKED, QString(), t, QString(), QString());
+  }
+  const qint32 taken = tokens[5], leaving = tokens[6];
+  ASSERT_TRUE(alloc->readsBackFromList(taken));
+  ASSERT_TRUE(alloc->readsBackFromList(leaving));
+  qint32 other = 0;
+  DatItemRef o = alloc->ialloc(true, B, LOCKED, QStringLiteral("6"), other, path, QString());
+  asBatch(o).set("title", QStringLiteral("other 6"));
+  ASSERT_TRUE(alloc->isavet(other));
+  ASSERT_TRUE(alloc->iunlinkt(leaving));
+  writeStream(QStringLiteral("7"), QStringLiteral("rewritten 7"));
+  EXPECT_EQ(titleOf(taken), QStringLiteral("d6"));
+  EXPECT_EQ(titleOf(leaving), QStringLiteral("d7"));
+
+  // Only the items that had to be written are in the swap file.
+  const qint32 untouched = tokens[2];
+  ASSERT_TRUE(alloc->readsBackFromList(untouched));
+  alloc.reset();  // closes the swap file and keeps its streams
+  list.reset();
+  CSplitWriter w;
+  w.init(swapPath(), QStringLiteral("batch"));
+  auto inSwap = [&](qint32 t) { return !w.DoRead(QString::number(t) + QStringLiteral(".xml")).isEmpty(); };
+  EXPECT_TRUE(inSwap(tokens[9]));
+  EXPECT_TRUE(inSwap(taken));
+  EXPECT_FALSE(inSwap(untouched));
 }
 
 TEST_F(AllocFiles, CleanupFreesTheFilesItemsAndForgetsIt) {
@@ -499,6 +564,171 @@ TEST_F(AllocFiles, RandomOperationsKeepEveryItemsContents) {
     ASSERT_LE(alloc->unlockedInMemory(B), alloc->limits().MAX_UNLOCKED_BATCH);
     ASSERT_LE(alloc->noPreserveCount(B), alloc->limits().MAX_NOPRESERVED_BATCH);
   }
+}
+
+
+// The same over items of a list file, read by key: unlocked items that were not
+// edited leave memory without a swap write and read back from their stream, so
+// the model also keeps what each stream holds and checks it against the file.
+TEST_F(AllocFiles, RandomOperationsOnListItemsKeepEveryItemsContents) {
+  constexpr int keys = 30;
+  std::map<QString, QString> disk;  // key -> title its stream holds
+  for (int k = 1; k <= keys; ++k) {
+    writeStream(QString::number(k), QStringLiteral("d%1").arg(k));
+    disk[QString::number(k)] = QStringLiteral("d%1").arg(k);
+  }
+  struct Model {
+    QString title;
+    QString key;  // empty once unlinked
+    bool np = false;
+    int holders = 1;
+    bool modified = false;
+  };
+  std::map<qint32, Model> model;
+  std::map<QString, qint32> byKey;
+  std::mt19937 rng(977);
+  auto pick = [&]() {
+    auto it = model.begin();
+    std::advance(it, static_cast<long>(rng() % model.size()));
+    return it->first;
+  };
+  auto forget = [&](qint32 t) {
+    auto k = byKey.find(model[t].key);
+    if (k != byKey.end() && k->second == t) byKey.erase(k);
+    model.erase(t);
+  };
+  auto sync = [&](qint32 t) {
+    Model& m = model[t];
+    if (m.np && alloc->ilocktype(t) != NOPRESERVE) {
+      ASSERT_TRUE(m.modified) << "an item without edits left the no-preserve pool";
+      ASSERT_EQ(alloc->ilocktype(t), UNLOCKED);
+      m.np = false;
+      m.holders = 1;
+    }
+  };
+  auto syncAll = [&]() {
+    for (auto& [t, m] : model) sync(t);
+  };
+  auto streamHolds = [&](const QString& key, const QString& title) {
+    return list->GetSplitWriter()->DoRead(key + QStringLiteral(".xml")).contains(QStringLiteral(">%1<").arg(title));
+  };
+  int counter = 0;
+  int dropped = 0, readBackAfterSave = 0;
+  for (int step = 0; step < 2500; ++step) {
+    // Mostly reads by key and moves into the unlocked pool, so that it overflows.
+    static constexpr unsigned kOps[20] = {0, 0, 0, 0, 0, 0, 1, 3, 4, 4, 5, 6, 6, 7, 7, 7, 7, 8, 9, 9};
+    const unsigned op = model.size() < 16 ? 0 : kOps[rng() % 20];
+    if (op == 0) {
+      const QString key = QString::number(1 + rng() % keys);
+      static constexpr qint32 kLockTypes[4] = {UNLOCKED, UNLOCKED, LOCKED, NOPRESERVE};
+      const qint32 lockType = kLockTypes[rng() % 4];
+      qint32 domain = B;
+      auto known = byKey.find(key);
+      if (known != byKey.end()) sync(known->second);
+      DatItemRef o = alloc->igetk(key, path, QString(), domain, lockType);
+      ASSERT_TRUE(o) << step;
+      const qint32 t = o->token();
+      if (known != byKey.end()) {
+        ASSERT_EQ(t, known->second) << step;
+        Model& m = model[t];
+        if (!m.np)
+          ++m.holders;
+        else if (lockType != NOPRESERVE)
+          m = Model{m.title, m.key, false, 1, m.modified};
+      } else {
+        auto same = model.find(t);
+        if (same != model.end()) {
+          ASSERT_TRUE(same->second.np) << step;
+          ASSERT_FALSE(same->second.modified) << step;
+          forget(t);
+        }
+        model[t] = Model{disk[key], key, lockType == NOPRESERVE, 1, false};
+        byKey[key] = t;
+      }
+      ASSERT_EQ(asBatch(o).text("title"), model[t].title) << step;
+      if (lockType == NOPRESERVE) syncAll();
+    } else if (op == 1) {
+      const qint32 t = pick();
+      qint32 token = t;
+      const QString title = QStringLiteral("w%1").arg(++counter);
+      DatItemRef o = alloc->ialloc(false, B, LOCKED, QString(), token, QString(), QString());
+      ASSERT_TRUE(o);
+      asBatch(o).set("title", title);
+      model[t].title = title;
+      model[t].modified = true;
+    } else if (op == 3 || op == 4) {
+      // Saved through the allocator, or straight into the list file as the
+      // list's full save writes its items.
+      const qint32 t = pick();
+      Model& m = model[t];
+      if (m.key.isEmpty()) {
+        EXPECT_FALSE(alloc->isavet(t));
+        continue;
+      }
+      if (op == 3) {
+        ASSERT_TRUE(alloc->isavet(t)) << step;
+      }
+      qint32 token = t;
+      DatItemRef o = alloc->ialloc(false, B, LOCKED, QString(), token, QString(), QString());
+      if (op == 4) {
+        CUtlXMLWriter w;
+        w.setwriterObj(list->GetSplitWriter());
+        o->WriteXML(w);
+      }
+      o->setIsModified(false);
+      disk[m.key] = m.title;
+      m.modified = false;
+    } else if (op == 5) {
+      const qint32 t = pick();
+      sync(t);
+      ASSERT_TRUE(alloc->ilockt(t, true));
+      if (model[t].np) model[t] = Model{model[t].title, model[t].key, false, 1, model[t].modified};
+    } else if (op == 6) {
+      const qint32 t = pick();
+      sync(t);
+      ASSERT_TRUE(alloc->iunlockt(t, true));
+      if (model[t].np) model[t] = Model{model[t].title, model[t].key, false, 1, model[t].modified};
+    } else if (op == 7) {
+      const qint32 t = pick();
+      sync(t);
+      ASSERT_TRUE(alloc->ifreet(t));
+      Model& m = model[t];
+      if (m.np || m.holders <= 1)
+        forget(t);
+      else
+        --m.holders;
+    } else if (op == 8) {
+      // An item that leaves its list keeps its contents; its key reads afresh.
+      // Mostly one that would read back from its stream.
+      qint32 t = pick();
+      for (const auto& [tt, m] : model)
+        if (alloc->readsBackFromList(tt) && rng() % 2) t = tt;
+      if (alloc->readsBackFromList(t)) ++dropped;
+      ASSERT_TRUE(alloc->iunlinkt(t));
+      auto k = byKey.find(model[t].key);
+      if (k != byKey.end() && k->second == t) byKey.erase(k);
+      model[t].key.clear();
+    } else {
+      const qint32 t = pick();
+      sync(t);
+      if (alloc->readsBackFromList(t) && model[t].title.startsWith(QLatin1Char('w'))) ++readBackAfterSave;
+      ASSERT_TRUE(alloc->igett(t, true));
+      if (model[t].np)
+        model[t] = Model{model[t].title, model[t].key, false, 1, model[t].modified};
+      else
+        ++model[t].holders;
+    }
+    ASSERT_EQ(alloc->tokenCount(), static_cast<int>(model.size())) << step;
+    for (const auto& [t, m] : model) ASSERT_EQ(titleOf(t), m.title) << "token " << t << " step " << step;
+    ASSERT_LE(alloc->unlockedInMemory(B), alloc->limits().MAX_UNLOCKED_BATCH);
+    ASSERT_LE(alloc->noPreserveCount(B), alloc->limits().MAX_NOPRESERVED_BATCH);
+    if (step % 100 == 0) {
+      for (const auto& [key, title] : disk) ASSERT_TRUE(streamHolds(key, title)) << key.toStdString() << " step " << step;
+    }
+  }
+  // The paths above were taken, not just possible.
+  EXPECT_GT(dropped, 0);
+  EXPECT_GT(readBackAfterSave, 0);
 }
 
 }  // namespace

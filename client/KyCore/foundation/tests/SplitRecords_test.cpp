@@ -178,6 +178,41 @@ TEST_F(SplitRecords, LoadingCreatesLinksAndShowsEveryItem) {
   EXPECT_EQ(nextKeyOf(*list->GetSplitWriter()), QStringLiteral("78"));
 }
 
+TEST_F(SplitRecords, LoadedItemsAreUneditedAndNeverReachTheSwapFile) {
+  const QString swap = root.filePath(QStringLiteral("data/swappro.lod"));
+  auto list = batch(QStringLiteral("many.kyb"));
+  {
+    CUtlXMLWriter w;
+    w.setwriterObj(list->GetSplitWriter());
+    for (int k = 1; k <= 40; ++k) {
+      TestBatchItem item;
+      item.setKey(QString::number(k));
+      item.field("title").SetRawValue(QStringLiteral("t%1").arg(k));
+      item.WriteXML(w);
+    }
+  }
+  bool valid = true;
+  auto window = std::make_shared<Window>();
+  ASSERT_TRUE(list->data().ReadXML(pugi::xml_node(), valid, window.get()));
+  EXPECT_EQ(window->calls.size(), 80);
+  // Far more items than the pools hold, and no item counts as edited.
+  EXPECT_FALSE(list->IsModified());
+  EXPECT_EQ(list->data().NumChildrenModified(), 0);
+  EXPECT_LE(alloc->objectsInMemory(), alloc->limits().MAX_NOPRESERVED_BATCH + alloc->limits().MAX_REUSABLE_BATCH);
+  EXPECT_EQ(alloc->unlockedInMemory(B), 0);
+  for (qint32 t = 1; t < 200; ++t) EXPECT_FALSE(alloc->isSwappedOut(t)) << t;
+  // Every item still reads by its key, with its stream's contents.
+  qint32 domain = B;
+  DatItemRef o = alloc->igetk(QStringLiteral("3"), list->path(), QString(), domain, IAllocItem::kTLOCKED);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(static_cast<TestBatchItem&>(*o).text("title"), QStringLiteral("t3"));
+  EXPECT_FALSE(o->IsModified());
+  TearDown();
+  CSplitWriter w;
+  w.init(swap, QStringLiteral("batch"));
+  EXPECT_EQ(w.GetCount(), 0);
+}
+
 TEST_F(SplitRecords, DamagedItemStreamFailsTheLoad) {
   auto list = batch(QStringLiteral("bad.kyb"));
   list->GetSplitWriter()->DoWrite(QStringLiteral("1.xml"), QStringLiteral("<BatchItem key=\"1\"><title>x</BatchItem>"));
