@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <random>
 #include <sys/resource.h>
 
@@ -22,6 +24,15 @@ long peakRssKb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
+}
+
+// Bytes the program holds on the heap now (freed memory the allocator keeps for
+// reuse does not count, unlike the resident size).
+long heapInUseKb() { return static_cast<long>(mallinfo2().uordblks / 1024); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 long currentRssKb() {
@@ -70,7 +81,7 @@ int main(int argc, char** argv) {
   const QString file = dir.filePath(QStringLiteral("ops.kyb"));
   if (!loadOnly) writeBatch(file, items);
   const long rssBefore = currentRssKb();
-  {
+  if (!loadOnly) {
     auto maker = std::make_shared<TestItemMaker>();
     CItemAllocator alloc(swap, maker);
     auto list = TestBatchList::make("BatchList", IAllocItem::kTBATCH, file, &alloc);
@@ -116,39 +127,46 @@ int main(int argc, char** argv) {
   // ----- batch load
   const QString batch = dir.filePath(QStringLiteral("load.kyb"));
   writeBatch(batch, batchItems);
-  double allocSeconds = 0, memorySeconds = 0;
-  long allocGrowth = 0, memoryGrowth = 0;
-  // Rounds 0 and 1 warm the file cache; rounds 2 and 3 are measured.
-  for (int round = 0; round < 4; ++round) {
+  // Rounds 0 and 1 warm the file cache; then the two loads take turns, so that a
+  // burst of load on the machine hits both alike, and the medians are compared.
+  constexpr int kMeasured = 7;
+  std::vector<double> allocTimes, memoryTimes;
+  long allocHeap = 0, memoryHeap = 0;
+  int allocObjects = 0;
+  size_t memoryObjects = 0;
+  for (int round = 0; round < 2 + 2 * kMeasured; ++round) {
     const bool throughAllocator = round % 2 == 1;
     CItemAllocator alloc(swap, std::make_shared<TestItemMaker>());
-    const long before = currentRssKb();
+    const long heapBefore = heapInUseKb();
     QElapsedTimer t;
     t.start();
     auto list = TestBatchList::make("BatchList", IAllocItem::kTBATCH, batch, throughAllocator ? &alloc : nullptr);
     bool valid = true;
     list->data().ReadXML(pugi::xml_node(), valid, nullptr);
-    const double s = t.elapsed() / 1000.0;
-    const long growth = currentRssKb() - before;
-    if (round < 2) {
-      list->ObjectCleanup();
-      continue;
-    }
-    if (throughAllocator) {
-      allocSeconds = s;
-      allocGrowth = growth;
-      std::printf("load: %d items through the allocator in %.3f s, %d item objects in memory, RSS +%ld KiB\n",
-                  batchItems, s, alloc.objectsInMemory(), growth);
-    } else {
-      memorySeconds = s;
-      memoryGrowth = growth;
-      std::printf("load: %d items kept in memory in %.3f s, %zu item objects in memory, RSS +%ld KiB\n", batchItems,
-                  s, list->memoryItems().size(), growth);
+    const double s = t.nsecsElapsed() / 1e9;
+    const long heap = heapInUseKb() - heapBefore;
+    if (round >= 2) {
+      if (throughAllocator) {
+        allocTimes.push_back(s);
+        allocHeap = std::max(allocHeap, heap);
+        allocObjects = alloc.objectsInMemory();
+      } else {
+        memoryTimes.push_back(s);
+        memoryHeap = std::max(memoryHeap, heap);
+        memoryObjects = list->memoryItems().size();
+      }
     }
     list->ObjectCleanup();
   }
-  std::printf("load: through the allocator %.2fx the time of all in memory (goal at most 1.5x); memory +%ld KiB vs +%ld KiB\n",
-              memorySeconds > 0 ? allocSeconds / memorySeconds : 0.0, allocGrowth, memoryGrowth);
+  const double allocMedian = median(allocTimes), memoryMedian = median(memoryTimes);
+  std::printf("load: %d items kept in memory: median %.3f s (best %.3f) of %d, %zu item objects, heap +%ld KiB\n",
+              batchItems, memoryMedian, *std::min_element(memoryTimes.begin(), memoryTimes.end()), kMeasured,
+              memoryObjects, memoryHeap);
+  std::printf("load: %d items through the allocator: median %.3f s (best %.3f) of %d, %d item objects, heap +%ld KiB\n",
+              batchItems, allocMedian, *std::min_element(allocTimes.begin(), allocTimes.end()), kMeasured, allocObjects,
+              allocHeap);
+  std::printf("load: through the allocator %.2fx the time of all in memory (goal at most 1.5x); heap +%ld KiB vs +%ld KiB\n",
+              memoryMedian > 0 ? allocMedian / memoryMedian : 0.0, allocHeap, memoryHeap);
   std::printf("peak RSS %ld KiB\n", peakRssKb());
   return 0;
 }
