@@ -49,17 +49,20 @@ class IItemIterator;
 //
 // Items that need no swap write. An item that igetk read from the stream of its
 // list file, that has not been seen modified since and whose link is unchanged
-// is "backed by its stream": the list file holds exactly what the item holds
-// (the owner keeps the file open for this process alone, and every write of the
-// item's own stream goes through a save, which the item only reaches modified).
-// Swapping such an item out writes nothing: its object is dropped and the item
-// is read back from its list stream, as igetk reads it, on its next use. The
-// mark is lost for good when the item is seen modified at a swap-out or a save
-// (isavet), when its link changes or goes (ilinkt, iunlinkt, icleanup, the
-// no-preserve pool taking its token for another item) and when another token
-// takes its key. A dropped item whose link is about to change is first copied
-// from its list stream into the swap file, so that it still reads back. A
-// modified item is never dropped.
+// is "backed by its stream": the list file holds exactly what the item holds.
+// That rests on two rules of this program: the owner keeps its list file open
+// for this process alone, and an item's stream is only written by a save of
+// that item, which writes what the item holds (an edit sets the modified flag,
+// and only such a save clears it) - the same rule by which the no-preserve pool
+// drops unmodified items and igetk reads them again. Swapping a backed item out
+// writes nothing: its object is dropped and the item is read back from its list
+// stream, as igetk reads it, on its next use. The mark is lost for good when the
+// item is seen modified at a swap-out, at a save through isavet (an inventory
+// item may then write another folder's stream), when its link changes or goes
+// (ilinkt, iunlinkt, icleanup, the no-preserve pool taking its token for another
+// item) and when another token takes its key. A dropped item whose link is about
+// to change is first copied from its list stream into the swap file, so that it
+// still reads back. A modified item is never dropped.
 //
 // The allocator installs itself as the release routine's item hook: ObjectDelete
 // of a batch or inventory item comes back as ifreeo. An owner of a list file is

@@ -213,6 +213,40 @@ TEST_F(SplitRecords, LoadedItemsAreUneditedAndNeverReachTheSwapFile) {
   EXPECT_EQ(w.GetCount(), 0);
 }
 
+TEST_F(SplitRecords, UneditedInventoryItemsReadBackFromTheirFolder) {
+  auto list = inv(QStringLiteral("inv.dat"));
+  CSplitWriter& w = *list->GetSplitWriter();
+  ASSERT_TRUE(w.CreateFolder(QStringLiteral("2")));
+  for (int k = 1; k <= 14; ++k) {
+    TestInvItem item;
+    item.setKey(QString::number(k));
+    item.field("title").SetRawValue(QStringLiteral("in folder %1").arg(k));
+    item.field("folderKey").SetRawValue(QStringLiteral("f2"));
+    ASSERT_TRUE(w.DoWrite(QString::number(k) + QStringLiteral(".xml"), [&] {
+      CUtlXMLWriter x;
+      auto d = std::make_shared<DictionaryObject>();
+      item.WriteXML(x, d.get());
+      return d->dict.item(QStringLiteral("xml")).toString();
+    }(), QStringLiteral("2")));
+  }
+  std::vector<qint32> tokens;
+  for (int k = 1; k <= 14; ++k) {
+    qint32 domain = I;
+    DatItemRef o = alloc->igetk(QString::number(k), list->path(), QStringLiteral("2"), domain, IAllocItem::kTUNLOCKED);
+    ASSERT_TRUE(o) << k;
+    tokens.push_back(o->token());
+  }
+  ASSERT_TRUE(alloc->readsBackFromList(tokens[0]));
+  // The same stream under another name at the root must not be what it reads.
+  w.DoWrite(QStringLiteral("1.xml"), QStringLiteral("<InvItem key=\"1\"><title>at the root</title></InvItem>"));
+  qint32 t = tokens[0];
+  DatItemRef o = alloc->ialloc(false, I, IAllocItem::kTLOCKED, QString(), t, QString(), QString());
+  ASSERT_TRUE(o);
+  EXPECT_EQ(static_cast<TestInvItem&>(*o).text("title"), QStringLiteral("in folder 1"));
+  EXPECT_FALSE(o->IsModified());
+  EXPECT_EQ(o->Parent(), list.get());
+}
+
 TEST_F(SplitRecords, DamagedItemStreamFailsTheLoad) {
   auto list = batch(QStringLiteral("bad.kyb"));
   list->GetSplitWriter()->DoWrite(QStringLiteral("1.xml"), QStringLiteral("<BatchItem key=\"1\"><title>x</BatchItem>"));
