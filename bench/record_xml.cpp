@@ -1,7 +1,9 @@
 // Writes and reads a record list of 5,000 records with 45 fields each and prints
 // the times beside pugixml parsing the same text alone.
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <pugixml.hpp>
 
 #include "foundation/CDatFieldBoolean.h"
@@ -18,7 +20,7 @@ using namespace ky;
 
 namespace {
 
-constexpr int kRecords = 5000;
+int kRecords = 5000;  // a second argument sets another count (for profiling)
 
 // A typed record of 45 fields: 24 texts, 8 numbers, 4 dates, 4 flags, 4 amounts and a dictionary.
 class Item : public IDatItem {
@@ -151,7 +153,8 @@ double ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed())
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 2) kRecords = std::max(1, std::atoi(argv[2]));
   auto list = List::create();
   for (int n = 0; n < kRecords; ++n) {
     auto item = Item::create(list.get(), QString::number(n));

@@ -1,6 +1,7 @@
 #include "foundation/CDatField.h"
 
 #include "foundation/CUtlXMLWriter.h"
+#include "foundation/DatFieldCursor.h"
 #include "foundation/DatText.h"
 #include "foundation/DebugSink.h"
 #include "foundation/IDatItem.h"
@@ -13,10 +14,7 @@ void CDatField::init(IDatItem* parentIn, const QString& keyIn, const QString& la
                      int maxChars, const QString& XMLTagName, bool mandatory, bool derived) {
   if (m_parent) CDatField::ObjectCleanup();  // bound once; a second init rebinds
   m_parent = parentIn;
-  if (m_parent) {
-    m_parentType = m_parent->typeName();
-    incNoLinks(QString::fromLatin1(m_typeName), m_parentType);
-  }
+  if (m_parent) m_link.set(m_typeName, m_parent->typeName());
   m_key = keyIn;
   m_label = labelIn;
   SetRawValue(defaultValue);
@@ -25,7 +23,6 @@ void CDatField::init(IDatItem* parentIn, const QString& keyIn, const QString& la
   m_mandatory = mandatory;
   m_derived = derived;
   m_tag = XMLTagName.isEmpty() ? keyIn : XMLTagName;
-  m_tagUtf8 = m_tag.toUtf8();
   if (m_parent) {
     if (DatFieldRef self = weak_from_this().lock()) m_parent->Fields().push_back(std::move(self));
     else kyErr(QStringLiteral("CDatField.init - field ") + m_key + QStringLiteral(" is not shared; not added to its record"));
@@ -45,7 +42,7 @@ bool CDatField::isValid(Variant& valueIn) {
   bool ok = true;
   QString msg;
   if (m_maxLength > 0 && valueIn.type() == Variant::Type::String &&
-      dattext::lengthCountingLineEnds(valueIn.toString()) > m_maxLength) {
+      dattext::lengthCountingLineEnds(valueIn.stringRef()) > m_maxLength) {
     ok = false;
     msg = m_label + QStringLiteral(" is too long.");
   }
@@ -57,7 +54,7 @@ bool CDatField::isValid(Variant& valueIn) {
 bool CDatField::ValidateAndSet(const Variant& valueIn) {
   Variant copy = valueIn;
   if (!isValid(copy)) return false;
-  if (!(copy == Value())) {
+  if (!(copy == m_value)) {
     SetRawValue(copy);
     if (m_parent) {
       m_parent->RaiseModified(this, false);
@@ -80,7 +77,7 @@ void CDatField::WriteXML(CUtlXMLWriter& xmlWriter) {
 
 bool CDatField::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   if (m_derived) return true;
-  const pugi::xml_node element = parentNode.child(m_tagUtf8.constData());
+  const pugi::xml_node element = DatFieldCursor::find(parentNode, m_tag);
   if (element) {
     const bool ok = ValidateAndSet(fromStoredText(dattext::elementText(element)));
     isValid = isValid && ok;
@@ -94,9 +91,8 @@ bool CDatField::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
 }
 
 void CDatField::ObjectCleanup() {
-  if (m_parent) decNoLinks(QString::fromLatin1(m_typeName), m_parentType);
+  m_link.clear();
   m_parent = nullptr;
-  m_parentType.clear();
   if (m_value.isObject()) {
     ObjectRef obj = m_value.toObject();
     m_value = Variant::null();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include "foundation/IDatField.h"
@@ -17,7 +16,7 @@ class CDatField : public IDatField {
  public:
   ~CDatField() override;
 
-  QString typeName() const override { return QString::fromLatin1(m_typeName); }
+  QString typeName() const override { return m_count.typeName(); }
 
   // Binds the field to its record: keeps key and label, stores the default
   // without check (it is also the Reset value), keeps the limits, takes the key
@@ -72,11 +71,10 @@ class CDatField : public IDatField {
  private:
   const char* m_typeName;
   IDatItem* m_parent = nullptr;
-  QString m_parentType;  // for the link count, which outlives the record's own type
+  LinkCount m_link;  // held by the field: it outlives the record's own type
   QString m_key;
   QString m_label;
   QString m_tag;
-  QByteArray m_tagUtf8;
   Variant m_value;
   Variant m_default;
   qint16 m_maxLength = 0;
