@@ -1,9 +1,9 @@
 // Writes and reads a record list of 5,000 records with 45 fields each and prints
 // the times beside pugixml parsing the same text alone.
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <pugixml.hpp>
 
 #include "foundation/CDatFieldBoolean.h"
@@ -149,7 +149,24 @@ void fill(Item& r, int n) {
   opts.Add("category", QString::number(n));
 }
 
-double ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+// Times are the thread's processor time, so that other work on a shared machine
+// does not count.
+class CpuTimer {
+ public:
+  void start() { m_start = now(); }
+  void restart() { m_start = now(); }
+  double elapsedMs() const { return (now() - m_start) / 1e6; }
+
+ private:
+  static double now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+  }
+  double m_start = now();
+};
+
+double ms(const CpuTimer& t) { return t.elapsedMs(); }
 
 }  // namespace
 
@@ -162,14 +179,32 @@ int main(int argc, char** argv) {
     list->data().Children()->Add(item->key(), Variant(item));
   }
 
-  QElapsedTimer t;
+  CpuTimer t;
+  // The first write with a new writer, then the best of three with one writer,
+  // as savers write one document after another (the writer keeps its memory).
   t.start();
-  CUtlXMLWriter w;
-  w.init(0);
-  w.setPretty(true);
-  list->WriteXML(w, nullptr);
-  const QString text = w.contents();
-  const double writeMs = ms(t);
+  QString text;
+  {
+    CUtlXMLWriter w;
+    w.init(0);
+    w.setPretty(true);
+    list->WriteXML(w, nullptr);
+    text = w.contents();
+  }
+  const double firstWriteMs = ms(t);
+  double writeMs = 1e9;
+  {
+    CUtlXMLWriter w;
+    for (int round = 0; round < 3; ++round) {
+      text = QString();  // the writer's text must not be shared while it writes again
+      t.restart();
+      w.init(0);
+      w.setPretty(true);
+      list->WriteXML(w, nullptr);
+      text = w.contents();
+      writeMs = std::min(writeMs, ms(t));
+    }
+  }
   const QByteArray utf8 = text.toUtf8();
 
   double bareMs = 1e9, readMs = 1e9, releaseMs = 1e9;
@@ -206,7 +241,7 @@ int main(int argc, char** argv) {
     createMs = ms(t);
   }
   std::printf("record_xml: %d records x 45 fields, %.1f MB of XML\n", kRecords, utf8.size() / 1048576.0);
-  std::printf("  write           %8.1f ms\n", writeMs);
+  std::printf("  write           %8.1f ms (a new writer: %.1f ms)\n", writeMs, firstWriteMs);
   std::printf("  pugixml parse   %8.1f ms\n", bareMs);
   std::printf("  read (parse + records) %8.1f ms  = %.2f x the bare parse (%d records read; limit 3 x)\n", readMs,
               readMs / bareMs, children);

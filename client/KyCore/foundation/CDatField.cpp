@@ -14,7 +14,7 @@ void CDatField::init(IDatItem* parentIn, const QString& keyIn, const QString& la
                      int maxChars, const QString& XMLTagName, bool mandatory, bool derived) {
   if (m_parent) CDatField::ObjectCleanup();  // bound once; a second init rebinds
   m_parent = parentIn;
-  if (m_parent) m_link.set(m_typeName, m_parent->typeName());
+  if (m_parent) m_link.set(m_count.typeNameLiteral(), m_parent->typeName());
   m_key = keyIn;
   m_label = labelIn;
   SetRawValue(defaultValue);
@@ -41,7 +41,8 @@ bool CDatField::isValid() {
 bool CDatField::isValid(Variant& valueIn) {
   bool ok = true;
   QString msg;
-  if (m_maxLength > 0 && valueIn.type() == Variant::Type::String &&
+  // A line end counts twice, so a text of at most half the limit needs no count.
+  if (m_maxLength > 0 && valueIn.type() == Variant::Type::String && 2 * valueIn.stringRef().size() > m_maxLength &&
       dattext::lengthCountingLineEnds(valueIn.stringRef()) > m_maxLength) {
     ok = false;
     msg = m_label + QStringLiteral(" is too long.");
@@ -79,7 +80,15 @@ bool CDatField::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   if (m_derived) return true;
   const pugi::xml_node element = DatFieldCursor::find(parentNode, m_tag);
   if (element) {
-    const bool ok = ValidateAndSet(fromStoredText(dattext::elementText(element)));
+    bool ok;
+    if (keepsStoredText()) {
+      ok = ValidateAndSet(fromStoredText(dattext::elementText(element)));
+    } else {
+      // Numbers, flags, dates and amounts: the text only lives until it is converted.
+      thread_local QString buffer;
+      dattext::elementTextInto(element, buffer);
+      ok = ValidateAndSet(fromStoredText(buffer));
+    }
     isValid = isValid && ok;
     return true;
   }

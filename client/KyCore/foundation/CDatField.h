@@ -55,7 +55,7 @@ class CDatField : public IDatField {
   void ObjectCleanup() override;
 
  protected:
-  explicit CDatField(const char* typeName) : m_typeName(typeName), m_count(typeName) {}
+  explicit CDatField(const char* typeName) : m_count(typeName) {}
 
   // The kind's part of the check, run after the length check passed: converts
   // value to the kind's type and raises the record's FieldValidate handler. On
@@ -65,11 +65,13 @@ class CDatField : public IDatField {
   // whose stored form differs from what a user types convert it here. A text
   // they cannot read is returned as it is, so that the check reports it.
   virtual Variant fromStoredText(const QString& text) const { return text; }
+  // Whether the kind keeps the stored text as its value (else it converts it, and
+  // reading passes it a reused buffer).
+  virtual bool keepsStoredText() const { return true; }
 
   void raiseValidate(Variant& value, bool& ok, QString& msg);
 
  private:
-  const char* m_typeName;
   IDatItem* m_parent = nullptr;
   LinkCount m_link;  // held by the field: it outlives the record's own type
   QString m_key;

@@ -42,6 +42,16 @@ pugi::xml_node DatFieldCursor::find(const pugi::xml_node& parentNode, const QStr
   return found;
 }
 
+int DatFieldCursor::depthOf(const pugi::xml_node& element) {
+  const pugi::xml_node parent = element.parent();
+  DatFieldCursor* c = s_current;
+  if (c && c->m_depth >= 0 && parent == c->m_record) return c->m_depth;
+  int depth = 0;
+  for (pugi::xml_node p = parent; p && p.type() == pugi::node_element; p = p.parent()) ++depth;
+  if (c && parent == c->m_record) c->m_depth = depth;
+  return depth;
+}
+
 bool DatFieldCursor::sameName(const char* utf8, QStringView name) {
   const char16_t* n = name.utf16();
   const qsizetype size = name.size();

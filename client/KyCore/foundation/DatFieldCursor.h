@@ -25,12 +25,17 @@ class DatFieldCursor {
   // is open on parentNode.
   static pugi::xml_node find(const pugi::xml_node& parentNode, const QString& tag);
 
+  // The number of elements above element (0 for the document's top element);
+  // counted once per record while a cursor is open on element's parent.
+  static int depthOf(const pugi::xml_node& element);
+
   // Whether the UTF-8 name equals name, without building a text for names in ASCII.
   static bool sameName(const char* utf8, QStringView name);
 
  private:
   pugi::xml_node m_record;
   pugi::xml_node m_next;
+  int m_depth = -1;  // of the record's children, once counted
   DatFieldCursor* m_outer;
   static thread_local DatFieldCursor* s_current;
 };

@@ -41,7 +41,7 @@ class DatStructuredField : public IDatField {
 
  protected:
   DatStructuredField(const char* typeName, const char* defaultEntryTag)
-      : m_typeName(typeName), m_entryTag(QLatin1String(defaultEntryTag)), m_count(typeName) {}
+      : m_entryTag(QLatin1String(defaultEntryTag)), m_count(typeName) {}
 
   // Keeps the common state and counts the link; the kind then takes its default
   // and calls addToRecord() last.
@@ -65,7 +65,6 @@ class DatStructuredField : public IDatField {
   }
 
  private:
-  const char* m_typeName;
   IDatItem* m_parent = nullptr;
   LinkCount m_link;
   QString m_key;

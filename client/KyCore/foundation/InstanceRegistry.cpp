@@ -63,7 +63,7 @@ const InstanceCounters* instanceSlots(const char* typeName) {
   const QString name = QString::fromLatin1(typeName);
   qint64* live = &r.live.at(name);
   qint64* created = &r.created.at(name);
-  auto entry = std::make_unique<InstanceCounters>(InstanceCounters{live, created, &r.live.keyOf(name)});
+  auto entry = std::make_unique<InstanceCounters>(InstanceCounters{live, created, &r.live.keyOf(name), typeName});
   const InstanceCounters* found = entry.get();
   r.literalSlots.emplace(typeName, std::move(entry));
   return found;

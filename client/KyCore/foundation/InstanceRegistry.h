@@ -64,6 +64,7 @@ struct InstanceCounters {
   qint64* live;
   qint64* created;
   const QString* name;
+  const char* literal;  // the first literal seen with this name
 };
 // The counters of a type name given as a string literal, looked up once per
 // literal: records and fields exist by the hundred thousand.
@@ -86,6 +87,8 @@ class InstanceCount {
 
   // The counted type name (shared text: copying it allocates nothing).
   const QString& typeName() const { return *m_counters->name; }
+  // The type name as the string literal it was counted with.
+  const char* typeNameLiteral() const { return m_counters->literal; }
 
  private:
   void add() {
