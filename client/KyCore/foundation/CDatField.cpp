@@ -15,17 +15,15 @@ void CDatField::init(IDatItem* parentIn, const QString& keyIn, const QString& la
   if (m_parent) CDatField::ObjectCleanup();  // bound once; a second init rebinds
   m_parent = parentIn;
   if (m_parent) m_link.set(m_count.typeNameLiteral(), m_parent->typeName());
-  m_key = keyIn;
-  m_label = labelIn;
+  m_names = DatFieldNames::of(keyIn, labelIn, XMLTagName.isEmpty() ? keyIn : XMLTagName);
   SetRawValue(defaultValue);
   m_default = defaultValue;
   m_maxLength = static_cast<qint16>(qBound(-32768, maxChars, 32767));
   m_mandatory = mandatory;
   m_derived = derived;
-  m_tag = XMLTagName.isEmpty() ? keyIn : XMLTagName;
   if (m_parent) {
     if (DatFieldRef self = weak_from_this().lock()) m_parent->Fields().push_back(std::move(self));
-    else kyErr(QStringLiteral("CDatField.init - field ") + m_key + QStringLiteral(" is not shared; not added to its record"));
+    else kyErr(QStringLiteral("CDatField.init - field ") + key() + QStringLiteral(" is not shared; not added to its record"));
   }
 }
 
@@ -45,7 +43,7 @@ bool CDatField::isValid(Variant& valueIn) {
   if (m_maxLength > 0 && valueIn.type() == Variant::Type::String && 2 * valueIn.stringRef().size() > m_maxLength &&
       dattext::lengthCountingLineEnds(valueIn.stringRef()) > m_maxLength) {
     ok = false;
-    msg = m_label + QStringLiteral(" is too long.");
+    msg = label() + QStringLiteral(" is too long.");
   }
   if (ok) kindCheck(valueIn, ok, msg);
   if (!ok && m_parent) m_parent->RaiseFieldInvalid(this, msg);
@@ -71,14 +69,14 @@ QString CDatField::SetAndReadText(const QString& valueIn) {
 
 void CDatField::WriteXML(CUtlXMLWriter& xmlWriter) {
   if (m_derived) return;
-  xmlWriter.TagPush(m_tag);
+  xmlWriter.TagPush(m_names->tag);
   xmlWriter.writeData(ValueText());
   xmlWriter.TagPop();
 }
 
 bool CDatField::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   if (m_derived) return true;
-  const pugi::xml_node element = DatFieldCursor::find(parentNode, m_tag);
+  const pugi::xml_node element = DatFieldCursor::find(parentNode, m_names->tag);
   if (element) {
     bool ok;
     if (keepsStoredText()) {
@@ -93,7 +91,7 @@ bool CDatField::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
     return true;
   }
   if (m_mandatory) {
-    kyErr(QStringLiteral("ReadXML - Mandatory field (") + m_tag + QStringLiteral(") not found in input file."));
+    kyErr(QStringLiteral("ReadXML - Mandatory field (") + m_names->tag + QStringLiteral(") not found in input file."));
     return false;
   }
   return true;

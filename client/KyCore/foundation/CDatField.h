@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "foundation/DatFieldNames.h"
 #include "foundation/IDatField.h"
 #include "foundation/InstanceRegistry.h"
 
@@ -26,8 +27,8 @@ class CDatField : public IDatField {
             int maxChars, const QString& XMLTagName, bool mandatory, bool derived);
 
   IDatItem* Parent() const override { return m_parent; }
-  const QString& key() const override { return m_key; }
-  const QString& label() const override { return m_label; }
+  const QString& key() const override { return m_names->key; }
+  const QString& label() const override { return m_names->label; }
   Variant Value() const override { return m_value; }
   const Variant& rawValue() const { return m_value; }
 
@@ -39,7 +40,7 @@ class CDatField : public IDatField {
   QString SetAndReadText(const QString& valueIn) override;
 
   int MaxLength() const override { return m_maxLength > 0 ? m_maxLength : 0; }
-  const QString& XMLTagName() const override { return m_tag; }
+  const QString& XMLTagName() const override { return m_names->tag; }
   bool mandatory() const override { return m_mandatory; }
   bool derived() const override { return m_derived; }
 
@@ -74,9 +75,7 @@ class CDatField : public IDatField {
  private:
   IDatItem* m_parent = nullptr;
   LinkCount m_link;  // held by the field: it outlives the record's own type
-  QString m_key;
-  QString m_label;
-  QString m_tag;
+  const DatFieldNames* m_names = DatFieldNames::none();
   Variant m_value;
   Variant m_default;
   qint16 m_maxLength = 0;
