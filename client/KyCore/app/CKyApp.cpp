@@ -19,6 +19,7 @@
 #include "foundation/CUtlDebugOff.h"
 #include "foundation/CUtlDebugOn.h"
 #include "foundation/DebugSink.h"
+#include "foundation/NetUtilities.h"
 #include "foundation/Win1252.h"
 
 namespace ky {
@@ -336,6 +337,10 @@ void CKyApp::QuitProgram(const QString& sMessage) {
 // ----- small services
 
 QString CKyApp::GetSysDir() const { return QLibraryInfo::path(QLibraryInfo::LibrariesPath); }
+
+bool CKyApp::GetDefaultProxyInfo(QString& proxyHost, int& proxyPort) const {
+  return GetSystemProxy(proxyHost, proxyPort);
+}
 
 QString CKyApp::GetTempFilePath(const QString& prefix) {
   const QString dir = cfg()->tempDir(false);

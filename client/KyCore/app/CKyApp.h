@@ -130,6 +130,10 @@ class CKyApp : public QObject, public KyObject, public IAppHost {
   bool isInitializing() const { return m_isInitializing; }
   void setIsInitializing(bool v) { m_isInitializing = v; }
 
+  // The HTTP proxy of the system (GetSystemProxy): fills host and port; false when
+  // no proxy with a usable port is set.
+  bool GetDefaultProxyInfo(QString& proxyHost, int& proxyPort) const;
+
   void ExecuteInitImgList();
   void ExecuteInitGlintList();
   bool ExecutingInitImgList() const { return m_pictures[0].executing; }
