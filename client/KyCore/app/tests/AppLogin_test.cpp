@@ -180,12 +180,16 @@ TEST_F(AppLoginTest, VersionAndClockRoutinesUseTheStartedApplication) {
   EXPECT_FALSE(cfg->AutoUpNeedToUpdate());
 
   // The configured clock difference reaches the service's clock.
-  cfg->setTimeDiff(3600);
-  const qint64 now = QDateTime::currentSecsSinceEpoch();
   bool ok = false;
-  const double atServer = KyGlobals::NowAtServer(&ok).days;
+  const double without = KyGlobals::NowAtServer(&ok).days;
   EXPECT_TRUE(ok);
-  EXPECT_NEAR(atServer, ServerDateAt(now).days + 3600.0 / 86400, 5.0 / 86400);
+  cfg->setTimeDiff(3600);
+  const double with = KyGlobals::NowAtServer(&ok).days;
+  EXPECT_TRUE(ok);
+  EXPECT_NEAR(with - without, 3600.0 / 86400, 5.0 / 86400);
+  cfg->setCfgValue(QStringLiteral("general"), QStringLiteral("timeDiff"), QStringLiteral("soon"));
+  KyGlobals::NowAtServer(&ok);
+  EXPECT_FALSE(ok) << "an unreadable difference is reported";
 }
 
 TEST_F(AppLoginTest, DefaultProxyInfoIsTheSystemProxy) {
