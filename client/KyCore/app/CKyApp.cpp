@@ -19,6 +19,7 @@
 #include "foundation/CUtlDebugOff.h"
 #include "foundation/CUtlDebugOn.h"
 #include "foundation/DebugSink.h"
+#include "foundation/IItemIterator.h"
 #include "foundation/NetUtilities.h"
 #include "foundation/Win1252.h"
 
@@ -306,6 +307,16 @@ std::shared_ptr<CRSA> CKyApp::RSA() {
 }
 
 void CKyApp::ResetUsrInvList() { release(AppMember::UsrInvList); }
+
+std::shared_ptr<CSplitWriter> CKyApp::GetInvSplitObject() {
+  try {
+    auto* inventory = dynamic_cast<IItemIterator*>(slot(AppMember::UsrInvList).get());
+    return inventory ? inventory->GetSplitWriter() : nullptr;
+  } catch (...) {
+    kyErr(QStringLiteral("GetInvSplitObject: the inventory's split writer is not available"));
+    return nullptr;
+  }
+}
 
 void CKyApp::setRelatedBatchImages(std::shared_ptr<Dictionary> d) {
   if (m_relatedBatchImages) m_relatedBatchImages->RemoveAll();
