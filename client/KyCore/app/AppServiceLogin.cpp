@@ -16,7 +16,6 @@ std::shared_ptr<CUsrPrefs> prefs() {
   return app ? app->memberAs<CUsrPrefs>(AppMember::UsrPrefs) : nullptr;
 }
 
-
 // Installed once for the whole program.
 struct Installer {
   Installer() { setServiceLogin(&login); }

@@ -136,8 +136,7 @@ TEST_F(AppLoginTest, LoginPhrasesAreReadFromTheConfigurationAndNeverLogged) {
     // Read on every use: a changed file changes the next address.
     const QString prefix = c.prefix ? QString::fromLatin1(c.prefix) : QString();
     const QString suffix = c.suffix ? QString::fromLatin1(c.suffix) : QString();
-    EXPECT_EQ(codeOf(KyGlobals::BuildURL(QStringLiteral("help"))),
-              MD5Hex(prefix + QStringLiteral("sellerpw") + suffix))
+    EXPECT_EQ(codeOf(KyGlobals::BuildURL(QStringLiteral("help"))), MD5Hex(prefix + QStringLiteral("sellerpw") + suffix))
         << (c.prefix ? c.prefix : "no phrases");
   }
 
@@ -160,8 +159,8 @@ TEST_F(AppLoginTest, VersionAndClockRoutinesUseTheStartedApplication) {
     const char* newVersion;
     bool newer;
     bool ok;
-  } versions[] = {{"1201", true, true}, {"1200", false, true}, {"99", false, true},
-                  {"XXXX", false, true}, {"abc", false, false}};
+  } versions[] = {
+      {"1201", true, true}, {"1200", false, true}, {"99", false, true}, {"XXXX", false, true}, {"abc", false, false}};
   for (const auto& v : versions) {
     bool ok = !v.ok;
     const Variant r = KyGlobals::VersionIsNewer(QString::fromLatin1(v.newVersion), &ok);
@@ -194,8 +193,8 @@ TEST_F(AppLoginTest, VersionAndClockRoutinesUseTheStartedApplication) {
 
 TEST_F(AppLoginTest, DefaultProxyInfoIsTheSystemProxy) {
   const struct {
-    const char* env;       // http_proxy; empty: unset
-    bool desktopFound;     // what the desktop reports when the environment is empty
+    const char* env;    // http_proxy; empty: unset
+    bool desktopFound;  // what the desktop reports when the environment is empty
     bool ok;
     const char* host;
     int port;

@@ -1,8 +1,8 @@
 #include "app/KyGlobals.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include "ChildProcess.h"
 #include "TestRoot.h"
@@ -120,8 +120,8 @@ TEST(KyGlobals, TextDateAndFolderRoutines) {
   EXPECT_EQ(KyGlobals::ValueClean(QStringLiteral("$1") + ky::ThousandSeparator() + QStringLiteral("234")),
             QStringLiteral("1234"));
   EXPECT_EQ(KyGlobals::ValueClean(QString()), QString());
-  EXPECT_EQ(KyGlobals::ValueDecimal(QStringLiteral("12.5")), QStringLiteral("12") + ky::DecimalSeparator() +
-                                                                 QStringLiteral("5"));
+  EXPECT_EQ(KyGlobals::ValueDecimal(QStringLiteral("12.5")),
+            QStringLiteral("12") + ky::DecimalSeparator() + QStringLiteral("5"));
 
   const ky::DateValue d = ky::makeDate(QDate(2005, 3, 5), QTime(14, 7, 59));
   EXPECT_EQ(KyGlobals::VbToServerDate(d), QStringLiteral("2005-03-05 14:07:00"));
