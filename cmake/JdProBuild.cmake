@@ -23,6 +23,12 @@ function(jdpro_module target owner)
   target_link_libraries(${target} PUBLIC ${ARGN})
   jdpro_warnings(${target})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  # The moc objects are named here as well: AUTOMOC adds them only at generate time,
+  # and a test program of an earlier folder that links the owner can make CMake fix
+  # the owner's object list before that, leaving this folder's moc code out.
+  set(_mocs ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp)
+  set_source_files_properties(${_mocs} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON)
+  target_sources(${target} PRIVATE ${_mocs})
   target_link_libraries(${owner} PRIVATE ${target})
 endfunction()
 

@@ -1,0 +1,269 @@
+#include "app/CUsrPrefs.h"
+
+#include <QByteArray>
+
+#include "app/UsrPrefsDefaults.h"
+#include "foundation/CDatFieldBoolean.h"
+#include "foundation/CDatFieldCurrency.h"
+#include "foundation/CDatFieldLong.h"
+#include "foundation/CDatFieldSiteInfo.h"
+#include "foundation/CDatFieldString.h"
+#include "foundation/CDatItem.h"
+#include "foundation/CUtlXMLWriter.h"
+#include "foundation/DebugSink.h"
+#include "foundation/NetUtilities.h"
+#include "foundation/SecretProtector.h"
+
+namespace ky {
+namespace {
+
+enum class Kind { S, L, B, C, SI };
+
+struct FieldRow {
+  int number;
+  const char* key;
+  Kind kind;
+  const char* label;
+  const char* defaultText;
+  bool mandatory;
+  int maxLength;
+  const char* serviceName;
+};
+
+constexpr FieldRow kRows[] = {
+#define KY_USRPREFS_ROW(n, prop, key, kind, label, def, mand, maxLen, service) \
+  {n, key, Kind::kind, label, def, mand, maxLen, service},
+    KY_USRPREFS_FIELDS(KY_USRPREFS_ROW)
+#undef KY_USRPREFS_ROW
+};
+static_assert(std::size(kRows) == CUsrPrefs::kFieldCount);
+
+constexpr int kProxyHost = 4;
+constexpr int kProxyPort = 5;
+constexpr int kWeightMode = 63;
+constexpr int kUsps = 64;
+constexpr int kMaxPort = 65535;
+
+QString q(const char* s) { return QString::fromUtf8(s); }
+
+// extraPay holds one "0"/"1" per payment partner, counted from 1.
+bool extraPayFlag(const QString& extraPay, int position) {
+  return extraPay.size() >= position && extraPay.at(position - 1) == QLatin1Char('1');
+}
+
+}  // namespace
+
+CUsrPrefs::CUsrPrefs()
+    : m_data(std::make_shared<CDatItem>()),
+      m_file(QStringLiteral("prefs"), QStringLiteral("prefs.dat"), QStringLiteral("prefs.dat"),
+             QStringLiteral("preferences")) {
+  m_data->init(this, nullptr, QStringLiteral("User Preferences"), QString(), QStringLiteral("UsrPrefs"));
+  createFields(1, kProxyHost - 1, QString(), 80);
+  QString host;
+  int port = 80;
+  GetSystemProxy(host, port);
+  kyLog(QStringLiteral("DefaultProxyServer = ") + host + QLatin1Char(':') + QString::number(port));
+  createFields(kProxyHost, kFieldCount, host, port);
+}
+
+CUsrPrefs::~CUsrPrefs() {
+  ObjectCleanup();
+  kyLog(QStringLiteral("CUsrPrefs TERMINATE"));
+}
+
+void CUsrPrefs::createFields(int from, int to, const QString& proxyHost, int proxyPort) {
+  for (int n = from; n <= to; ++n) {
+    const FieldRow& row = kRows[n - 1];
+    const QString key = q(row.key);
+    const QString label = q(row.label);
+    QString def = q(row.defaultText);
+    if (n == kProxyHost) def = proxyHost;
+    if (n == kWeightMode) def = usrPrefsDefaultWeightMode();
+    DatFieldRef field;
+    switch (row.kind) {
+      case Kind::S: {
+        auto f = std::make_shared<CDatFieldString>();
+        f->init(this, key, label, def, row.maxLength, QString(), row.mandatory, false);
+        field = f;
+        break;
+      }
+      case Kind::L: {
+        auto f = std::make_shared<CDatFieldLong>();
+        const qint32 value = n == kProxyPort ? proxyPort : def.toInt();
+        f->init(this, key, label, value, row.maxLength, QString(), row.mandatory, false);
+        field = f;
+        break;
+      }
+      case Kind::B: {
+        auto f = std::make_shared<CDatFieldBoolean>();
+        const bool value = n == kUsps ? usrPrefsUspsSetting() != 0 : def == QLatin1String("true");
+        f->init(this, key, label, value, row.maxLength, QString(), row.mandatory, false);
+        field = f;
+        break;
+      }
+      case Kind::C: {
+        auto f = std::make_shared<CDatFieldCurrency>();
+        Money amount;
+        moneyFromString(def, &amount);
+        f->init(this, key, label, amount, row.maxLength, QString(), false, row.mandatory, false, false);
+        field = f;
+        break;
+      }
+      case Kind::SI: {
+        auto f = std::make_shared<CDatFieldSiteInfo>();
+        f->init(this, key, label, nullptr, QString(), QString(), row.mandatory, false);
+        field = f;
+        break;
+      }
+    }
+    m_fields[static_cast<size_t>(n - 1)] = field;
+  }
+}
+
+IDatField* CUsrPrefs::fieldAt(int number) const {
+  if (number < 1 || number > kFieldCount) return nullptr;
+  return m_fields[static_cast<size_t>(number - 1)].get();
+}
+
+void CUsrPrefs::beforeRead(int number) {
+  // The configuration's USPS setting overrides what the file or the service stored
+  // whenever it is set (0 or more).
+  if (number != kUsps) return;
+  IDatField* f = fieldAt(kUsps);
+  const int setting = usrPrefsUspsSetting();
+  if (f && setting >= 0) f->SetRawValue(Variant(setting > 0));
+}
+
+#define KY_USRPREFS_ACCESSOR_DEF(n, prop, key, kind, ...) \
+  UsrPrefsKind_##kind* CUsrPrefs::prop() {               \
+    beforeRead(n);                                        \
+    return static_cast<UsrPrefsKind_##kind*>(fieldAt(n)); \
+  }
+KY_USRPREFS_FIELDS(KY_USRPREFS_ACCESSOR_DEF)
+#undef KY_USRPREFS_ACCESSOR_DEF
+
+bool CUsrPrefs::Verisign() { return extraPay() && extraPayFlag(extraPay()->Value().toString(), 6); }
+bool CUsrPrefs::SquareTrade() { return extraPay() && extraPayFlag(extraPay()->Value().toString(), 5); }
+bool CUsrPrefs::BidPay() { return extraPay() && extraPayFlag(extraPay()->Value().toString(), 12); }
+bool CUsrPrefs::c2it() { return extraPay() && extraPayFlag(extraPay()->Value().toString(), 8); }
+
+QString CUsrPrefs::Proxy() {
+  if (!proxyHost()) return QString();
+  const QString host = proxyHost()->Value().toString();
+  if (host.isEmpty()) return QString();
+  return host + QLatin1Char(':') + proxyPort()->Value().toString();
+}
+
+bool CUsrPrefs::IsEmpty() {
+  if (!USERID() || !UserPasswd()) return true;
+  return USERID()->Value().toString().isEmpty() || UserPasswd()->Value().toString().isEmpty();
+}
+
+void CUsrPrefs::UserChanges(const QString& user, const QString& Password) {
+  if (USERID()) USERID()->ValidateAndSet(user);
+  if (UserPasswd()) UserPasswd()->ValidateAndSet(Password);
+  emit UserChanged();
+}
+
+void CUsrPrefs::FieldValidate(IDatField& field, Variant& valueIn, bool& isValidIn, QString& msg) {
+  if (&field != fieldAt(kProxyPort)) return;
+  const qint64 port = valueIn.toLong();
+  if (port < 0) {
+    isValidIn = false;
+    msg = QStringLiteral("Proxy port can not be a negative number.");
+  } else if (port > kMaxPort) {
+    isValidIn = false;
+    msg = QStringLiteral("Proxy port is not a valid number.");
+  }
+}
+
+bool CUsrPrefs::Load() {
+  QString text;
+  if (m_file.read(text) != UserDataFile::ReadStatus::Read) return false;
+  pugi::xml_document doc;
+  const QByteArray utf8 = text.toUtf8();
+  const pugi::xml_parse_result parsed =
+      doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+  const pugi::xml_node root = doc.document_element();
+  if (!parsed || QLatin1String(root.name()) != QLatin1String("UsrPrefs")) {
+    m_file.markDamaged(QStringLiteral("its contents are not a preferences record"));
+    return false;
+  }
+  bool valid = true;
+  m_data->ReadXML(root, valid, nullptr);
+  // The service password is kept protected in the file; a plain one (an older
+  // file) is taken as it stands and protected at the next save.
+  if (CDatFieldString* pw = UserPasswd()) {
+    const QString stored = pw->Value().toString();
+    if (SecretProtector::isProtected(stored))
+      pw->SetRawValue(SecretProtector::forCurrentUser().unprotect(stored, QStringLiteral("UserPasswd")));
+  }
+  return true;
+}
+
+QString CUsrPrefs::fileText() {
+  CUtlXMLWriter writer;
+  writer.init();
+  writer.setPretty(true);
+  CDatFieldString* pw = UserPasswd();
+  const Variant plain = pw ? pw->Value() : Variant();
+  if (pw && !plain.toString().isEmpty()) {
+    const QString stored = SecretProtector::forCurrentUser().protect(plain.toString());
+    // Without protection the password is left out rather than written in the clear.
+    if (stored.isEmpty()) kyErr(QStringLiteral("The service password cannot be protected and is not saved"));
+    pw->SetRawValue(stored);
+  }
+  m_data->WriteXML(writer, nullptr);
+  if (pw) pw->SetRawValue(plain);
+  return writer.contents();
+}
+
+bool CUsrPrefs::Save() {
+  if (!m_data) return false;
+  return m_file.write(fileText());
+}
+
+void CUsrPrefs::ObjectCleanup() {
+  if (m_data) m_data = ObjectDelete(m_data);
+  for (DatFieldRef& f : m_fields)
+    if (f) f = ObjectDelete(f);
+}
+
+// ----- IDatItem
+
+QString CUsrPrefs::key() const { return m_data ? m_data->key() : QString(); }
+void CUsrPrefs::setKey(const QString& key) {
+  if (m_data) m_data->setKey(key);
+}
+IDatItem* CUsrPrefs::Parent() const { return nullptr; }
+QString CUsrPrefs::label() const { return m_data ? m_data->label() : QString(); }
+DatFields& CUsrPrefs::Fields() {
+  static DatFields none;
+  return m_data ? m_data->Fields() : none;
+}
+CUtlArrayKeyed* CUsrPrefs::Children() { return m_data ? m_data->Children() : nullptr; }
+bool CUsrPrefs::IsModified() const { return m_data && m_data->IsModified(); }
+void CUsrPrefs::setIsModified(bool isModified) {
+  if (m_data) m_data->setIsModified(isModified);
+}
+bool CUsrPrefs::Validate() { return m_data && m_data->Validate(); }
+void CUsrPrefs::Paste(IDatItem& srcObj) {
+  if (m_data) m_data->Paste(srcObj);
+}
+DatItemRef CUsrPrefs::Copy() {
+  auto copy = std::make_shared<CUsrPrefs>();
+  copy->Paste(*this);
+  return copy;
+}
+void CUsrPrefs::RaiseModified(KyObject* child, bool) { emit FieldModified(dynamic_cast<IDatField*>(child), QString()); }
+void CUsrPrefs::RaiseFieldInvalid(IDatField* field, const QString& msg) { emit FieldInvalid(field, msg); }
+QString CUsrPrefs::XMLTagName() const { return m_data ? m_data->XMLTagName() : QString(); }
+void CUsrPrefs::WriteXML(CUtlXMLWriter& xmlWriter, KyObject*) {
+  if (m_data) m_data->WriteXML(xmlWriter, nullptr);
+}
+bool CUsrPrefs::ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject*) {
+  return m_data && m_data->ReadXML(node, isValidIn, nullptr);
+}
+QString CUsrPrefs::GetExtClipText() { return m_data ? m_data->GetExtClipText() : QString(); }
+
+}  // namespace ky

@@ -1,0 +1,127 @@
+#include "app/UserDataFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/CKyApp.h"
+#include "app/CKyAppCfg.h"
+#include "foundation/CSysStorageOLE.h"
+#include "foundation/CompoundFile.h"
+#include "foundation/DebugSink.h"
+#include "foundation/IAppHost.h"
+#include "foundation/NetUtilities.h"
+
+namespace ky {
+namespace {
+
+// Opens the file's storage; null when it cannot be had.
+std::shared_ptr<CSysStorageOLE> openStorage(const QString& key, const QString& path) {
+  auto storage = std::make_shared<CSysStorageOLE>();
+  if (!storage->init(key, path)) return nullptr;
+  return storage;
+}
+
+}  // namespace
+
+UserDataFile::UserDataFile(QString storageKey, QString fileName, QString streamName, QString what)
+    : m_storageKey(std::move(storageKey)),
+      m_fileName(std::move(fileName)),
+      m_streamName(std::move(streamName)),
+      m_what(std::move(what)) {}
+
+QString UserDataFile::dataDir() {
+  if (auto* app = dynamic_cast<CKyApp*>(&appHost())) return app->cfg()->DataDir();
+  // Before the application object is started: the data folder of the host's root.
+  const QString dir = QDir(appHost().RootDir()).filePath(QStringLiteral("data"));
+  if (!QFileInfo(dir).isDir()) QDir().mkpath(dir);
+  return dir;
+}
+
+QString UserDataFile::path() const { return dataDir() + QLatin1Char('/') + m_fileName; }
+
+bool UserDataFile::exists() const { return QFileInfo::exists(path()); }
+
+UserDataFile::ReadStatus UserDataFile::read(QString& text) {
+  text.clear();
+  const QString file = path();
+  if (!QFileInfo::exists(file)) return ReadStatus::NoFile;
+  {
+    // Looked at read-only first, so that a damaged file is never re-created.
+    CompoundFile probe;
+    if (!probe.open(file, CompoundFile::Access::ReadOnly)) {
+      if (probe.error() == CompoundError::NotCompoundFile || probe.error() == CompoundError::Damaged ||
+          probe.error() == CompoundError::Io) {
+        markDamaged(probe.errorText());
+        return ReadStatus::Unreadable;
+      }
+      kyErr(QStringLiteral("Cannot open ") + file + QStringLiteral(": ") + probe.errorText());
+      return ReadStatus::Unreadable;
+    }
+  }
+  auto storage = openStorage(m_storageKey, file);
+  if (!storage) {
+    markDamaged(QStringLiteral("the storage cannot be opened"));
+    return ReadStatus::Unreadable;
+  }
+  ReadStatus status = ReadStatus::NoStream;
+  if (SysStreamRef stream = storage->GetStream(m_streamName)) {
+    bool ok = false;
+    text = stream->contents(&ok);
+    stream->Finalize();
+    if (ok) {
+      status = ReadStatus::Read;
+    } else {
+      markDamaged(QStringLiteral("the stream cannot be read"));
+      status = ReadStatus::Unreadable;
+    }
+  }
+  storage->Finalize();
+  return status;
+}
+
+bool UserDataFile::write(const QString& text, bool createStream) {
+  const QString file = path();
+  if (m_damaged) {
+    kyErr(QStringLiteral("Not saving ") + m_what + QStringLiteral(": ") + file +
+          QStringLiteral(" could not be read and is kept unchanged"));
+    return false;
+  }
+  auto storage = openStorage(m_storageKey, file);
+  if (!storage) {
+    kyErr(QStringLiteral("Cannot save ") + m_what + QStringLiteral(" to ") + file);
+    return false;
+  }
+  SysStreamRef stream = createStream ? storage->GetOrCreateStream(m_streamName) : storage->GetStream(m_streamName);
+  bool ok = false;
+  if (stream) {
+    ok = stream->setContents(text) && stream->WriteContents();
+    stream->Finalize();
+  }
+  storage->Finalize();
+  if (!ok) {
+    kyErr(QStringLiteral("Cannot save ") + m_what + QStringLiteral(" to ") + file);
+    return false;
+  }
+  if (!CopyFileSafely(file, backupPath(), true))
+    kyErr(QStringLiteral("Cannot keep the last good copy ") + backupPath());
+  return true;
+}
+
+void UserDataFile::markDamaged(const QString& reason) {
+  m_damaged = true;
+  const QString file = path();
+  kyErr(QStringLiteral("The ") + m_what + QStringLiteral(" file ") + file + QStringLiteral(" cannot be read (") +
+        reason + QStringLiteral("); it is kept unchanged"));
+  if (m_told) return;
+  m_told = true;
+  QString text = QStringLiteral("The ") + m_what + QStringLiteral(" file '") + file +
+                 QStringLiteral("' could not be read.") + QLatin1Char('\r') +
+                 QStringLiteral("It is kept unchanged and will not be overwritten; the program goes on with "
+                                "default values for this run.");
+  if (QFileInfo::exists(backupPath()))
+    text += QLatin1Char('\r') + QStringLiteral("A copy of its last good version is '") + backupPath() +
+            QStringLiteral("'.");
+  appHost().MsgBox(text, IAppHost::Buttons::Ok, IAppHost::Icon::Warning);
+}
+
+}  // namespace ky

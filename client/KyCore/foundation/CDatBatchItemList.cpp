@@ -1,0 +1,157 @@
+#include "foundation/CDatBatchItemList.h"
+
+#include <algorithm>
+#include <pugixml.hpp>
+
+#include "foundation/CDatBatchItem.h"
+#include "foundation/CSplitWriter.h"
+#include "foundation/CSysStorageOLE.h"
+#include "foundation/CUtlXMLWriter.h"
+#include "foundation/DebugSink.h"
+#include "foundation/DictionaryObject.h"
+#include "foundation/IAllocItem.h"
+#include "foundation/IAppHost.h"
+#include "foundation/IBatchLoadSink.h"
+#include "foundation/IDatListOwner.h"
+#include "foundation/IItemIterator.h"
+#include "foundation/SaveOutcome.h"
+
+namespace ky {
+
+CDatBatchItemList::CDatBatchItemList() : CDatSplitList(CDatBatchItem::create()) {}
+
+CDatBatchItemList::~CDatBatchItemList() { kyLog(QStringLiteral("CDatBatchItemList TERMINATE")); }
+
+QList<qint64> CDatBatchItemList::itemNumbersOnDisk(CSplitWriter& writer) {
+  QList<qint64> numbers;
+  if (!writer.IsOpened() && !writer.OpenStorage(QStringLiteral("batch"))) return numbers;
+  // The whole directory, not the split writer's walk: that walk ends at the first
+  // short name, and an item after it would be missed.
+  for (const CompoundEntry& e : writer.storage()->rootStorage().entries()) {
+    if (e.kind != CompoundEntryKind::Stream) continue;
+    const qint64 n = CSplitWriter::elementKeyNumber(e.name);
+    if (n >= 0) numbers.append(n);
+  }
+  return numbers;
+}
+
+bool CDatBatchItemList::ReadXML(const pugi::xml_node&, bool& isValidIn, KyObject* other) {
+  const std::shared_ptr<CSplitWriter> writer = m_writer;
+  IDatListOwner* progress = owner();
+  if (!writer || !m_item) return false;
+  const QList<qint64> numbers = itemNumbersOnDisk(*writer);
+  if (progress) progress->ProgressStart(QStringLiteral("Loading batch..."), static_cast<int>(numbers.size()));
+  IAllocItem* alloc = progress ? progress->ItemFactory() : nullptr;
+  IBatchLoadSink* sink = dynamic_cast<IBatchLoadSink*>(other);
+  bool result = true;
+  for (const qint64 n : numbers) {
+    const QString key = QString::number(n);
+    const QString text = writer->DoRead(key + QStringLiteral(".xml"));
+    if (text.isEmpty()) continue;
+    pugi::xml_document doc;
+    const QByteArray utf8 = text.toUtf8();
+    if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), pugi::parse_default,
+                         pugi::encoding_utf8) ||
+        !doc.document_element()) {
+      kyErr(QStringLiteral("CDatBatchItemList: item stream '%1.xml' of '%2' is not well-formed XML")
+                .arg(key, writer->fileName()));
+      if (progress) progress->ProgressEnd();
+      return false;
+    }
+    const pugi::xml_node root = doc.document_element();
+    DatItemRef item = m_item->CreateChild(root);
+    if (!item) {
+      result = false;
+      continue;
+    }
+    const bool read = item->ReadXML(root, isValidIn);
+    if (alloc) alloc->ilinkt(item->token(), QString(), key, QString());
+    if (sink) {
+      sink->AddRow(*item);
+      appHost().DoEvents();
+      sink->AccumulateRequiredBehavior(*item);
+    }
+    if (progress) progress->ProgressStep(1);
+    result = read && result;
+  }
+  if (progress) progress->ProgressEnd();
+  return result;
+}
+
+void CDatBatchItemList::WriteXML(CUtlXMLWriter& xmlWriter, KyObject* other) {
+  const Dictionary* statuses = nullptr;
+  if (other && other->typeName() == QLatin1String("Dictionary"))
+    if (auto* d = dynamic_cast<DictionaryObject*>(other)) statuses = &d->dict;
+  Save(xmlWriter, statuses);
+}
+
+bool CDatBatchItemList::Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuses) {
+  m_lastSaveOk = false;
+  IItemIterator* it = iterator();
+  const std::shared_ptr<CSplitWriter> writer = writerFor(xmlWriter);
+  if (!it || !writer) {
+    kyErr(QStringLiteral("CDatBatchItemList.Save: the list has no items or no file to save to"));
+    return false;
+  }
+  if (!writer->IsOpened() && !writer->OpenStorage(QStringLiteral("batch"))) {
+    kyErr(QStringLiteral("CDatBatchItemList.Save: '%1' could not be opened").arg(writer->fileName()));
+    return false;
+  }
+  const std::shared_ptr<CSysStorageOLE> storage = writer->storage();
+  storage->UpdateStart();
+  bool ok = true;
+  qint64 maxKey = 0;
+  QStringList written;  // keys whose flag this save cleared
+  for (DatItemRef item = it->GetFirst(2); item; item = it->GetNext(2)) {
+    const qint64 n = CDatBatchItem::keyNumber(item->key());
+    maxKey = std::max(maxKey, n);
+    bool toWrite = false;
+    const QString number = QString::number(n);
+    if (statuses && statuses->Exists(number)) {
+      const QString status = statuses->item(number).toString();
+      for (const DatFieldRef& f : item->Fields())
+        if (f->key() == QLatin1String("status")) {
+          f->letValue(status);
+          break;
+        }
+      toWrite = !status.isEmpty();
+    }
+    bool done = true;
+    if (item->IsModified() || toWrite) {
+      auto outcome = std::make_shared<SaveOutcome>();
+      item->WriteXML(xmlWriter, outcome.get());
+      done = outcome->written;
+      if (done && item->IsModified()) written.append(item->key());
+    }
+    if (done)
+      item->setIsModified(false);
+    else
+      ok = false;
+    appHost().DoEvents();
+  }
+  // The next key lies above every item stream in the file as well, so that a new
+  // item never takes the stream of one the walk did not see.
+  for (const qint64 n : itemNumbersOnDisk(*writer)) maxKey = std::max(maxKey, n);
+
+  if (!m_header) m_header = std::make_shared<CUtlXMLWriter>();
+  m_header->init();
+  m_header->setPretty(true);
+  const QString version = appHost().AppVersion();
+  m_header->TagPush(u"BatchList", {XmlAttribute(u"key", u"BatchList0"), XmlAttribute(u"appVersion", version)});
+  m_header->TagPush(u"NextKey");
+  m_header->writeData(QString::number(maxKey + 1));
+  m_header->TagPop();
+  m_header->TagPop();
+  if (!writer->DoWrite(QStringLiteral("items.xml"), m_header->contents())) ok = false;
+  if (!storage->UpdateEnd()) {
+    kyErr(QStringLiteral("CDatBatchItemList.Save: '%1' could not be committed").arg(writer->fileName()));
+    ok = false;
+    // Nothing reached the disk: the items written are modified again.
+    for (const QString& key : written)
+      if (DatItemRef item = it->GetByKey(key, 2, QString())) item->setIsModified(true);
+  }
+  m_lastSaveOk = ok;
+  return ok;
+}
+
+}  // namespace ky

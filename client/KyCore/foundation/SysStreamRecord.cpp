@@ -1,0 +1,114 @@
+#include "foundation/SysStreamRecord.h"
+
+#include "foundation/StorageScrambleKey.h"
+#include "foundation/Win1252.h"
+
+namespace ky {
+namespace {
+
+void xorWithKey(char* p, qsizetype size, const QByteArray& key) {
+  const qsizetype n = key.size();
+  if (n == 0) return;
+  for (qsizetype i = 0, k = 0; i < size; ++i) {
+    p[i] = static_cast<char>(p[i] ^ key[k]);
+    if (++k == n) k = 0;
+  }
+}
+
+// Appends the scrambled single-byte form of text and the closing "=" to out.
+void appendBody(QByteArray& out, const QString& text, const QByteArray& key) {
+  const qsizetype start = out.size();
+  const qsizetype size = text.size();
+  // Plain ASCII, by far the most common text, is its own single-byte form.
+  const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
+  bool ascii = true;
+  for (qsizetype i = 0; i < size && ascii; ++i) ascii = u[i] < 0x80;
+  if (ascii) {
+    out.resize(start + size);
+    char* p = out.data() + start;
+    for (qsizetype i = 0; i < size; ++i) p[i] = static_cast<char>(u[i]);
+  } else {
+    out.append(toWin1252(text));
+  }
+  xorWithKey(out.data() + start, out.size() - start, key);
+  out.append('=');
+}
+
+}  // namespace
+
+QByteArray SysStreamRecord::scramble(const QString& text) { return scramble(text, StorageScrambleKey::value()); }
+
+QByteArray SysStreamRecord::scramble(const QString& text, const QByteArray& key) {
+  QByteArray body;
+  body.reserve(text.size() + 1);
+  appendBody(body, text, key);
+  return body;
+}
+
+bool SysStreamRecord::unscramble(const QByteArray& body, QString* text) {
+  return unscramble(body, StorageScrambleKey::value(), text);
+}
+
+bool SysStreamRecord::unscramble(const QByteArray& body, const QByteArray& key, QString* text) {
+  if (body.isEmpty()) return false;
+  QByteArray bytes = body.left(body.size() - 1);
+  xorWithKey(bytes.data(), bytes.size(), key);
+  if (text) {
+    bool ascii = true;
+    for (char c : bytes)
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        ascii = false;
+        break;
+      }
+    *text = ascii ? QString::fromLatin1(bytes) : fromWin1252(bytes);
+  }
+  return true;
+}
+
+QByteArray SysStreamRecord::header(qint64 bodyLength) {
+  QByteArray h(kHeaderSize, '\0');
+  h[0] = static_cast<char>(0x08);
+  h[1] = static_cast<char>((bodyLength >> 16) & 0xFF);
+  h[2] = static_cast<char>(bodyLength & 0xFF);
+  h[3] = static_cast<char>((bodyLength >> 8) & 0xFF);
+  return h;
+}
+
+qint64 SysStreamRecord::headerLength(const QByteArray& header) {
+  if (header.size() < kHeaderSize) return 0;
+  int c = static_cast<unsigned char>(header[0]);
+  if (c > 7) c -= 8;
+  const qint64 high = (c & 0x0F) + (c & 0xF0) / 2;
+  const auto b = [&header](int i) { return static_cast<qint64>(static_cast<unsigned char>(header[i])); };
+  return high * (qint64{1} << 23) + b(1) * 65536 + b(3) * 256 + b(2);
+}
+
+bool SysStreamRecord::build(const QString& text, QByteArray* record, QString* error) {
+  QByteArray out;
+  out.reserve(kHeaderSize + text.size() + 1);
+  out.resize(kHeaderSize);
+  appendBody(out, text, StorageScrambleKey::value());
+  const qint64 length = out.size() - kHeaderSize;
+  if (length > kMaxBody) {
+    if (error)
+      *error = QStringLiteral("The text of %1 bytes is too long for a stream record (at most %2 bytes)")
+                   .arg(length - 1)
+                   .arg(kMaxBody - 1);
+    return false;
+  }
+  const QByteArray h = header(length);
+  std::copy(h.constBegin(), h.constEnd(), out.begin());
+  if (record) *record = std::move(out);
+  return true;
+}
+
+QByteArray SysStreamRecord::body(const QByteArray& bytes) {
+  if (bytes.size() < kHeaderSize) return {};
+  const qint64 length = headerLength(bytes.left(kHeaderSize));
+  const qint64 available = bytes.size() - kHeaderSize;
+  return bytes.mid(kHeaderSize, static_cast<qsizetype>(std::min(length, available)));
+}
+
+bool SysStreamRecord::read(const QByteArray& bytes, QString* text) { return unscramble(body(bytes), text); }
+
+}  // namespace ky

@@ -1,0 +1,269 @@
+#pragma once
+
+// Stand-ins of the listing model's batch and inventory items and lists, built on
+// the data halves, for the allocator's tests and benchmark. Header-only so that
+// the benchmark can use them too.
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "foundation/CDatBatchItem.h"
+#include "foundation/CDatBatchItemList.h"
+#include "foundation/CDatFieldLong.h"
+#include "foundation/CDatFieldString.h"
+#include "foundation/CDatInvItem.h"
+#include "foundation/CDatInvItemList.h"
+#include "foundation/CItemAllocator.h"
+#include "foundation/CSplitWriter.h"
+#include "foundation/CUtlXMLWriter.h"
+#include "foundation/IAllocItemMaker.h"
+#include "foundation/IBatchLoadSink.h"
+#include "foundation/IDatListOwner.h"
+#include "foundation/IItemIterator.h"
+
+namespace ky::test {
+
+// A typed item: its fields on a data half D, with the release routine's type
+// name of the real item class.
+template <class D>
+class TestItem : public IDatItem {
+ public:
+  TestItem(const char* typeName, const char* tag) : m_typeName(typeName), m_data(std::make_shared<D>()) {
+    m_data->init(this, nullptr, QString::fromLatin1(tag), QString(), QString::fromLatin1(tag));
+  }
+  ~TestItem() override { m_data->ObjectCleanup(); }
+
+  QString typeName() const override { return QString::fromLatin1(m_typeName); }
+
+  QString key() const override { return m_data->key(); }
+  void setKey(const QString& key) override { m_data->setKey(key); }
+  IDatItem* Parent() const override { return m_data->Parent(); }
+  void setParent(IDatItem* parent) override { m_data->setParent(parent); }
+  QString label() const override { return m_data->label(); }
+  DatFields& Fields() override { return m_data->Fields(); }
+  CUtlArrayKeyed* Children() override { return nullptr; }
+  bool IsModified() const override { return m_data->IsModified(); }
+  void setIsModified(bool m) override { m_data->setIsModified(m); }
+  bool Validate() override { return m_data->Validate(); }
+  bool CommitModify() override { return false; }
+  bool CommitDelete() override { return false; }
+  bool CommitAdd() override { return false; }
+  void Paste(IDatItem& src) override { m_data->Paste(src); }
+  DatItemRef Copy() override { return nullptr; }
+  void ChildModifiedFlagChanged(IDatItem*, bool) override {}
+  void RaiseModified(KyObject*, bool) override {}
+  void RaiseFieldInvalid(IDatField*, const QString&) override {}
+  void RaiseChildAdded(IDatItem*) override {}
+  void RaiseChildToBeDeleted(IDatItem*) override {}
+  QString XMLTagName() const override { return m_data->XMLTagName(); }
+  void WriteXML(CUtlXMLWriter& w, KyObject* other = nullptr) override { m_data->WriteXML(w, other); }
+  bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override {
+    return m_data->ReadXML(node, isValidIn, other);
+  }
+  DatItemRef CreateChild(const pugi::xml_node&) override { return nullptr; }
+  QString GetExtClipText() override { return m_data->GetExtClipText(); }
+  bool Reset() override {
+    for (const DatFieldRef& f : Fields()) f->Reset();
+    return true;
+  }
+  qint32 token() const override { return m_token; }
+  void settoken(qint32 t) override { m_token = t; }
+  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
+  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
+  bool DeleteChildren(const QString&) override { return false; }
+  void ObjectCleanup() override {}
+
+  IDatField& field(const char* key) {
+    for (const DatFieldRef& f : Fields())
+      if (f->key() == QLatin1String(key)) return *f;
+    return *Fields().front();
+  }
+  QString text(const char* key) { return field(key).ValueText(); }
+  // Sets a field through its check, which marks the item modified.
+  void set(const char* key, const QString& value) { field(key).setValue(value); }
+
+ protected:
+  const char* m_typeName;
+  std::shared_ptr<D> m_data;
+  qint32 m_token = 0;
+};
+
+class TestBatchItem : public TestItem<CDatBatchItem> {
+ public:
+  TestBatchItem() : TestItem("CUsrBatchItem", "BatchItem") {
+    auto title = CDatFieldString::create();
+    title->init(this, QStringLiteral("title"), QStringLiteral("Title"));
+    auto status = CDatFieldString::create();
+    status->init(this, QStringLiteral("status"), QStringLiteral("Status"));
+    auto qty = CDatFieldLong::create();
+    qty->init(this, QStringLiteral("qty"), QStringLiteral("Quantity"), 1);
+  }
+};
+
+class TestInvItem : public TestItem<CDatInvItem> {
+ public:
+  TestInvItem() : TestItem("CUsrInvItem", "InvItem") {
+    auto title = CDatFieldString::create();
+    title->init(this, QStringLiteral("title"), QStringLiteral("Title"));
+    auto folder = CDatFieldString::create();
+    folder->init(this, QStringLiteral("folderKey"), QStringLiteral("Folder"));
+  }
+};
+
+class TestItemMaker : public IAllocItemMaker {
+ public:
+  DatItemRef NewItem(qint32 domain) override {
+    ++made;
+    if (domain == IAllocItem::kTBATCH) return std::make_shared<TestBatchItem>();
+    return std::make_shared<TestInvItem>();
+  }
+  int made = 0;
+};
+
+// A typed list over a split file: the data half D, the allocator for its items
+// (or, with no allocator, every item kept in memory), the key walk of the batch
+// and inventory lists.
+template <class D>
+class TestList : public IDatItem, public IItemIterator, public IDatListOwner {
+ public:
+  TestList(const char* tag, qint32 domain, const QString& path, CItemAllocator* alloc)
+      : m_domain(domain), m_path(path), m_alloc(alloc), m_writer(std::make_shared<CSplitWriter>()),
+        m_data(std::make_shared<D>()) {
+    m_writer->init(path, domain == IAllocItem::kTBATCH ? QStringLiteral("batch") : QStringLiteral("inv"));
+    m_data->init(this, nullptr, QString::fromLatin1(tag), QString(), QString::fromLatin1(tag), m_writer);
+  }
+  ~TestList() override {
+    m_data->ObjectCleanup();
+    m_writer->ObjectCleanup();
+  }
+  // Registers the list as the owner of its file.
+  static std::shared_ptr<TestList> make(const char* tag, qint32 domain, const QString& path, CItemAllocator* alloc) {
+    auto list = std::make_shared<TestList>(tag, domain, path, alloc);
+    if (alloc) alloc->isetparent(path, list);
+    return list;
+  }
+
+  QString typeName() const override { return QStringLiteral("TestList"); }
+  D& data() { return *m_data; }
+  const QString& path() const { return m_path; }
+  // The folder of the walks (the inventory's folder number as text).
+  QString folder;
+
+  // ----- IItemIterator
+  DatItemRef GetFirst(qint32 lLockType) override {
+    m_keys.clear();
+    m_next = 0;
+    if (!m_alloc) {
+      for (const DatItemRef& i : m_memory) m_keys.append(i->key());
+    } else {
+      m_keys = m_alloc->iquery(m_path, folder, false, m_domain).Keys();
+    }
+    m_haveKeys = true;
+    return GetNext(lLockType);
+  }
+  DatItemRef GetNext(qint32 lLockType) override {
+    if (m_next >= m_keys.size()) return nullptr;
+    return GetByKey(m_keys[m_next++], lLockType, folder);
+  }
+  DatItemRef GetByKey(const QString& key, qint32 lLockType, const QString& fld) override {
+    if (!m_alloc) {
+      for (const DatItemRef& i : m_memory)
+        if (i->key() == key) return i;
+      return nullptr;
+    }
+    qint32 domain = m_domain;
+    return m_alloc->igetk(key, m_path, fld, domain, lLockType);
+  }
+  qint32 count() override {
+    if (!m_haveKeys) GetFirst(2);
+    return static_cast<qint32>(m_keys.size());
+  }
+  std::shared_ptr<CSplitWriter> GetSplitWriter() override { return m_writer; }
+
+  // ----- IDatListOwner
+  IAllocItem* ItemFactory() override { return m_alloc; }
+  void ProgressStart(const QString& text, int maximum) override { progress << QStringLiteral("start %1 %2").arg(text).arg(maximum); }
+  void ProgressStep(int n) override { steps += n; }
+  void ProgressEnd() override { progress << QStringLiteral("end"); }
+  qint32 NextKey() const override { return nextKey; }
+  void setNextKey(qint32 v) override { nextKey = v; }
+  qint32 FolderNextKey() const override { return folderNextKey; }
+  void setFolderNextKey(qint32 v) override { folderNextKey = v; }
+  std::vector<std::pair<QString, QString>> FolderGetAll() const override { return folders; }
+
+  QStringList progress;
+  int steps = 0;
+  qint32 nextKey = 1;
+  qint32 folderNextKey = 1;
+  std::vector<std::pair<QString, QString>> folders;
+
+  // ----- IDatItem
+  QString key() const override { return QString(); }
+  void setKey(const QString&) override {}
+  IDatItem* Parent() const override { return nullptr; }
+  void setParent(IDatItem*) override {}
+  QString label() const override { return m_data->label(); }
+  DatFields& Fields() override { return m_data->Fields(); }
+  CUtlArrayKeyed* Children() override { return m_data->Children(); }
+  bool IsModified() const override { return m_data->IsModified(); }
+  void setIsModified(bool m) override { m_data->setIsModified(m); }
+  bool Validate() override { return m_data->Validate(); }
+  bool CommitModify() override { return false; }
+  bool CommitDelete() override { return false; }
+  bool CommitAdd() override { return false; }
+  void Paste(IDatItem& src) override { m_data->Paste(src); }
+  DatItemRef Copy() override { return nullptr; }
+  void ChildModifiedFlagChanged(IDatItem* child, bool isMod) override { m_data->ChildModifiedFlagChanged(child, isMod); }
+  void RaiseModified(KyObject*, bool) override {}
+  void RaiseFieldInvalid(IDatField*, const QString&) override {}
+  void RaiseChildAdded(IDatItem*) override {}
+  void RaiseChildToBeDeleted(IDatItem*) override {}
+  QString XMLTagName() const override { return m_data->XMLTagName(); }
+  void WriteXML(CUtlXMLWriter& w, KyObject* other = nullptr) override { m_data->WriteXML(w, other); }
+  bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override {
+    return m_data->ReadXML(node, isValidIn, other);
+  }
+  // A new item for a stream being read: from the allocator's no-preserve pool, or
+  // kept in memory without an allocator.
+  DatItemRef CreateChild(const pugi::xml_node&) override {
+    if (!m_alloc) {
+      DatItemRef item = m_domain == IAllocItem::kTBATCH ? DatItemRef(std::make_shared<TestBatchItem>())
+                                                        : DatItemRef(std::make_shared<TestInvItem>());
+      item->setParent(this);
+      m_memory.push_back(item);
+      return item;
+    }
+    qint32 token = 0;
+    return m_alloc->ialloc(true, m_domain, IAllocItem::kTNOPRESERVE, QString(), token, m_path, folder);
+  }
+  QString GetExtClipText() override { return m_data->GetExtClipText(); }
+  bool Reset() override { return false; }
+  qint32 token() const override { return 0; }
+  void settoken(qint32) override {}
+  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
+  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
+  bool DeleteChildren(const QString&) override { return false; }
+  void ObjectCleanup() override {
+    if (m_alloc) m_alloc->icleanup(m_path);
+    m_memory.clear();
+  }
+
+  const std::vector<DatItemRef>& memoryItems() const { return m_memory; }
+
+ private:
+  qint32 m_domain;
+  QString m_path;
+  CItemAllocator* m_alloc;
+  std::shared_ptr<CSplitWriter> m_writer;
+  std::shared_ptr<D> m_data;
+  QStringList m_keys;
+  qsizetype m_next = 0;
+  bool m_haveKeys = false;
+  std::vector<DatItemRef> m_memory;
+};
+
+using TestBatchList = TestList<CDatBatchItemList>;
+using TestInvList = TestList<CDatInvItemList>;
+
+}  // namespace ky::test
