@@ -21,7 +21,10 @@ Table& table() {
 }
 
 // Equal texts, and a null text only for a null one: the names read back as given.
-bool same(const QString& a, const QString& b) { return a == b && a.isNull() == b.isNull(); }
+bool same(const QString& a, const QString& b) {
+  if (a.size() != b.size() || a.isNull() != b.isNull()) return false;
+  return a.constData() == b.constData() || a == b;  // the same texts, as a rule
+}
 
 bool matches(const DatFieldNames& n, const QString& key, const QString& label, const QString& tag) {
   return same(n.key, key) && same(n.label, label) && same(n.tag, tag);
