@@ -1,5 +1,7 @@
 // Writes and reads a record list of 5,000 records with 45 fields each and prints
-// the times beside pugixml parsing the same text alone.
+// the times beside pugixml parsing the same text alone. Every figure is the best
+// of three rounds in processor time of the thread; `record_xml <folder> <count>`
+// runs another number of records (for profiling).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
