@@ -1,7 +1,11 @@
 // Writes and reads a record list of 5,000 records with 45 fields each and prints
-// the times beside pugixml parsing the same text alone.
-#include <QElapsedTimer>
+// the times beside pugixml parsing the same text alone. Every figure is the best
+// of three rounds in processor time of the thread; `record_xml <folder> <count>`
+// runs another number of records (for profiling).
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <pugixml.hpp>
 
 #include "foundation/CDatFieldBoolean.h"
@@ -18,7 +22,7 @@ using namespace ky;
 
 namespace {
 
-constexpr int kRecords = 5000;
+int kRecords = 5000;  // a second argument sets another count (for profiling)
 
 // A typed record of 45 fields: 24 texts, 8 numbers, 4 dates, 4 flags, 4 amounts and a dictionary.
 class Item : public IDatItem {
@@ -147,11 +151,29 @@ void fill(Item& r, int n) {
   opts.Add("category", QString::number(n));
 }
 
-double ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+// Times are the thread's processor time, so that other work on a shared machine
+// does not count.
+class CpuTimer {
+ public:
+  void start() { m_start = now(); }
+  void restart() { m_start = now(); }
+  double elapsedMs() const { return (now() - m_start) / 1e6; }
+
+ private:
+  static double now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+  }
+  double m_start = now();
+};
+
+double ms(const CpuTimer& t) { return t.elapsedMs(); }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 2) kRecords = std::max(1, std::atoi(argv[2]));
   auto list = List::create();
   for (int n = 0; n < kRecords; ++n) {
     auto item = Item::create(list.get(), QString::number(n));
@@ -159,14 +181,32 @@ int main() {
     list->data().Children()->Add(item->key(), Variant(item));
   }
 
-  QElapsedTimer t;
+  CpuTimer t;
+  // The first write with a new writer, then the best of three with one writer,
+  // as savers write one document after another (the writer keeps its memory).
   t.start();
-  CUtlXMLWriter w;
-  w.init(0);
-  w.setPretty(true);
-  list->WriteXML(w, nullptr);
-  const QString text = w.contents();
-  const double writeMs = ms(t);
+  QString text;
+  {
+    CUtlXMLWriter w;
+    w.init(0);
+    w.setPretty(true);
+    list->WriteXML(w, nullptr);
+    text = w.contents();
+  }
+  const double firstWriteMs = ms(t);
+  double writeMs = 1e9;
+  {
+    CUtlXMLWriter w;
+    for (int round = 0; round < 3; ++round) {
+      text = QString();  // the writer's text must not be shared while it writes again
+      t.restart();
+      w.init(0);
+      w.setPretty(true);
+      list->WriteXML(w, nullptr);
+      text = w.contents();
+      writeMs = std::min(writeMs, ms(t));
+    }
+  }
   const QByteArray utf8 = text.toUtf8();
 
   double bareMs = 1e9, readMs = 1e9, releaseMs = 1e9;
@@ -203,7 +243,7 @@ int main() {
     createMs = ms(t);
   }
   std::printf("record_xml: %d records x 45 fields, %.1f MB of XML\n", kRecords, utf8.size() / 1048576.0);
-  std::printf("  write           %8.1f ms\n", writeMs);
+  std::printf("  write           %8.1f ms (a new writer: %.1f ms)\n", writeMs, firstWriteMs);
   std::printf("  pugixml parse   %8.1f ms\n", bareMs);
   std::printf("  read (parse + records) %8.1f ms  = %.2f x the bare parse (%d records read; limit 3 x)\n", readMs,
               readMs / bareMs, children);

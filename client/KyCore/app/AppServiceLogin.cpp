@@ -16,11 +16,6 @@ std::shared_ptr<CUsrPrefs> prefs() {
   return app ? app->memberAs<CUsrPrefs>(AppMember::UsrPrefs) : nullptr;
 }
 
-QString setting(const char* key) {
-  CKyApp* app = startedApp();
-  return app ? app->cfg()->CfgValue(QStringLiteral("general"), QString::fromLatin1(key)) : QString();
-}
-
 // Installed once for the whole program.
 struct Installer {
   Installer() { setServiceLogin(&login); }
@@ -47,7 +42,14 @@ QString AppServiceLogin::UserPassword() const {
   return p && p->UserPasswd() ? p->UserPasswd()->Value().toString() : QString();
 }
 
-QString AppServiceLogin::LoginCodePrefix() const { return setting("loginCodePrefix"); }
-QString AppServiceLogin::LoginCodeSuffix() const { return setting("loginCodeSuffix"); }
+QString AppServiceLogin::LoginCodePrefix() const {
+  CKyApp* app = startedApp();
+  return app ? app->cfg()->LoginCodePrefix() : QString();
+}
+
+QString AppServiceLogin::LoginCodeSuffix() const {
+  CKyApp* app = startedApp();
+  return app ? app->cfg()->LoginCodeSuffix() : QString();
+}
 
 }  // namespace ky

@@ -19,6 +19,8 @@
 #include "foundation/CUtlDebugOff.h"
 #include "foundation/CUtlDebugOn.h"
 #include "foundation/DebugSink.h"
+#include "foundation/IItemIterator.h"
+#include "foundation/NetUtilities.h"
 #include "foundation/Win1252.h"
 
 namespace ky {
@@ -306,6 +308,16 @@ std::shared_ptr<CRSA> CKyApp::RSA() {
 
 void CKyApp::ResetUsrInvList() { release(AppMember::UsrInvList); }
 
+std::shared_ptr<CSplitWriter> CKyApp::GetInvSplitObject() {
+  try {
+    auto* inventory = dynamic_cast<IItemIterator*>(slot(AppMember::UsrInvList).get());
+    return inventory ? inventory->GetSplitWriter() : nullptr;
+  } catch (...) {
+    kyErr(QStringLiteral("GetInvSplitObject: the inventory's split writer is not available"));
+    return nullptr;
+  }
+}
+
 void CKyApp::setRelatedBatchImages(std::shared_ptr<Dictionary> d) {
   if (m_relatedBatchImages) m_relatedBatchImages->RemoveAll();
   m_relatedBatchImages = std::move(d);
@@ -336,6 +348,10 @@ void CKyApp::QuitProgram(const QString& sMessage) {
 // ----- small services
 
 QString CKyApp::GetSysDir() const { return QLibraryInfo::path(QLibraryInfo::LibrariesPath); }
+
+bool CKyApp::GetDefaultProxyInfo(QString& proxyHost, int& proxyPort) const {
+  return GetSystemProxy(proxyHost, proxyPort);
+}
 
 QString CKyApp::GetTempFilePath(const QString& prefix) {
   const QString dir = cfg()->tempDir(false);

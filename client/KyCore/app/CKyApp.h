@@ -20,6 +20,8 @@
 
 namespace ky {
 
+class CSplitWriter;
+
 // The single application object of the core. Other components reach it through
 // KyGlobals::KyApp(); nobody else creates one. It owns the root folder and version,
 // the configuration, the diagnostic sink, the clipboard formats, the single-instance
@@ -71,6 +73,9 @@ class CKyApp : public QObject, public KyObject, public IAppHost {
   void setUsrInvList(ObjectRef list) { slot(AppMember::UsrInvList) = std::move(list); }
   // Releases the inventory; the next read loads it again.
   void ResetUsrInvList();
+  // The split writer of the inventory's file, when the inventory is loaded (it is not
+  // loaded for this); no object otherwise and on any error.
+  std::shared_ptr<CSplitWriter> GetInvSplitObject();
   ObjectRef UsrProfileList() { return member(AppMember::UsrProfileList); }
   ObjectRef UsrPrefs() { return member(AppMember::UsrPrefs); }
   ObjectRef UsrSets() { return member(AppMember::UsrSets); }
@@ -129,6 +134,10 @@ class CKyApp : public QObject, public KyObject, public IAppHost {
   void IncreaseProgress(int nindex) { emit IncreseProgressBar(nindex); }
   bool isInitializing() const { return m_isInitializing; }
   void setIsInitializing(bool v) { m_isInitializing = v; }
+
+  // The HTTP proxy of the system (GetSystemProxy): fills host and port; false when
+  // no proxy with a usable port is set.
+  bool GetDefaultProxyInfo(QString& proxyHost, int& proxyPort) const;
 
   void ExecuteInitImgList();
   void ExecuteInitGlintList();

@@ -195,6 +195,11 @@ class CKyAppCfg : public KyObject, public IServiceKeySource {
   // key the build was made with.
   QString ServiceKeyN() const override { return text(CfgKey::ServiceKeyN); }
   QString ServiceKeyE() const override { return text(CfgKey::ServiceKeyE); }
+  // The phrases placed before the user id and after the password in the login code
+  // ([general] loginCodePrefix and loginCodeSuffix); they must equal the web
+  // service's. Empty unless set. Never logged.
+  QString LoginCodePrefix() const { return text(CfgKey::LoginCodePrefix); }
+  QString LoginCodeSuffix() const { return text(CfgKey::LoginCodeSuffix); }
 
   // ----- generic typed access through the table, for settings added later
   QString text(CfgKey id, const QString& section = {}, const QString& key = {}) const;

@@ -61,7 +61,7 @@ CUsrPrefs::CUsrPrefs()
   createFields(1, kProxyHost - 1, QString(), 80);
   QString host;
   int port = 80;
-  Utilities::GetSystemProxy(host, port);
+  GetSystemProxy(host, port);
   kyLog(QStringLiteral("DefaultProxyServer = ") + host + QLatin1Char(':') + QString::number(port));
   createFields(kProxyHost, kFieldCount, host, port);
 }

@@ -37,6 +37,9 @@ QString defImageSrc(const CKyAppCfg&) { return QDir::homePath(); }
   CfgKeyDef { CfgKey::id, sec, key, type, def, nullptr, unread, cached, false }
 #define COMPUTED(id, sec, key, type, fn, unread, cached) \
   CfgKeyDef { CfgKey::id, sec, key, type, nullptr, fn, unread, cached, false }
+// A setting whose value is never written to the log.
+#define SECRET(id, sec, key, type, def, unread, cached) \
+  CfgKeyDef { CfgKey::id, sec, key, type, def, nullptr, unread, cached, true }
 
 // clang-format off
 constexpr std::array<CfgKeyDef, static_cast<size_t>(CfgKey::Count)> kTable{{
@@ -109,15 +112,19 @@ constexpr std::array<CfgKeyDef, static_cast<size_t>(CfgKey::Count)> kTable{{
   ROW(NoCreateThumbThreshold,      G,             "NoCreateThumbThreshold",      N, "512",                    "0",       kCached),
   ROW(ChangeUserDelImgPerFolder,   G,             "ChangeUserDelImgPerFolder",   B, "True",                   "True",    kCached),
   // The 12-letter key that scrambles stored streams; empty: the built-in key.
-  CfgKeyDef{CfgKey::StorageKey,    G,             "storageKey",                  T, "", nullptr,              "",        kEachRead, true},
+  SECRET(StorageKey,               G,             "storageKey",                  T, "",                       "",        kEachRead),
   // The web service's public key (binary digits): the deployment's, unless set here.
   ROW(ServiceKeyN,                 G,             "serviceKeyN",                 T, JDPRO_SERVICE_KEY_N,      "",        kEachRead),
   ROW(ServiceKeyE,                 G,             "serviceKeyE",                 T, JDPRO_SERVICE_KEY_E,      "",        kEachRead),
+  // The two phrases of the login code, shared with the web service (no built-in value).
+  SECRET(LoginCodePrefix,          G,             "loginCodePrefix",             T, "",                       "",        kEachRead),
+  SECRET(LoginCodeSuffix,          G,             "loginCodeSuffix",             T, "",                       "",        kEachRead),
 }};
 // clang-format on
 
 #undef ROW
 #undef COMPUTED
+#undef SECRET
 
 constexpr bool tableInOrder() {
   for (size_t i = 0; i < kTable.size(); ++i)

@@ -81,6 +81,8 @@ enum class CfgKey : int {
   StorageKey,
   ServiceKeyN,
   ServiceKeyE,
+  LoginCodePrefix,
+  LoginCodeSuffix,
   Count
 };
 

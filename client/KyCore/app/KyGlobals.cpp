@@ -10,6 +10,8 @@
 #include "foundation/IAppConfig.h"
 #include "foundation/IAppHost.h"
 #include "foundation/InstanceRegistry.h"
+#include "foundation/NetUtilities.h"
+#include "foundation/Utilities.h"
 #include "foundation/Win1252.h"
 #include "winkycli.h"
 
@@ -59,6 +61,35 @@ const CKyAppConst& KyGlobals::KyAppConst() {
   static const CKyAppConst constants;
   return constants;
 }
+
+// The members share the routines' names, so the routines are named with their namespace.
+qint32 KyGlobals::unixTime(DateValue d, bool* ok) { return ky::unixTime(d, ok); }
+
+bool KyGlobals::isValidCurrency(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg) {
+  return ky::isValidCurrency(valueIn, AllowBlank, fieldLabel, msg, QStringLiteral("#,##0.00"));
+}
+
+bool KyGlobals::isValidNumber(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg) {
+  return ky::isValidNumber(valueIn, AllowBlank, fieldLabel, msg);
+}
+
+QString KyGlobals::getTimeZoneName() { return ky::getTimeZoneName(); }
+void KyGlobals::browsego(const QString& Url) { ky::browsego(Url); }
+QString KyGlobals::BuildURL(const QString& dest) { return ky::BuildURL(dest); }
+QString KyGlobals::VbToServerDate(DateValue d) { return ky::VbToServerDate(d); }
+DateValue KyGlobals::ServerToVbDate(const QString& d, bool* ok) { return ky::ServerToVbDate(d, ok); }
+DateValue KyGlobals::NowAtServer(bool* ok) { return ky::NowAtServer(ok); }
+DateValue KyGlobals::StartOfDaylightSavings(qint16 intYear) { return ky::StartOfDaylightSavings(intYear); }
+DateValue KyGlobals::StartOfStandardTime(qint16 intYear) { return ky::StartOfStandardTime(intYear); }
+
+Variant KyGlobals::VersionIsNewer(const QString& newVersion, bool* ok) {
+  return Variant(ky::VersionIsNewer(newVersion, ok));
+}
+
+bool KyGlobals::VersionNeedToUpdate() { return ky::VersionNeedToUpdate(); }
+bool KyGlobals::CreatePath(const QString& path) { return ky::CreatePath(path); }
+QString KyGlobals::ValueClean(const QString& val) { return ky::ValueClean(val); }
+QString KyGlobals::ValueDecimal(const QString& val) { return ky::ValueDecimal(val); }
 
 void KyGlobals::KyAppLog(const QString& msg) { kyLog(msg); }
 void KyGlobals::KyAppErr(const QString& msg) { kyErr(msg); }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "foundation/KyObject.h"
+#include "foundation/Variant.h"
 
 namespace ky {
 
@@ -28,6 +29,27 @@ class KyGlobals {
   static void KyAppCleanup();
   // The shared constants object, created on first use.
   static const CKyAppConst& KyAppConst();
+
+  // ----- shared routines, passed on unchanged (foundation/Utilities.h, NetUtilities.h)
+  static qint32 unixTime(DateValue d, bool* ok = nullptr);
+  // The money check with the mask "#,##0.00".
+  static bool isValidCurrency(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg);
+  static bool isValidNumber(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg);
+  static QString getTimeZoneName();
+  // Opens the signed-in address of a destination keyword, without extra parameters.
+  static void browsego(const QString& Url);
+  static QString BuildURL(const QString& dest);
+  static QString VbToServerDate(DateValue d);
+  static DateValue ServerToVbDate(const QString& d, bool* ok = nullptr);
+  static DateValue NowAtServer(bool* ok = nullptr);
+  static DateValue StartOfDaylightSavings(qint16 intYear);
+  static DateValue StartOfStandardTime(qint16 intYear);
+  // A Boolean in a variant.
+  static Variant VersionIsNewer(const QString& newVersion, bool* ok = nullptr);
+  static bool VersionNeedToUpdate();
+  static bool CreatePath(const QString& path);
+  static QString ValueClean(const QString& val);
+  static QString ValueDecimal(const QString& val);
 
   static void KyAppLog(const QString& msg);
   static void KyAppErr(const QString& msg);

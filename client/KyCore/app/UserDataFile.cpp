@@ -102,7 +102,7 @@ bool UserDataFile::write(const QString& text, bool createStream) {
     kyErr(QStringLiteral("Cannot save ") + m_what + QStringLiteral(" to ") + file);
     return false;
   }
-  if (!Utilities::CopyFileSafely(file, backupPath(), true))
+  if (!CopyFileSafely(file, backupPath(), true))
     kyErr(QStringLiteral("Cannot keep the last good copy ") + backupPath());
   return true;
 }

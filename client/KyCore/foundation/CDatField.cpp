@@ -1,6 +1,7 @@
 #include "foundation/CDatField.h"
 
 #include "foundation/CUtlXMLWriter.h"
+#include "foundation/DatFieldCursor.h"
 #include "foundation/DatText.h"
 #include "foundation/DebugSink.h"
 #include "foundation/IDatItem.h"
@@ -13,22 +14,16 @@ void CDatField::init(IDatItem* parentIn, const QString& keyIn, const QString& la
                      int maxChars, const QString& XMLTagName, bool mandatory, bool derived) {
   if (m_parent) CDatField::ObjectCleanup();  // bound once; a second init rebinds
   m_parent = parentIn;
-  if (m_parent) {
-    m_parentType = m_parent->typeName();
-    incNoLinks(QString::fromLatin1(m_typeName), m_parentType);
-  }
-  m_key = keyIn;
-  m_label = labelIn;
+  if (m_parent) m_link.set(m_count.typeNameLiteral(), m_parent->typeName());
+  m_names = DatFieldNames::of(keyIn, labelIn, XMLTagName.isEmpty() ? keyIn : XMLTagName);
   SetRawValue(defaultValue);
   m_default = defaultValue;
   m_maxLength = static_cast<qint16>(qBound(-32768, maxChars, 32767));
   m_mandatory = mandatory;
   m_derived = derived;
-  m_tag = XMLTagName.isEmpty() ? keyIn : XMLTagName;
-  m_tagUtf8 = m_tag.toUtf8();
   if (m_parent) {
     if (DatFieldRef self = weak_from_this().lock()) m_parent->Fields().push_back(std::move(self));
-    else kyErr(QStringLiteral("CDatField.init - field ") + m_key + QStringLiteral(" is not shared; not added to its record"));
+    else kyErr(QStringLiteral("CDatField.init - field ") + key() + QStringLiteral(" is not shared; not added to its record"));
   }
 }
 
@@ -44,10 +39,11 @@ bool CDatField::isValid() {
 bool CDatField::isValid(Variant& valueIn) {
   bool ok = true;
   QString msg;
-  if (m_maxLength > 0 && valueIn.type() == Variant::Type::String &&
-      dattext::lengthCountingLineEnds(valueIn.toString()) > m_maxLength) {
+  // A line end counts twice, so a text of at most half the limit needs no count.
+  if (m_maxLength > 0 && valueIn.type() == Variant::Type::String && 2 * valueIn.stringRef().size() > m_maxLength &&
+      dattext::lengthCountingLineEnds(valueIn.stringRef()) > m_maxLength) {
     ok = false;
-    msg = m_label + QStringLiteral(" is too long.");
+    msg = label() + QStringLiteral(" is too long.");
   }
   if (ok) kindCheck(valueIn, ok, msg);
   if (!ok && m_parent) m_parent->RaiseFieldInvalid(this, msg);
@@ -57,7 +53,7 @@ bool CDatField::isValid(Variant& valueIn) {
 bool CDatField::ValidateAndSet(const Variant& valueIn) {
   Variant copy = valueIn;
   if (!isValid(copy)) return false;
-  if (!(copy == Value())) {
+  if (!(copy == m_value)) {
     SetRawValue(copy);
     if (m_parent) {
       m_parent->RaiseModified(this, false);
@@ -73,30 +69,37 @@ QString CDatField::SetAndReadText(const QString& valueIn) {
 
 void CDatField::WriteXML(CUtlXMLWriter& xmlWriter) {
   if (m_derived) return;
-  xmlWriter.TagPush(m_tag);
+  xmlWriter.TagPush(m_names->tag);
   xmlWriter.writeData(ValueText());
   xmlWriter.TagPop();
 }
 
 bool CDatField::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   if (m_derived) return true;
-  const pugi::xml_node element = parentNode.child(m_tagUtf8.constData());
+  const pugi::xml_node element = DatFieldCursor::find(parentNode, m_names->tag);
   if (element) {
-    const bool ok = ValidateAndSet(fromStoredText(dattext::elementText(element)));
+    bool ok;
+    if (keepsStoredText()) {
+      ok = ValidateAndSet(fromStoredText(dattext::elementText(element)));
+    } else {
+      // Numbers, flags, dates and amounts: the text only lives until it is converted.
+      thread_local QString buffer;
+      dattext::elementTextInto(element, buffer);
+      ok = ValidateAndSet(fromStoredText(buffer));
+    }
     isValid = isValid && ok;
     return true;
   }
   if (m_mandatory) {
-    kyErr(QStringLiteral("ReadXML - Mandatory field (") + m_tag + QStringLiteral(") not found in input file."));
+    kyErr(QStringLiteral("ReadXML - Mandatory field (") + m_names->tag + QStringLiteral(") not found in input file."));
     return false;
   }
   return true;
 }
 
 void CDatField::ObjectCleanup() {
-  if (m_parent) decNoLinks(QString::fromLatin1(m_typeName), m_parentType);
+  m_link.clear();
   m_parent = nullptr;
-  m_parentType.clear();
   if (m_value.isObject()) {
     ObjectRef obj = m_value.toObject();
     m_value = Variant::null();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
+#include "foundation/DatFieldNames.h"
 #include "foundation/IDatField.h"
 #include "foundation/InstanceRegistry.h"
 
@@ -17,7 +17,7 @@ class CDatField : public IDatField {
  public:
   ~CDatField() override;
 
-  QString typeName() const override { return QString::fromLatin1(m_typeName); }
+  QString typeName() const override { return m_count.typeName(); }
 
   // Binds the field to its record: keeps key and label, stores the default
   // without check (it is also the Reset value), keeps the limits, takes the key
@@ -27,8 +27,8 @@ class CDatField : public IDatField {
             int maxChars, const QString& XMLTagName, bool mandatory, bool derived);
 
   IDatItem* Parent() const override { return m_parent; }
-  const QString& key() const override { return m_key; }
-  const QString& label() const override { return m_label; }
+  const QString& key() const override { return m_names->key; }
+  const QString& label() const override { return m_names->label; }
   Variant Value() const override { return m_value; }
   const Variant& rawValue() const { return m_value; }
 
@@ -40,7 +40,7 @@ class CDatField : public IDatField {
   QString SetAndReadText(const QString& valueIn) override;
 
   int MaxLength() const override { return m_maxLength > 0 ? m_maxLength : 0; }
-  const QString& XMLTagName() const override { return m_tag; }
+  const QString& XMLTagName() const override { return m_names->tag; }
   bool mandatory() const override { return m_mandatory; }
   bool derived() const override { return m_derived; }
 
@@ -56,7 +56,7 @@ class CDatField : public IDatField {
   void ObjectCleanup() override;
 
  protected:
-  explicit CDatField(const char* typeName) : m_typeName(typeName), m_count(typeName) {}
+  explicit CDatField(const char* typeName) : m_count(typeName) {}
 
   // The kind's part of the check, run after the length check passed: converts
   // value to the kind's type and raises the record's FieldValidate handler. On
@@ -66,17 +66,16 @@ class CDatField : public IDatField {
   // whose stored form differs from what a user types convert it here. A text
   // they cannot read is returned as it is, so that the check reports it.
   virtual Variant fromStoredText(const QString& text) const { return text; }
+  // Whether the kind keeps the stored text as its value (else it converts it, and
+  // reading passes it a reused buffer).
+  virtual bool keepsStoredText() const { return true; }
 
   void raiseValidate(Variant& value, bool& ok, QString& msg);
 
  private:
-  const char* m_typeName;
   IDatItem* m_parent = nullptr;
-  QString m_parentType;  // for the link count, which outlives the record's own type
-  QString m_key;
-  QString m_label;
-  QString m_tag;
-  QByteArray m_tagUtf8;
+  LinkCount m_link;  // held by the field: it outlives the record's own type
+  const DatFieldNames* m_names = DatFieldNames::none();
   Variant m_value;
   Variant m_default;
   qint16 m_maxLength = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/DatRecordAllocator.h"
 #include "foundation/CDatField.h"
 
 namespace ky {
@@ -10,7 +11,7 @@ namespace ky {
 class CDatFieldBoolean : public CDatField {
  public:
   CDatFieldBoolean() : CDatField("CDatFieldBoolean") {}
-  static std::shared_ptr<CDatFieldBoolean> create() { return std::make_shared<CDatFieldBoolean>(); }
+  static std::shared_ptr<CDatFieldBoolean> create() { return DatRecordAllocator<CDatFieldBoolean>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, bool defaultValue = false,
             int maxChars = 0, const QString& XMLTagName = QString(), bool mandatory = false, bool derived = false);
@@ -19,6 +20,7 @@ class CDatFieldBoolean : public CDatField {
   bool flag() const { return rawValue().toBool(); }
 
  protected:
+  bool keepsStoredText() const override { return false; }
   void kindCheck(Variant& value, bool& ok, QString& msg) override;
 };
 

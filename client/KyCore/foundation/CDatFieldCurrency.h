@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/DatRecordAllocator.h"
 #include "foundation/CDatField.h"
 
 namespace ky {
@@ -14,7 +15,7 @@ namespace ky {
 class CDatFieldCurrency : public CDatField {
  public:
   CDatFieldCurrency() : CDatField("CDatFieldCurrency") {}
-  static std::shared_ptr<CDatFieldCurrency> create() { return std::make_shared<CDatFieldCurrency>(); }
+  static std::shared_ptr<CDatFieldCurrency> create() { return DatRecordAllocator<CDatFieldCurrency>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, Money defaultValue = Money{},
             int maxChars = 0, const QString& XMLTagName = QString(), bool AllowBlank = false, bool mandatory = false,
@@ -36,6 +37,7 @@ class CDatFieldCurrency : public CDatField {
                               int decimals);
 
  protected:
+  bool keepsStoredText() const override { return false; }
   void kindCheck(Variant& value, bool& ok, QString& msg) override;
   Variant fromStoredText(const QString& text) const override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/DatRecordAllocator.h"
 #include "foundation/CDatField.h"
 
 namespace ky {
@@ -12,7 +13,7 @@ namespace ky {
 class CDatFieldDate : public CDatField {
  public:
   CDatFieldDate() : CDatField("CDatFieldDate") {}
-  static std::shared_ptr<CDatFieldDate> create() { return std::make_shared<CDatFieldDate>(); }
+  static std::shared_ptr<CDatFieldDate> create() { return DatRecordAllocator<CDatFieldDate>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, int maxChars = 0,
             const QString& XMLTagName = QString(), bool mandatory = false, bool derived = false);
@@ -23,6 +24,7 @@ class CDatFieldDate : public CDatField {
   bool ReadXML(const pugi::xml_node& parentNode, bool& isValid) override;
 
  protected:
+  bool keepsStoredText() const override { return false; }
   void kindCheck(Variant& value, bool& ok, QString& msg) override;
   Variant fromStoredText(const QString& text) const override;
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/DatRecordAllocator.h"
 #include "foundation/DatStructuredField.h"
 #include "foundation/Dictionary.h"
 
@@ -17,7 +18,7 @@ class CDatFieldDict : public DatStructuredField {
   static inline const QString kSecretKey = QStringLiteral("yahoo_security_key");
 
   CDatFieldDict() : DatStructuredField("CDatFieldDict", "value") {}
-  static std::shared_ptr<CDatFieldDict> create() { return std::make_shared<CDatFieldDict>(); }
+  static std::shared_ptr<CDatFieldDict> create() { return DatRecordAllocator<CDatFieldDict>::make(); }
 
   // defaultValue is copied into the default store and becomes the value.
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn,

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/DatRecordAllocator.h"
 #include "foundation/DatPictureSet.h"
 
 namespace ky {
@@ -12,7 +13,7 @@ namespace ky {
 class CDatFieldGlintSet : public DatPictureSet {
  public:
   CDatFieldGlintSet() : DatPictureSet("CDatFieldGlintSet", "glint", true) {}
-  static std::shared_ptr<CDatFieldGlintSet> create() { return std::make_shared<CDatFieldGlintSet>(); }
+  static std::shared_ptr<CDatFieldGlintSet> create() { return DatRecordAllocator<CDatFieldGlintSet>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn,
             const CDatFieldGlintSet* defaultValue = nullptr, const QString& XMLTagName = QString(),

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/DatRecordAllocator.h"
 #include "foundation/DatPictureSet.h"
 
 namespace ky {
@@ -10,7 +11,7 @@ namespace ky {
 class CDatFieldImgSet : public DatPictureSet {
  public:
   CDatFieldImgSet() : DatPictureSet("CDatFieldImgSet", "image", false) {}
-  static std::shared_ptr<CDatFieldImgSet> create() { return std::make_shared<CDatFieldImgSet>(); }
+  static std::shared_ptr<CDatFieldImgSet> create() { return DatRecordAllocator<CDatFieldImgSet>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn,
             const CDatFieldImgSet* defaultValue = nullptr, const QString& XMLTagName = QString(),

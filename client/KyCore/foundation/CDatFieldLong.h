@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/DatRecordAllocator.h"
 #include "foundation/CDatField.h"
 
 namespace ky {
@@ -10,7 +11,7 @@ namespace ky {
 class CDatFieldLong : public CDatField {
  public:
   CDatFieldLong() : CDatField("CDatFieldLong") {}
-  static std::shared_ptr<CDatFieldLong> create() { return std::make_shared<CDatFieldLong>(); }
+  static std::shared_ptr<CDatFieldLong> create() { return DatRecordAllocator<CDatFieldLong>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, qint32 defaultValue = 0,
             int maxChars = 0, const QString& XMLTagName = QString(), bool mandatory = false, bool derived = false);
@@ -18,6 +19,7 @@ class CDatFieldLong : public CDatField {
   qint32 number() const { return static_cast<qint32>(rawValue().toLong()); }
 
  protected:
+  bool keepsStoredText() const override { return false; }
   void kindCheck(Variant& value, bool& ok, QString& msg) override;
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/DatRecordAllocator.h"
 #include "foundation/DatStructuredField.h"
 
 namespace ky {
@@ -19,7 +20,7 @@ class CDatFieldSiteInfo : public DatStructuredField {
   static constexpr int kMaxSite = 100000;
 
   CDatFieldSiteInfo() : DatStructuredField("CDatFieldSiteInfo", "SiteId") {}
-  static std::shared_ptr<CDatFieldSiteInfo> create() { return std::make_shared<CDatFieldSiteInfo>(); }
+  static std::shared_ptr<CDatFieldSiteInfo> create() { return DatRecordAllocator<CDatFieldSiteInfo>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn,
             const std::vector<QString>* defaultValue = nullptr, const QString& XMLTagName = QString(),

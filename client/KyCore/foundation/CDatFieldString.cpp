@@ -12,7 +12,7 @@ void CDatFieldString::init(IDatItem* parentIn, const QString& keyIn, const QStri
 
 bool CDatFieldString::isValid(Variant& valueIn) {
   if (valueIn.type() == Variant::Type::String) {
-    const QString text = valueIn.toString();
+    const QString& text = valueIn.stringRef();
     if (text.contains(QLatin1Char('\n'))) valueIn = Variant(dattext::normalizeLineEnds(text));
   } else if (!valueIn.isObject()) {
     valueIn = Variant(dattext::normalizeLineEnds(valueIn.toString()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/DatRecordAllocator.h"
 #include "foundation/CDatField.h"
 
 namespace ky {
@@ -9,7 +10,7 @@ namespace ky {
 class CDatFieldString : public CDatField {
  public:
   CDatFieldString() : CDatField("CDatFieldString") {}
-  static std::shared_ptr<CDatFieldString> create() { return std::make_shared<CDatFieldString>(); }
+  static std::shared_ptr<CDatFieldString> create() { return DatRecordAllocator<CDatFieldString>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, const QString& defaultValue = QString(),
             int maxChars = 0, const QString& XMLTagName = QString(), bool mandatory = false, bool derived = false);

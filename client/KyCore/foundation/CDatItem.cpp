@@ -1,6 +1,7 @@
 #include "foundation/CDatItem.h"
 
 #include "foundation/CUtlXMLWriter.h"
+#include "foundation/DatFieldCursor.h"
 #include "foundation/DebugSink.h"
 #include "foundation/IAppHost.h"
 
@@ -62,9 +63,10 @@ void CDatItem::WriteXML(CUtlXMLWriter& xmlWriter, KyObject*) {
 }
 
 bool CDatItem::ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject*) {
-  if (!node || QString::fromUtf8(node.name()) != m_tag) return false;
+  if (!node || !DatFieldCursor::sameName(node.name(), m_tag)) return false;
   if (m_key.isEmpty()) m_key = QString::fromUtf8(node.attribute("key").value());
   bool ok = true;
+  const DatFieldCursor cursor(node);
   for (const DatFieldRef& f : m_fields) ok = f->ReadXML(node, isValidIn) && ok;
   return ok;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "foundation/DatRecordAllocator.h"
 #include "foundation/IDatItem.h"
 #include "foundation/InstanceRegistry.h"
 
@@ -14,7 +15,7 @@ class CDatItem : public IDatItem {
  public:
   CDatItem() = default;
   ~CDatItem() override;
-  static std::shared_ptr<CDatItem> create() { return std::make_shared<CDatItem>(); }
+  static std::shared_ptr<CDatItem> create() { return DatRecordAllocator<CDatItem>::make(); }
 
   QString typeName() const override { return QStringLiteral("CDatItem"); }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <vector>
 
+#include "foundation/DatRecordAllocator.h"
 #include "foundation/CDatItem.h"
 #include "foundation/CUtlArrayKeyed.h"
 
@@ -22,7 +23,7 @@ class CDatItemList : public QObject, public IDatItem {
  public:
   CDatItemList();
   ~CDatItemList() override;
-  static std::shared_ptr<CDatItemList> create() { return std::make_shared<CDatItemList>(); }
+  static std::shared_ptr<CDatItemList> create() { return DatRecordAllocator<CDatItemList>::make(); }
 
   QString typeName() const override { return QStringLiteral("CDatItemList"); }
 

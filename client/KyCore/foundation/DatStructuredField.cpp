@@ -1,5 +1,6 @@
 #include "foundation/DatStructuredField.h"
 
+#include "foundation/DatFieldCursor.h"
 #include "foundation/DebugSink.h"
 #include "foundation/IDatItem.h"
 
@@ -11,15 +12,11 @@ void DatStructuredField::bind(IDatItem* parentIn, const QString& keyIn, const QS
                               const QString& XMLTagName, const QString& entryTagName, bool mandatory, bool derived) {
   if (m_parent) DatStructuredField::ObjectCleanup();
   m_parent = parentIn;
-  if (m_parent) {
-    m_parentType = m_parent->typeName();
-    incNoLinks(QString::fromLatin1(m_typeName), m_parentType);
-  }
+  if (m_parent) m_link.set(m_count.typeNameLiteral(), m_parent->typeName());
   m_key = keyIn;
   m_label = labelIn;
   m_tag = XMLTagName.isEmpty() ? keyIn : XMLTagName;
   if (!entryTagName.isEmpty()) m_entryTag = entryTagName;
-  m_tagUtf8 = m_tag.toUtf8();
   m_entryTagUtf8 = m_entryTag.toUtf8();
   m_mandatory = mandatory;
   m_derived = derived;
@@ -58,15 +55,18 @@ void DatStructuredField::raiseValidate(Variant& value, bool& ok, QString& msg) {
   if (m_parent) m_parent->FieldValidate(*this, value, ok, msg);
 }
 
+pugi::xml_node DatStructuredField::element(const pugi::xml_node& parentNode) const {
+  return DatFieldCursor::find(parentNode, m_tag);
+}
+
 bool DatStructuredField::missingMandatory() const {
   kyErr(QStringLiteral("ReadXML - Mandatory field (") + m_tag + QStringLiteral(") not found in input file."));
   return false;
 }
 
 void DatStructuredField::ObjectCleanup() {
-  if (m_parent) decNoLinks(QString::fromLatin1(m_typeName), m_parentType);
+  m_link.clear();
   m_parent = nullptr;
-  m_parentType.clear();
 }
 
 }  // namespace ky

@@ -16,7 +16,7 @@ class DatStructuredField : public IDatField {
  public:
   ~DatStructuredField() override;
 
-  QString typeName() const override { return QString::fromLatin1(m_typeName); }
+  QString typeName() const override { return m_count.typeName(); }
 
   IDatItem* Parent() const override { return m_parent; }
   const QString& key() const override { return m_key; }
@@ -41,7 +41,7 @@ class DatStructuredField : public IDatField {
 
  protected:
   DatStructuredField(const char* typeName, const char* defaultEntryTag)
-      : m_typeName(typeName), m_entryTag(QLatin1String(defaultEntryTag)), m_count(typeName) {}
+      : m_entryTag(QLatin1String(defaultEntryTag)), m_count(typeName) {}
 
   // Keeps the common state and counts the link; the kind then takes its default
   // and calls addToRecord() last.
@@ -54,7 +54,7 @@ class DatStructuredField : public IDatField {
   // Raises the record's FieldValidate handler.
   void raiseValidate(Variant& value, bool& ok, QString& msg);
   // The field's element in parentNode, or none.
-  pugi::xml_node element(const pugi::xml_node& parentNode) const { return parentNode.child(m_tagUtf8.constData()); }
+  pugi::xml_node element(const pugi::xml_node& parentNode) const;
   const QByteArray& entryTagUtf8() const { return m_entryTagUtf8; }
   // Logs the missing mandatory element; gives false.
   bool missingMandatory() const;
@@ -65,14 +65,12 @@ class DatStructuredField : public IDatField {
   }
 
  private:
-  const char* m_typeName;
   IDatItem* m_parent = nullptr;
-  QString m_parentType;
+  LinkCount m_link;
   QString m_key;
   QString m_label;
   QString m_tag;
   QString m_entryTag;
-  QByteArray m_tagUtf8;
   QByteArray m_entryTagUtf8;
   bool m_mandatory = false;
   bool m_derived = false;

@@ -1,9 +1,12 @@
 #include "foundation/DatText.h"
 
+#include "foundation/DatFieldCursor.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,6 +16,14 @@ namespace ky::dattext {
 namespace {
 
 const qint64 kEpochJulian = QDate(1899, 12, 30).toJulianDay();
+
+// Writes value (0 or more) as exactly `width` decimal digits, zeros in front.
+void putDigits(char16_t* out, int value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  }
+}
 
 // Day number and seconds of the day of a date value. The whole part counts days
 // from 30 December 1899; the fraction is the time of day, also for days before
@@ -101,7 +112,9 @@ QString normalizeLineEnds(const QString& text) {
 
 qsizetype lengthCountingLineEnds(const QString& text) {
   qsizetype n = text.size();
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  const qsizetype first = text.indexOf(QLatin1Char('\n'));
+  if (first < 0) return n;
+  for (qsizetype i = first; i < text.size(); ++i) {
     if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) ++n;
   }
   return n;
@@ -126,6 +139,23 @@ QString formatDate(DateValue d) {
   int secs;
   if (!splitDate(d, &day, &secs)) return QString();
   const QDate date = QDate::fromJulianDay(kEpochJulian + day);
+  if (date.year() >= 1 && date.year() <= 9999) {
+    // The common case written directly: dates are written by the thousand.
+    char16_t buf[19];
+    putDigits(buf, date.year(), 4);
+    buf[4] = u'-';
+    putDigits(buf + 5, date.month(), 2);
+    buf[7] = u'-';
+    putDigits(buf + 8, date.day(), 2);
+    if (secs == 0) return QString(reinterpret_cast<const QChar*>(buf), 10);
+    buf[10] = u'T';
+    putDigits(buf + 11, secs / 3600, 2);
+    buf[13] = u':';
+    putDigits(buf + 14, secs / 60 % 60, 2);
+    buf[16] = u':';
+    putDigits(buf + 17, secs % 60, 2);
+    return QString(reinterpret_cast<const QChar*>(buf), 19);
+  }
   QString text = QStringLiteral("%1-%2-%3")
                      .arg(date.year(), 4, 10, QLatin1Char('0'))
                      .arg(date.month(), 2, 10, QLatin1Char('0'))
@@ -202,14 +232,33 @@ Money roundMoney(Money m, int decimals) {
 
 QString formatAmount(Money m, int decimals) {
   const Money r = roundMoney(m, decimals);
+  if (r.scaled == 0) {
+    // New amount fields start at zero: no text is built for them.
+    if (decimals == 2) return QStringLiteral("0.00");
+    if (decimals == 4) return QStringLiteral("0.0000");
+  }
   const bool negative = r.scaled < 0;
   const quint64 mag = negative ? 0 - static_cast<quint64>(r.scaled) : static_cast<quint64>(r.scaled);
-  QString s = QString::number(mag / Money::kScale);
-  if (decimals > 0) {
-    const QString frac = QString::number(mag % Money::kScale).rightJustified(4, QLatin1Char('0'));
-    s += QLatin1Char('.') + frac.left(decimals);
+  // Sign, up to 15 whole digits, point and four decimals.
+  char16_t buf[32];
+  char16_t* p = buf;
+  if (negative) *p++ = u'-';
+  char16_t whole[24];
+  int n = 0;
+  quint64 w = mag / Money::kScale;
+  do {
+    whole[n++] = static_cast<char16_t>(u'0' + w % 10);
+    w /= 10;
+  } while (w);
+  while (n) *p++ = whole[--n];
+  const int shown = decimals > 0 ? std::min(decimals, 4) : 0;
+  if (shown > 0) {
+    *p++ = u'.';
+    char16_t frac[4];
+    putDigits(frac, static_cast<int>(mag % Money::kScale), 4);
+    for (int i = 0; i < shown; ++i) *p++ = frac[i];
   }
-  return negative ? QLatin1Char('-') + s : s;
+  return QString(reinterpret_cast<const QChar*>(buf), p - buf);
 }
 
 bool parseStoredAmount(const QString& text, Money* out) {
@@ -292,13 +341,13 @@ bool parseWhole(const QString& text, qint32* out) {
   return true;
 }
 
-QString elementText(const pugi::xml_node& element) {
+namespace {
+// The value part of an element's character data (see elementText).
+const char* elementValue(const pugi::xml_node& element, size_t* length) {
   const char* text = element.text().get();
   size_t len = std::strlen(text);
-  if (len == 0) return QString();
-  if (text[0] == '\t') {
-    int depth = 0;
-    for (pugi::xml_node p = element.parent(); p && p.type() == pugi::node_element; p = p.parent()) ++depth;
+  if (len != 0 && text[0] == '\t') {
+    const int depth = DatFieldCursor::depthOf(element);
     const size_t lead = static_cast<size_t>(depth) + 1, trail = static_cast<size_t>(depth);
     if (len >= lead + trail) {
       bool indented = true;
@@ -310,7 +359,40 @@ QString elementText(const pugi::xml_node& element) {
       }
     }
   }
+  *length = len;
+  return text;
+}
+
+bool isAscii(const char* text, size_t len) {
+  unsigned char any = 0;
+  for (size_t i = 0; i < len; ++i) any |= static_cast<unsigned char>(text[i]);
+  return any < 0x80;
+}
+}  // namespace
+
+QString elementText(const pugi::xml_node& element) {
+  size_t len = 0;
+  const char* text = elementValue(element, &len);
+  if (len == 0) return QString();
+  // Plain ASCII (nearly every stored value) is Latin-1 as well, which converts faster.
+  if (isAscii(text, len)) return QString::fromLatin1(text, static_cast<qsizetype>(len));
   return QString::fromUtf8(text, static_cast<qsizetype>(len));
+}
+
+void elementTextInto(const pugi::xml_node& element, QString& buffer) {
+  size_t len = 0;
+  const char* text = elementValue(element, &len);
+  if (len == 0) {
+    buffer.resize(0);
+    return;
+  }
+  if (!isAscii(text, len)) {
+    buffer = QString::fromUtf8(text, static_cast<qsizetype>(len));
+    return;
+  }
+  buffer.resize(static_cast<qsizetype>(len));
+  char16_t* out = reinterpret_cast<char16_t*>(buffer.data());
+  for (size_t i = 0; i < len; ++i) out[i] = static_cast<unsigned char>(text[i]);
 }
 
 }  // namespace ky::dattext

@@ -51,5 +51,8 @@ bool parseWhole(const QString& text, qint32* out);
 // the indentation of an indented document removed (depth + 1 tabs before the
 // value and depth tabs after it, depth counted from the document's top element).
 QString elementText(const pugi::xml_node& element);
+// elementText into buffer, reusing its memory: for values that are read and then
+// converted, so that reading them builds no text.
+void elementTextInto(const pugi::xml_node& element, QString& buffer);
 
 }  // namespace ky::dattext

@@ -8,40 +8,54 @@ bool Dictionary::setCompareMode(CompareMode mode) {
   return true;
 }
 
+int Dictionary::find(const QString& key) const {
+  if (!indexed()) {
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+      if (m_entries[i].first == key) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  return m_index.value(fold(key), -1);
+}
+
 bool Dictionary::Add(const QString& key, const Variant& value) {
-  const QString k = fold(key);
-  if (m_index.contains(k)) return false;
-  m_index.insert(k, static_cast<int>(m_entries.size()));
+  if (find(key) >= 0) return false;
   m_entries.emplace_back(key, value);
+  if (m_mode == CompareMode::Text) m_index.insert(fold(key), static_cast<int>(m_entries.size() - 1));
+  else if (m_entries.size() == kLinear + 1) reindexFrom(0);  // the table starts here
+  else if (indexed()) m_index.insert(key, static_cast<int>(m_entries.size() - 1));
   return true;
 }
 
 void Dictionary::setItem(const QString& key, const Variant& value) {
-  auto it = m_index.constFind(fold(key));
-  if (it != m_index.constEnd()) {
-    m_entries[static_cast<size_t>(*it)].second = value;
+  const int pos = find(key);
+  if (pos >= 0) {
+    m_entries[static_cast<size_t>(pos)].second = value;
     return;
   }
   Add(key, value);
 }
 
 Variant Dictionary::item(const QString& key, const Variant& fallback) const {
-  auto it = m_index.constFind(fold(key));
-  return it == m_index.constEnd() ? fallback : m_entries[static_cast<size_t>(*it)].second;
+  const int pos = find(key);
+  return pos < 0 ? fallback : m_entries[static_cast<size_t>(pos)].second;
 }
 
-int Dictionary::indexOf(const QString& key) const { return m_index.value(fold(key), -1); }
+int Dictionary::indexOf(const QString& key) const { return find(key); }
 
 void Dictionary::reindexFrom(size_t first) {
+  if (!indexed()) {
+    m_index.clear();
+    return;
+  }
   for (size_t i = first; i < m_entries.size(); ++i) m_index[fold(m_entries[i].first)] = static_cast<int>(i);
 }
 
 bool Dictionary::Remove(const QString& key) {
-  const QString k = fold(key);
-  auto it = m_index.find(k);
-  if (it == m_index.end()) return false;
-  const size_t pos = static_cast<size_t>(*it);
-  m_index.erase(it);
+  const int found = find(key);
+  if (found < 0) return false;
+  const size_t pos = static_cast<size_t>(found);
+  if (indexed()) m_index.remove(fold(m_entries[pos].first));
   m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(pos));
   reindexFrom(pos);
   return true;
@@ -53,12 +67,13 @@ void Dictionary::RemoveAll() {
 }
 
 bool Dictionary::rename(const QString& oldKey, const QString& newKey) {
-  auto it = m_index.find(fold(oldKey));
-  if (it == m_index.end()) return false;
-  const int pos = *it;
-  if (fold(oldKey) != fold(newKey) && m_index.contains(fold(newKey))) return false;
-  m_index.erase(it);
-  m_index.insert(fold(newKey), pos);
+  const int pos = find(oldKey);
+  if (pos < 0) return false;
+  if (fold(oldKey) != fold(newKey) && find(newKey) >= 0) return false;
+  if (indexed()) {
+    m_index.remove(fold(m_entries[static_cast<size_t>(pos)].first));
+    m_index.insert(fold(newKey), pos);
+  }
   m_entries[static_cast<size_t>(pos)].first = newKey;
   return true;
 }

@@ -26,7 +26,7 @@ class Dictionary {
 
   int Count() const { return static_cast<int>(m_entries.size()); }
   bool isEmpty() const { return m_entries.empty(); }
-  bool Exists(const QString& key) const { return m_index.contains(fold(key)); }
+  bool Exists(const QString& key) const { return find(key) >= 0; }
 
   // Adds a new key at the end; false (and nothing changes) when the key exists.
   bool Add(const QString& key, const Variant& value);
@@ -58,10 +58,16 @@ class Dictionary {
  private:
   QString fold(const QString& key) const { return m_mode == CompareMode::Text ? key.toCaseFolded() : key; }
   void reindexFrom(size_t first);
+  // Position of a key, or -1.
+  int find(const QString& key) const;
+  bool indexed() const { return m_mode == CompareMode::Text || m_entries.size() > kLinear; }
 
+  // A few exact keys (the common dictionary of a record) are found by a scan,
+  // which needs no hash table; more keys, or keys compared as text, are indexed.
+  static constexpr size_t kLinear = 8;
   CompareMode m_mode = CompareMode::Binary;
   std::vector<Entry> m_entries;
-  QHash<QString, int> m_index;  // folded key -> position
+  QHash<QString, int> m_index;  // folded key -> position, while indexed()
 };
 
 }  // namespace ky

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QHash>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 
 namespace ky {
@@ -20,6 +21,8 @@ struct CountTable {
     rows.emplace_back(key, 0);
     return rows.back().second;
   }
+  // The stored copy of a key that at() has seen (stable: rows never move).
+  const QString& keyOf(const QString& key) const { return rows[static_cast<size_t>(index.value(key))].first; }
   qint64 value(const QString& key) const {
     auto it = index.constFind(key);
     return it == index.constEnd() ? 0 : rows[static_cast<size_t>(*it)].second;
@@ -34,7 +37,14 @@ struct Registry {
   ItemReleaseHook itemRelease;
   bool inIFree = false;
   // Counters of the type names that InstanceCount members pass, by the text's address.
-  std::unordered_map<const char*, std::pair<qint64*, qint64*>> literalSlots;
+  std::unordered_map<const char*, std::unique_ptr<detail::InstanceCounters>> literalSlots;
+  // Link counters by the child type's literal, then by the parent type's text as given.
+  struct LinkCache {
+    QHash<QString, qint64*> byParent;
+    QString lastParent;
+    qint64* last = nullptr;
+  };
+  std::unordered_map<const char*, LinkCache> literalLinks;
 };
 
 Registry& registry() {
@@ -46,14 +56,28 @@ Registry& registry() {
 }  // namespace
 
 namespace detail {
-std::pair<qint64*, qint64*> instanceSlots(const char* typeName) {
+const InstanceCounters* instanceSlots(const char* typeName) {
   Registry& r = registry();
   auto it = r.literalSlots.find(typeName);
-  if (it != r.literalSlots.end()) return it->second;
+  if (it != r.literalSlots.end()) return it->second.get();
   const QString name = QString::fromLatin1(typeName);
-  std::pair<qint64*, qint64*> found{&r.live.at(name), &r.created.at(name)};
-  r.literalSlots.emplace(typeName, found);
+  qint64* live = &r.live.at(name);
+  qint64* created = &r.created.at(name);
+  auto entry = std::make_unique<InstanceCounters>(InstanceCounters{live, created, &r.live.keyOf(name), typeName});
+  const InstanceCounters* found = entry.get();
+  r.literalSlots.emplace(typeName, std::move(entry));
   return found;
+}
+
+qint64* linkSlot(const char* childType, const QString& parentType) {
+  Registry::LinkCache& cache = registry().literalLinks[childType];
+  // The fields of one record ask one after another with the same parent type.
+  if (cache.last && cache.lastParent == parentType) return cache.last;
+  qint64*& slot = cache.byParent[parentType];
+  if (!slot) slot = &registry().links.at((QString::fromLatin1(childType) + QLatin1Char('+') + parentType).toLower());
+  cache.lastParent = parentType;
+  cache.last = slot;
+  return slot;
 }
 }  // namespace detail
 
@@ -103,13 +127,16 @@ bool inIFree() { return registry().inIFree; }
 ObjectRef ObjectDelete(const ObjectRef& obj) {
   if (!obj) return nullptr;
   Registry& r = registry();
-  const QString type = obj->typeName();
-  if ((type == QLatin1String("CUsrBatchItem") || type == QLatin1String("CUsrInvItem")) && !r.inIFree && r.itemRelease) {
-    if (r.itemRelease(obj)) return nullptr;
+  // The type name is asked only when it matters: records release their fields by the thousand.
+  if (!r.inIFree && r.itemRelease) {
+    const QString type = obj->typeName();
+    if ((type == QLatin1String("CUsrBatchItem") || type == QLatin1String("CUsrInvItem")) && r.itemRelease(obj))
+      return nullptr;
   }
   try {
     obj->ObjectCleanup();
   } catch (...) {
+    const QString type = obj->typeName();
     if (!r.failedReleases.contains(type)) r.failedReleases.append(type);
   }
   return nullptr;

@@ -59,9 +59,20 @@ QStringList debugCleanUpMemoryStatusLines();
 void debugShowCleanUpMemoryStatus();
 
 namespace detail {
-// The live and created counters of a type name given as a string literal, looked
-// up once per literal: records and fields exist by the hundred thousand.
-std::pair<qint64*, qint64*> instanceSlots(const char* typeName);
+// The counters of one type name: live and created instances, and the name itself.
+struct InstanceCounters {
+  qint64* live;
+  qint64* created;
+  const QString* name;
+  const char* literal;  // the first literal seen with this name
+};
+// The counters of a type name given as a string literal, looked up once per
+// literal: records and fields exist by the hundred thousand.
+const InstanceCounters* instanceSlots(const char* typeName);
+// The link counter of childType (a string literal) under parentType: the counter
+// that incNoLinks(childType, parentType) moves. Looked up by the literal's address
+// and the parent's text, so a hit neither builds nor folds a text. Never null.
+qint64* linkSlot(const char* childType, const QString& parentType);
 }  // namespace detail
 
 // Counts one instance of a class for as long as it lives: a member of every class
@@ -69,17 +80,49 @@ std::pair<qint64*, qint64*> instanceSlots(const char* typeName);
 // The type name must be a string literal (its address identifies it).
 class InstanceCount {
  public:
-  explicit InstanceCount(const char* typeName) : m_slots(detail::instanceSlots(typeName)) { add(); }
-  InstanceCount(const InstanceCount& other) : m_slots(other.m_slots) { add(); }
+  explicit InstanceCount(const char* typeName) : m_counters(detail::instanceSlots(typeName)) { add(); }
+  InstanceCount(const InstanceCount& other) : m_counters(other.m_counters) { add(); }
   InstanceCount& operator=(const InstanceCount&) { return *this; }
-  ~InstanceCount() { --*m_slots.first; }
+  ~InstanceCount() { --*m_counters->live; }
+
+  // The counted type name (shared text: copying it allocates nothing).
+  const QString& typeName() const { return *m_counters->name; }
+  // The type name as the string literal it was counted with.
+  const char* typeNameLiteral() const { return m_counters->literal; }
 
  private:
   void add() {
-    ++*m_slots.first;
-    ++*m_slots.second;
+    ++*m_counters->live;
+    ++*m_counters->created;
   }
-  std::pair<qint64*, qint64*> m_slots;
+  const detail::InstanceCounters* m_counters;
+};
+
+// One link of a child object to its parent, counted as incNoLinks/decNoLinks
+// count it, for as long as it is held: set() counts a link (releasing any
+// previous one), clear() and the destructor release it.
+class LinkCount {
+ public:
+  LinkCount() = default;
+  LinkCount(const LinkCount&) = delete;
+  LinkCount& operator=(const LinkCount&) = delete;
+  ~LinkCount() { clear(); }
+
+  // childType must be a string literal.
+  void set(const char* childType, const QString& parentType) {
+    clear();
+    if (parentType.isEmpty() || !childType || !*childType) return;
+    m_slot = detail::linkSlot(childType, parentType);
+    ++*m_slot;
+  }
+  void clear() {
+    if (m_slot) --*m_slot;
+    m_slot = nullptr;
+  }
+  bool isSet() const { return m_slot != nullptr; }
+
+ private:
+  qint64* m_slot = nullptr;
 };
 
 }  // namespace ky

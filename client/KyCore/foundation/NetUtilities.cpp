@@ -16,7 +16,7 @@
 #include "foundation/IServiceLogin.h"
 #include "foundation/Win1252.h"
 
-namespace ky::Utilities {
+namespace ky {
 namespace {
 
 constexpr int kDefaultProxyPort = 80;
@@ -191,4 +191,4 @@ bool CopyFileSafely(const QString& from, const QString& to, bool overwrite) {
   return dst.commit();
 }
 
-}  // namespace ky::Utilities
+}  // namespace ky

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-namespace ky::Utilities {
+namespace ky {
 
 // The routines that reach outside the program's own files: the system's proxy, the
 // signed-in address of a page of the web service and its opening in the browser,
@@ -65,4 +65,4 @@ bool CopyFileSafely(const QString& from, const QString& to, bool overwrite);
 // One value of a web address's query, percent-encoded (UTF-8, RFC 3986).
 QString EncodeUrlValue(const QString& value);
 
-}  // namespace ky::Utilities
+}  // namespace ky

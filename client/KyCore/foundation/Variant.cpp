@@ -81,24 +81,53 @@ Money moneyFromDouble(double value) {
 
 double moneyToDouble(Money m) { return static_cast<double>(m.scaled) / Money::kScale; }
 
+const ObjectRef& Variant::noObject() {
+  static const ObjectRef none;
+  return none;
+}
+
+const QString& Variant::noString() {
+  static const QString none;
+  return none;
+}
+
+qint64 Variant::whole() const {
+  switch (type()) {
+    case Type::Long:
+      return std::get<Whole<Type::Long>>(m_v).v;
+    case Type::Bool:
+      return std::get<Whole<Type::Bool>>(m_v).v;
+    case Type::Currency:
+      return std::get<Whole<Type::Currency>>(m_v).v;
+    default:
+      return 0;
+  }
+}
+
+double Variant::real() const {
+  if (const auto* d = std::get_if<Real<Type::Double>>(&m_v)) return d->v;
+  if (const auto* d = std::get_if<Real<Type::Date>>(&m_v)) return d->v;
+  return 0.0;
+}
+
 QString Variant::toString() const {
-  switch (m_type) {
+  switch (type()) {
     case Type::Empty:
     case Type::Null:
     case Type::Object:
       return QString();
     case Type::String:
-      return m_str;
+      return stringRef();
     case Type::Long:
-      return QString::number(m_long);
+      return QString::number(whole());
     case Type::Double:
-      return doubleToString(m_double);
+      return doubleToString(real());
     case Type::Bool:
-      return m_long ? QStringLiteral("True") : QStringLiteral("False");
+      return whole() ? QStringLiteral("True") : QStringLiteral("False");
     case Type::Currency:
-      return moneyToString(Money{m_long});
+      return moneyToString(Money{whole()});
     case Type::Date:
-      return doubleToString(m_double);
+      return doubleToString(real());
   }
   return QString();
 }
@@ -106,7 +135,7 @@ QString Variant::toString() const {
 double Variant::toDouble(bool* ok) const {
   bool good = true;
   double v = 0.0;
-  switch (m_type) {
+  switch (type()) {
     case Type::Empty:
       break;
     case Type::Null:
@@ -114,19 +143,19 @@ double Variant::toDouble(bool* ok) const {
       good = false;
       break;
     case Type::String:
-      v = m_str.trimmed().toDouble(&good);  // QString::toDouble always reads the C form
+      v = stringRef().trimmed().toDouble(&good);  // QString::toDouble always reads the C form
       if (!good) v = 0.0;
       break;
     case Type::Long:
     case Type::Bool:
-      v = m_type == Type::Bool ? (m_long ? -1.0 : 0.0) : static_cast<double>(m_long);
+      v = type() == Type::Bool ? (whole() ? -1.0 : 0.0) : static_cast<double>(whole());
       break;
     case Type::Double:
     case Type::Date:
-      v = m_double;
+      v = real();
       break;
     case Type::Currency:
-      v = moneyToDouble(Money{m_long});
+      v = moneyToDouble(Money{whole()});
       break;
   }
   if (ok) *ok = good;
@@ -136,15 +165,15 @@ double Variant::toDouble(bool* ok) const {
 qint64 Variant::toLong(bool* ok) const {
   bool good = true;
   qint64 v = 0;
-  switch (m_type) {
+  switch (type()) {
     case Type::Long:
-      v = m_long;
+      v = whole();
       break;
     case Type::Bool:
-      v = m_long ? -1 : 0;
+      v = whole() ? -1 : 0;
       break;
     case Type::String: {
-      const QString t = m_str.trimmed();
+      const QString t = stringRef().trimmed();
       v = t.toLongLong(&good);
       if (!good) {
         double d = t.toDouble(&good);
@@ -155,7 +184,7 @@ qint64 Variant::toLong(bool* ok) const {
     }
     case Type::Currency: {
       // Whole units, rounding half to even.
-      const qint64 q = m_long / Money::kScale, r = m_long % Money::kScale;
+      const qint64 q = whole() / Money::kScale, r = whole() % Money::kScale;
       v = q;
       if (r > 5000 || (r == 5000 && (q & 1))) ++v;
       if (r < -5000 || (r == -5000 && (q & 1))) --v;
@@ -174,18 +203,18 @@ qint64 Variant::toLong(bool* ok) const {
 bool Variant::toBool(bool* ok) const {
   bool good = true;
   bool v = false;
-  switch (m_type) {
+  switch (type()) {
     case Type::Bool:
     case Type::Long:
     case Type::Currency:
-      v = m_long != 0;
+      v = whole() != 0;
       break;
     case Type::Double:
     case Type::Date:
-      v = m_double != 0.0;
+      v = real() != 0.0;
       break;
     case Type::String: {
-      const QString t = m_str.trimmed();
+      const QString t = stringRef().trimmed();
       if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) v = true;
       else if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) v = false;
       else {
@@ -206,28 +235,28 @@ bool Variant::toBool(bool* ok) const {
 Money Variant::toMoney(bool* ok) const {
   bool good = true;
   Money m;
-  switch (m_type) {
+  switch (type()) {
     case Type::Currency:
-      m.scaled = m_long;
+      m.scaled = whole();
       break;
     case Type::Long:
-      if (m_long > std::numeric_limits<qint64>::max() / Money::kScale ||
-          m_long < std::numeric_limits<qint64>::min() / Money::kScale)
+      if (whole() > std::numeric_limits<qint64>::max() / Money::kScale ||
+          whole() < std::numeric_limits<qint64>::min() / Money::kScale)
         good = false;
       else
-        m.scaled = m_long * Money::kScale;
+        m.scaled = whole() * Money::kScale;
       break;
     case Type::Bool:
-      m.scaled = m_long ? -Money::kScale : 0;
+      m.scaled = whole() ? -Money::kScale : 0;
       break;
     case Type::String:
-      good = moneyFromString(m_str, &m);
+      good = moneyFromString(stringRef(), &m);
       if (!good) m = Money{};
       break;
     case Type::Double:
     case Type::Date:
-      if (!std::isfinite(m_double) || std::fabs(m_double) >= 9.2e14) good = false;
-      else m = moneyFromDouble(m_double);
+      if (!std::isfinite(real()) || std::fabs(real()) >= 9.2e14) good = false;
+      else m = moneyFromDouble(real());
       break;
     case Type::Empty:
       break;
@@ -246,24 +275,9 @@ DateValue Variant::toDate(bool* ok) const {
 }
 
 bool Variant::operator==(const Variant& o) const {
-  if (m_type != o.m_type) return false;
-  switch (m_type) {
-    case Type::Empty:
-    case Type::Null:
-      return true;
-    case Type::String:
-      return m_str == o.m_str;
-    case Type::Long:
-    case Type::Bool:
-    case Type::Currency:
-      return m_long == o.m_long;
-    case Type::Double:
-    case Type::Date:
-      return m_double == o.m_double;
-    case Type::Object:
-      return m_obj == o.m_obj;
-  }
-  return false;
+  if (type() != o.type()) return false;
+  if (isObject()) return toObject() == o.toObject();
+  return m_v == o.m_v;
 }
 
 }  // namespace ky

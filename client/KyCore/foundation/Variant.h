@@ -3,6 +3,8 @@
 #include <QString>
 #include <compare>
 #include <memory>
+#include <utility>
+#include <variant>
 
 #include "foundation/KyObject.h"
 
@@ -28,33 +30,38 @@ struct DateValue {
 // reference. Objects are shared by reference; every other kind is copied.
 class Variant {
  public:
-  enum class Type { Empty, Null, String, Long, Double, Bool, Currency, Date, Object };
+  enum class Type : quint8 { Empty, Null, String, Long, Double, Bool, Currency, Date, Object };
 
-  Variant() = default;
-  Variant(const QString& s) : m_type(Type::String), m_str(s) {}
-  Variant(const char* s) : m_type(Type::String), m_str(QString::fromUtf8(s)) {}
-  Variant(int v) : m_type(Type::Long), m_long(v) {}
-  Variant(qint64 v) : m_type(Type::Long), m_long(v) {}
-  Variant(double v) : m_type(Type::Double), m_double(v) {}
-  Variant(bool v) : m_type(Type::Bool), m_long(v ? 1 : 0) {}
-  Variant(Money m) : m_type(Type::Currency), m_long(m.scaled) {}
-  Variant(DateValue d) : m_type(Type::Date), m_double(d.days) {}
-  Variant(ObjectRef o) : m_type(o ? Type::Object : Type::Null), m_obj(std::move(o)) {}
+  Variant() noexcept = default;
+  Variant(const QString& s) : m_v(std::in_place_type<QString>, s) {}
+  Variant(QString&& s) noexcept : m_v(std::in_place_type<QString>, std::move(s)) {}
+  Variant(const char* s) : m_v(std::in_place_type<QString>, QString::fromUtf8(s)) {}
+  Variant(int v) noexcept : m_v(std::in_place_type<Whole<Type::Long>>, v) {}
+  Variant(qint64 v) noexcept : m_v(std::in_place_type<Whole<Type::Long>>, v) {}
+  Variant(double v) noexcept : m_v(std::in_place_type<Real<Type::Double>>, v) {}
+  Variant(bool v) noexcept : m_v(std::in_place_type<Whole<Type::Bool>>, v ? 1 : 0) {}
+  Variant(Money m) noexcept : m_v(std::in_place_type<Whole<Type::Currency>>, m.scaled) {}
+  Variant(DateValue d) noexcept : m_v(std::in_place_type<Real<Type::Date>>, d.days) {}
+  Variant(ObjectRef o) noexcept {
+    if (o) m_v.emplace<ObjectRef>(std::move(o));
+    else m_v.emplace<NullTag>();
+  }
   template <class T>
   Variant(std::shared_ptr<T> o) : Variant(std::static_pointer_cast<KyObject>(std::move(o))) {}
 
   static Variant null() {
     Variant v;
-    v.m_type = Type::Null;
+    v.m_v.emplace<NullTag>();
     return v;
   }
 
-  Type type() const { return m_type; }
-  bool isEmpty() const { return m_type == Type::Empty; }
-  bool isNull() const { return m_type == Type::Null; }
-  bool isObject() const { return m_type == Type::Object; }
+  Type type() const { return static_cast<Type>(m_v.index()); }
+  bool isEmpty() const { return type() == Type::Empty; }
+  bool isNull() const { return type() == Type::Null; }
+  bool isObject() const { return type() == Type::Object; }
   bool isNumeric() const {
-    return m_type == Type::Long || m_type == Type::Double || m_type == Type::Currency || m_type == Type::Bool;
+    const Type t = type();
+    return t == Type::Long || t == Type::Double || t == Type::Currency || t == Type::Bool;
   }
 
   // Conversions. Texts are read and written in one fixed form ("." as the decimal
@@ -66,21 +73,52 @@ class Variant {
   bool toBool(bool* ok = nullptr) const;
   Money toMoney(bool* ok = nullptr) const;
   DateValue toDate(bool* ok = nullptr) const;
-  const ObjectRef& toObject() const { return m_obj; }
+  const ObjectRef& toObject() const {
+    const ObjectRef* o = std::get_if<ObjectRef>(&m_v);
+    return o ? *o : noObject();
+  }
   template <class T>
   std::shared_ptr<T> objectAs() const {
-    return std::dynamic_pointer_cast<T>(m_obj);
+    return std::dynamic_pointer_cast<T>(toObject());
+  }
+  // The text of a String value without a copy; an empty text for every other kind.
+  const QString& stringRef() const {
+    const QString* s = std::get_if<QString>(&m_v);
+    return s ? *s : noString();
   }
 
   // Same kind and same value; objects compare by identity.
   bool operator==(const Variant& other) const;
 
  private:
-  Type m_type = Type::Empty;
-  qint64 m_long = 0;
-  double m_double = 0.0;
-  QString m_str;
-  ObjectRef m_obj;
+  // The kinds that share a representation are told apart by the alternative's
+  // position, which is the Type.
+  struct NullTag {
+    friend bool operator==(NullTag, NullTag) { return true; }
+  };
+  template <Type K>
+  struct Whole {
+    qint64 v;
+    Whole(qint64 x) : v(x) {}
+    friend bool operator==(Whole, Whole) = default;
+  };
+  template <Type K>
+  struct Real {
+    double v;
+    Real(double x) : v(x) {}
+    friend bool operator==(Real, Real) = default;
+  };
+  using Storage = std::variant<std::monostate, NullTag, QString, Whole<Type::Long>, Real<Type::Double>,
+                               Whole<Type::Bool>, Whole<Type::Currency>, Real<Type::Date>, ObjectRef>;
+
+  static const ObjectRef& noObject();
+  static const QString& noString();
+  // The number of the whole-number kinds (Long, Bool, Currency); 0 for the others.
+  qint64 whole() const;
+  // The number of the floating kinds (Double, Date); 0 for the others.
+  double real() const;
+
+  Storage m_v;
 };
 
 // Money <-> text in the fixed form "-123.4567" (trailing zeros of the fraction

@@ -18,9 +18,11 @@
 #include "app/ClipboardFormats.h"
 #include "app/IAppPictureList.h"
 #include "app/KyGlobals.h"
+#include "foundation/CSplitWriter.h"
 #include "foundation/CUtlDebugOn.h"
 #include "foundation/DebugSink.h"
 #include "foundation/IAppConfig.h"
+#include "foundation/IItemIterator.h"
 #include "foundation/InstanceRegistry.h"
 
 using namespace ky;
@@ -294,6 +296,38 @@ TEST_F(App, InventoryThatFailsToLoadIsTriedAgain) {
   app().ResetUsrInvList();
   EXPECT_NE(app().UsrInvList(), inv);
   EXPECT_EQ(tries, 4);
+}
+
+// An inventory as the allocator sees it: only its split writer matters here.
+class Inventory : public KyObject, public IItemIterator {
+ public:
+  QString typeName() const override { return QStringLiteral("Inventory"); }
+  DatItemRef GetFirst(qint32) override { return nullptr; }
+  DatItemRef GetNext(qint32) override { return nullptr; }
+  DatItemRef GetByKey(const QString&, qint32, const QString&) override { return nullptr; }
+  qint32 count() override { return 0; }
+  std::shared_ptr<CSplitWriter> GetSplitWriter() override { return writer; }
+  std::shared_ptr<CSplitWriter> writer = std::make_shared<CSplitWriter>();
+};
+
+TEST_F(App, InventorySplitWriterOnlyOfALoadedInventory) {
+  int loads = 0;
+  std::shared_ptr<Inventory> inventory;
+  AppMembers::setFactory(AppMember::UsrInvList, [&](CKyApp&) -> ObjectRef {
+    ++loads;
+    return inventory = std::make_shared<Inventory>();
+  });
+  ASSERT_TRUE(initApp());
+  EXPECT_EQ(app().GetInvSplitObject(), nullptr);
+  EXPECT_EQ(loads, 0) << "asking for the writer does not load the inventory";
+  ASSERT_NE(app().UsrInvList(), nullptr);
+  EXPECT_EQ(app().GetInvSplitObject(), inventory->writer);
+  app().ResetUsrInvList();
+  EXPECT_EQ(app().GetInvSplitObject(), nullptr);
+  // Something that is no item list in the inventory's place gives no writer either.
+  app().setUsrInvList(std::make_shared<Recorder>("inv", std::make_shared<QStringList>()));
+  EXPECT_EQ(app().GetInvSplitObject(), nullptr);
+  EXPECT_EQ(loads, 1);
 }
 
 TEST_F(App, AMemberNobodyProvidesReadsAsNoObject) {

@@ -1,11 +1,14 @@
 #include "app/KyGlobals.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 
+#include "ChildProcess.h"
 #include "TestRoot.h"
 #include "app/CKyAppConst.h"
 #include "app/CRSA.h"
+#include "foundation/Utilities.h"
 
 using ky::KyGlobals;
 
@@ -74,6 +77,88 @@ TEST(KyGlobals, ConstantsObject) {
   EXPECT_EQ(KyGlobals::STOREFRONT(), QStringLiteral("ky_sf"));
   EXPECT_EQ(KyGlobals::STOREFRONT_ID(), 78);
   EXPECT_EQ(KyGlobals::EBAYMOTORS_ID(), 87);
+}
+
+TEST(KyGlobals, MoneyAndNumberChecks) {
+  const struct {
+    bool money;
+    const char* in;
+    bool allowBlank;
+    bool ok;
+    const char* out;  // the rewritten value on success, the message on failure
+  } cases[] = {
+      {true, " $1,234.5", false, true, "1,234.50"},
+      {true, "1234.567", false, true, "1,234.57"},
+      {true, "-3", false, false, "Price must be a positive number"},
+      {true, "922337203685478", false, false, "Price is too large"},
+      {true, "", true, true, "0.00"},
+      {true, "", false, false, "Price is not a valid number"},
+      {true, "abc", false, false, "Price is not a valid number"},
+      {false, "12.7", false, true, "13"},
+      {false, "1234", false, true, "1,234"},
+      {false, "", true, true, "0"},
+      {false, "-1", false, false, "Price must be a positive number"},
+  };
+  for (const auto& c : cases) {
+    ky::Variant v{QString::fromLatin1(c.in)};
+    QString msg = QStringLiteral("untouched");
+    const QString label = QStringLiteral("Price");
+    const bool ok = c.money ? KyGlobals::isValidCurrency(v, c.allowBlank, label, msg)
+                            : KyGlobals::isValidNumber(v, c.allowBlank, label, msg);
+    ASSERT_EQ(ok, c.ok) << c.in;
+    if (c.ok) {
+      EXPECT_EQ(v.toString(), QString::fromLatin1(c.out)) << c.in;
+      EXPECT_EQ(msg, QStringLiteral("untouched")) << c.in;
+    } else {
+      EXPECT_EQ(msg, QString::fromLatin1(c.out)) << c.in;
+    }
+  }
+}
+
+TEST(KyGlobals, TextDateAndFolderRoutines) {
+  // The user's separators, whatever the desktop's locale is.
+  EXPECT_EQ(KyGlobals::ValueClean(QStringLiteral("$1") + ky::ThousandSeparator() + QStringLiteral("234")),
+            QStringLiteral("1234"));
+  EXPECT_EQ(KyGlobals::ValueClean(QString()), QString());
+  EXPECT_EQ(KyGlobals::ValueDecimal(QStringLiteral("12.5")),
+            QStringLiteral("12") + ky::DecimalSeparator() + QStringLiteral("5"));
+
+  const ky::DateValue d = ky::makeDate(QDate(2005, 3, 5), QTime(14, 7, 59));
+  EXPECT_EQ(KyGlobals::VbToServerDate(d), QStringLiteral("2005-03-05 14:07:00"));
+  bool ok = false;
+  EXPECT_EQ(KyGlobals::ServerToVbDate(QStringLiteral("2005-03-05 14:07:00"), &ok),
+            ky::makeDate(QDate(2005, 3, 5), QTime(14, 7)));
+  EXPECT_TRUE(ok);
+  KyGlobals::ServerToVbDate(QStringLiteral("not a date"), &ok);
+  EXPECT_FALSE(ok);
+
+  ky::test::TestRoot root;
+  const QString deep = root.filePath("a/b/c");
+  EXPECT_TRUE(KyGlobals::CreatePath(deep));
+  EXPECT_TRUE(QDir(deep).exists());
+  EXPECT_FALSE(KyGlobals::CreatePath(deep)) << "an existing folder";
+}
+
+// The zone routines read the zone from TZ once per process: a child runs in the
+// service's own zone.
+KY_CHILD_TEST(pacific, ZoneRoutines) {
+  const auto at = [](int y, int mo, int d, int h) { return ky::makeDate(QDate(y, mo, d), QTime(h, 0)); };
+  EXPECT_EQ(KyGlobals::StartOfDaylightSavings(2024), at(2024, 3, 10, 2));
+  EXPECT_EQ(KyGlobals::StartOfStandardTime(2024), at(2024, 11, 3, 2));
+  bool ok = false;
+  EXPECT_EQ(KyGlobals::unixTime(at(2024, 7, 4, 12), &ok), 1720119600);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(KyGlobals::getTimeZoneName(), ky::IsDaylightSaving(ky::Now()) ? QStringLiteral("Pacific Daylight Time")
+                                                                          : QStringLiteral("Pacific Standard Time"));
+  // Without a started application there is no clock difference: the service's
+  // clock is the local one here.
+  EXPECT_NEAR(KyGlobals::NowAtServer().days, ky::Now().days, 5.0 / 86400);
+}
+
+TEST(KyGlobals, ZoneRoutinesInTheServiceZone) {
+  const ky::test::ChildResult r =
+      ky::test::runChild(QStringLiteral("pacific"), {QStringLiteral("TZ=America/Los_Angeles")});
+  EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/Dictionary.h"
 #include "foundation/InstanceRegistry.h"
 #include "foundation/Variant.h"
@@ -35,6 +37,65 @@ TEST(Dictionary, KeepsInsertionOrderAndComparesExactly) {
   d.setItem(QStringLiteral("a"), QStringLiteral("y"));
   EXPECT_EQ(d.Keys(), (QStringList{"a", "B", "c"}));
   EXPECT_EQ(d.item(QStringLiteral("a")).toString(), QStringLiteral("y"));
+}
+
+// Small dictionaries find their keys by a scan, larger ones by an index: every
+// operation must agree with a plain list of pairs while the count crosses over.
+TEST(Dictionary, AgreesWithAListAcrossTheIndexThreshold) {
+  for (Dictionary::CompareMode mode : {Dictionary::CompareMode::Binary, Dictionary::CompareMode::Text}) {
+    SCOPED_TRACE(mode == Dictionary::CompareMode::Binary ? "binary" : "text");
+    Dictionary d(mode);
+    std::vector<std::pair<QString, int>> model;
+    auto same = [&](const QString& a, const QString& b) {
+      return mode == Dictionary::CompareMode::Binary ? a == b : a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    auto modelIndex = [&](const QString& k) {
+      for (size_t i = 0; i < model.size(); ++i)
+        if (same(model[i].first, k)) return static_cast<int>(i);
+      return -1;
+    };
+    auto check = [&] {
+      ASSERT_EQ(d.Count(), static_cast<int>(model.size()));
+      for (size_t i = 0; i < model.size(); ++i) {
+        EXPECT_EQ(d.keyAt(static_cast<int>(i)), model[i].first);
+        EXPECT_EQ(d.indexOf(model[i].first), static_cast<int>(i));
+        const int upper = modelIndex(model[i].first.toUpper());
+        EXPECT_EQ(d.item(model[i].first.toUpper()).toLong(), upper < 0 ? 0 : model[static_cast<size_t>(upper)].second);
+        EXPECT_EQ(d.item(model[i].first).toLong(), model[i].second);
+      }
+      EXPECT_FALSE(d.Exists("missing"));
+    };
+    for (int i = 0; i < 12; ++i) {
+      const QString k = QStringLiteral("k%1").arg(i);
+      EXPECT_TRUE(d.Add(k, i + 1));
+      model.emplace_back(k, i + 1);
+      EXPECT_FALSE(d.Add(k, 99));
+      check();
+    }
+    EXPECT_EQ(d.Add("K3", 7), mode == Dictionary::CompareMode::Binary);
+    if (mode == Dictionary::CompareMode::Binary) model.emplace_back("K3", 7);
+    check();
+    for (const char* gone : {"k2", "k10", "k0", "k11", "k5"}) {
+      EXPECT_TRUE(d.Remove(gone));
+      model.erase(model.begin() + modelIndex(gone));
+      check();
+    }
+    EXPECT_FALSE(d.Remove("k2"));
+    EXPECT_FALSE(d.rename("k4", "k6"));  // the new key exists
+    EXPECT_TRUE(d.rename("k4", "four"));
+    model[static_cast<size_t>(modelIndex("k4"))].first = "four";
+    check();
+    d.setItem("k7", 70);
+    d.setItem("new", 5);
+    model[static_cast<size_t>(modelIndex("k7"))].second = 70;
+    model.emplace_back("new", 5);
+    check();
+    while (!model.empty()) {
+      EXPECT_TRUE(d.Remove(model.front().first));
+      model.erase(model.begin());
+      check();
+    }
+  }
 }
 
 TEST(Dictionary, TextModeIgnoresLetterCaseAndKeepsFirstSpelling) {

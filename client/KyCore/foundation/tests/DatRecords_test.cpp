@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
+#include <thread>
+#include <vector>
 
 #include "DatTestRecords.h"
 #include "TestRoot.h"
@@ -164,6 +166,76 @@ TEST_F(DatRecords, ListReadingSkipsOwnFieldsAndLogsRepeatedKeys) {
   EXPECT_EQ(fieldOf<CDatFieldLong>(*list->data().child("1"), "Qty").number(), 2);
   EXPECT_EQ(root.logLines().filter("a second child record with key '1'").size(), 1);
   EXPECT_EQ(list->GetExtClipText(), QStringLiteral("mine\r\n\t2\t1.00\t\r\n\t1\t1.00\t"));
+}
+
+// Fields are looked for where the field order puts them first; a document in
+// another order, with strangers between, a nested record whose fields share
+// names with the list's, or a field missing, must read exactly the same values.
+TEST_F(DatRecords, ReadingFindsFieldsInAnyOrder) {
+  struct Case {
+    const char* name;
+    const char* xml;
+  };
+  const Case cases[] = {
+      {"field order", "<Top key=\"t\"><Name>N</Name><Rec key=\"a\"><Title>T1</Title><Qty>3</Qty><Price>2.5</Price>"
+                      "<Opts></Opts></Rec><Rec key=\"b\"><Title>T2</Title><Qty>4</Qty><Price>1.25</Price></Rec></Top>"},
+      {"reversed, strangers between",
+       "<Top key=\"t\"><Rec key=\"a\"><Opts></Opts><Price>2.5</Price><X>9</X><Qty>3</Qty><Title>T1</Title></Rec>"
+       "<Name>N</Name><Rec key=\"b\"><Qty>4</Qty><Y/><Title>T2</Title><Price>1.25</Price></Rec></Top>"},
+      {"nested list first",
+       "<Top key=\"t\"><List key=\"in\"><Name>inner</Name><Rec key=\"c\"><Title>T3</Title></Rec></List>"
+       "<Rec key=\"a\"><Qty>3</Qty><Title>T1</Title><Price>2.5</Price></Rec><Name>N</Name>"
+       "<Rec key=\"b\"><Title>T2</Title><Price>1.25</Price><Qty>4</Qty></Rec></Top>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto list = TestList::create(listLayout, layout);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(c.xml));
+    bool valid = true;
+    EXPECT_TRUE(list->ReadXML(doc.document_element(), valid));
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(fieldOf<CDatFieldString>(*list, "Name").text(), QStringLiteral("N"));
+    auto a = list->data().child("a");
+    auto b = list->data().child("b");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(fieldOf<CDatFieldString>(*a, "Title").text(), QStringLiteral("T1"));
+    EXPECT_EQ(fieldOf<CDatFieldLong>(*a, "Qty").number(), 3);
+    EXPECT_EQ(fieldOf<CDatFieldCurrency>(*a, "Price").ValueText(), QStringLiteral("2.50"));
+    EXPECT_EQ(fieldOf<CDatFieldString>(*b, "Title").text(), QStringLiteral("T2"));
+    EXPECT_EQ(fieldOf<CDatFieldLong>(*b, "Qty").number(), 4);
+    EXPECT_EQ(fieldOf<CDatFieldCurrency>(*b, "Price").ValueText(), QStringLiteral("1.25"));
+    if (auto inner = std::dynamic_pointer_cast<TestList>(list->data().child("in"))) {
+      EXPECT_EQ(fieldOf<CDatFieldString>(*inner, "Name").text(), QStringLiteral("inner"));
+      auto c3 = inner->data().child("c");
+      ASSERT_TRUE(c3);
+      EXPECT_EQ(fieldOf<CDatFieldString>(*c3, "Title").text(), QStringLiteral("T3"));
+      EXPECT_EQ(fieldOf<CDatFieldLong>(*c3, "Qty").number(), 1);  // missing: keeps its default
+    }
+  }
+}
+
+// Records made on one thread may be released on another, after the thread that
+// made them has ended; every object and block must go back (LeakSanitizer and
+// AddressSanitizer check the memory).
+TEST_F(DatRecords, RecordsOutliveTheThreadThatMadeThem) {
+  const qint64 alive = getNoOfAliveInstances("CDatFieldString");
+  std::vector<std::shared_ptr<TestRecord>> made;
+  std::thread maker([&] {
+    for (int i = 0; i < 600; ++i) {  // several blocks' worth of fields
+      auto r = TestRecord::create(layout, nullptr, QString::number(i));
+      fieldOf<CDatFieldString>(*r, "Title").ValidateAndSet(QStringLiteral("t%1").arg(i));
+      made.push_back(r);
+    }
+  });
+  maker.join();
+  EXPECT_EQ(getNoOfAliveInstances("CDatFieldString"), alive + 600);
+  // Release every other record first, then the rest, newest first.
+  for (size_t i = 0; i < made.size(); i += 2) made[i].reset();
+  for (size_t i = 1; i < made.size(); i += 2)
+    EXPECT_EQ(fieldOf<CDatFieldString>(*made[i], "Title").text(), QStringLiteral("t%1").arg(i));
+  while (!made.empty()) made.pop_back();
+  EXPECT_EQ(getNoOfAliveInstances("CDatFieldString"), alive);
 }
 
 TEST_F(DatRecords, EditorCommitsOrLeavesTheItemAlone) {

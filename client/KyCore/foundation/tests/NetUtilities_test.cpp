@@ -52,7 +52,7 @@ class ProxyEnv {
       else
         qunsetenv(kNames[i]);
     }
-    Utilities::setSystemProxyQuery({});
+    setSystemProxyQuery({});
   }
   static constexpr const char* kNames[] = {"http_proxy", "https_proxy"};
 
@@ -98,7 +98,7 @@ TEST(NetUtilities, ProxyTextGivesHostAndPort) {
   for (const auto& c : cases) {
     QString host;
     int port = -1;
-    EXPECT_EQ(Utilities::ParseProxyText(QString::fromLatin1(c.text), host, port), c.result) << c.text;
+    EXPECT_EQ(ParseProxyText(QString::fromLatin1(c.text), host, port), c.result) << c.text;
     EXPECT_EQ(host, QString::fromLatin1(c.host)) << c.text;
     EXPECT_EQ(port, c.port) << c.text;
   }
@@ -107,7 +107,7 @@ TEST(NetUtilities, ProxyTextGivesHostAndPort) {
 TEST(NetUtilities, SystemProxyPrefersEnvironmentThenDesktop) {
   ProxyEnv env;
   int desktopAsked = 0;
-  Utilities::setSystemProxyQuery([&](QString& host, int& port) {
+  setSystemProxyQuery([&](QString& host, int& port) {
     ++desktopAsked;
     host = QStringLiteral("desktop.proxy");
     port = 8000;
@@ -118,27 +118,27 @@ TEST(NetUtilities, SystemProxyPrefersEnvironmentThenDesktop) {
 
   qputenv("https_proxy", "http://second:2222");
   qputenv("http_proxy", "http://first:1111");
-  EXPECT_TRUE(Utilities::GetSystemProxy(host, port));
+  EXPECT_TRUE(GetSystemProxy(host, port));
   EXPECT_EQ(host, QStringLiteral("first"));
   EXPECT_EQ(port, 1111);
 
   qunsetenv("http_proxy");
   host.clear();
-  EXPECT_TRUE(Utilities::GetSystemProxy(host, port));
+  EXPECT_TRUE(GetSystemProxy(host, port));
   EXPECT_EQ(host, QStringLiteral("second"));
   EXPECT_EQ(port, 2222);
   EXPECT_EQ(desktopAsked, 0);
 
   qunsetenv("https_proxy");
   host.clear();
-  EXPECT_TRUE(Utilities::GetSystemProxy(host, port));
+  EXPECT_TRUE(GetSystemProxy(host, port));
   EXPECT_EQ(host, QStringLiteral("desktop.proxy"));
   EXPECT_EQ(port, 8000);
   EXPECT_EQ(desktopAsked, 1);
 
-  Utilities::setSystemProxyQuery([](QString&, int&) { return false; });
+  setSystemProxyQuery([](QString&, int&) { return false; });
   host = QStringLiteral("preset");
-  EXPECT_FALSE(Utilities::GetSystemProxy(host, port));
+  EXPECT_FALSE(GetSystemProxy(host, port));
   EXPECT_EQ(host, QStringLiteral("preset"));
   EXPECT_EQ(port, 80);
 }
@@ -151,7 +151,7 @@ TEST(NetUtilities, Md5HexOfWindows1252Bytes) {
       {QString(), "D41D8CD98F00B204E9800998ECF8427E"},
       {QStringLiteral("abc"), "900150983CD24FB0D6963F7D28E17F72"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Utilities::MD5Hex(c.text), QString::fromLatin1(c.hex));
+  for (const auto& c : cases) EXPECT_EQ(MD5Hex(c.text), QString::fromLatin1(c.hex));
 }
 
 TEST(NetUtilities, BuildUrlEncodesEveryValue) {
@@ -178,10 +178,10 @@ TEST(NetUtilities, BuildUrlEncodesEveryValue) {
   for (const auto& c : cases) {
     login.user = c.user;
     login.password = c.password;
-    EXPECT_EQ(Utilities::BuildURL(c.dest), QString::fromLatin1(c.expected));
+    EXPECT_EQ(BuildURL(c.dest), QString::fromLatin1(c.expected));
   }
   setServiceLogin(nullptr);
-  EXPECT_TRUE(Utilities::BuildURL(QStringLiteral("help")).isEmpty());
+  EXPECT_TRUE(BuildURL(QStringLiteral("help")).isEmpty());
 }
 
 TEST(NetUtilities, BrowsegoOpensAddressWithoutLoggingIt) {
@@ -194,13 +194,13 @@ TEST(NetUtilities, BrowsegoOpensAddressWithoutLoggingIt) {
   RecordingBrowser rec;
   setBrowser(&rec);
 
-  Utilities::browsego(QStringLiteral("acp"), QStringLiteral("item=12"));
-  Utilities::browsego(QStringLiteral("help"));
+  browsego(QStringLiteral("acp"), QStringLiteral("item=12"));
+  browsego(QStringLiteral("help"));
 
   ASSERT_EQ(rec.opened.size(), 2);
-  EXPECT_EQ(rec.opened[0], Utilities::BuildURL(QStringLiteral("acp")) + QStringLiteral("&item=12"));
-  EXPECT_EQ(rec.opened[1], Utilities::BuildURL(QStringLiteral("help")));
-  const QString code = Utilities::MD5Hex(kPrefix + login.user + login.password + kSuffix);
+  EXPECT_EQ(rec.opened[0], BuildURL(QStringLiteral("acp")) + QStringLiteral("&item=12"));
+  EXPECT_EQ(rec.opened[1], BuildURL(QStringLiteral("help")));
+  const QString code = MD5Hex(kPrefix + login.user + login.password + kSuffix);
   const QStringList lines = root.logLines();
   EXPECT_FALSE(lines.isEmpty());
   for (const QString& line : lines) {
@@ -229,26 +229,26 @@ TEST(NetUtilities, BackupNames) {
   for (const auto& c : cases) {
     for (const QString& n : QDir(root.path()).entryList({QStringLiteral("*.bck")})) QFile::remove(root.filePath(n));
     for (const QString& n : c.present) writeFile(root.filePath(n), "old");
-    EXPECT_EQ(Utilities::BackupName(file, c.overwrite), root.filePath(QString::fromLatin1(c.expected)));
+    EXPECT_EQ(BackupName(file, c.overwrite), root.filePath(QString::fromLatin1(c.expected)));
   }
-  EXPECT_TRUE(Utilities::BackupName(QString(), false).isEmpty());
+  EXPECT_TRUE(BackupName(QString(), false).isEmpty());
 }
 
 TEST(NetUtilities, BackupFileCopiesWithoutReplacing) {
   test::TestRoot root;
   const QString file = root.filePath(QStringLiteral("inv.dat"));
-  Utilities::BackupFile(file, false);  // no file: nothing happens
+  BackupFile(file, false);  // no file: nothing happens
   EXPECT_TRUE(QDir(root.path()).entryList({QStringLiteral("*.bck")}).isEmpty());
 
   writeFile(file, "first");
-  EXPECT_TRUE(Utilities::BackupFile(file, false).isEmpty());
+  EXPECT_TRUE(BackupFile(file, false).isEmpty());
   writeFile(file, "second");
-  Utilities::BackupFile(file, false);
+  BackupFile(file, false);
   EXPECT_EQ(readFile(root.filePath(QStringLiteral("inv.dat.bck"))), QByteArray("first"));
   EXPECT_EQ(readFile(root.filePath(QStringLiteral("inv.dat0.bck"))), QByteArray("second"));
 
   writeFile(file, "third");
-  Utilities::BackupFile(file, true);
+  BackupFile(file, true);
   EXPECT_EQ(readFile(root.filePath(QStringLiteral("inv.dat.bck"))), QByteArray("third"));
   EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("inv.dat1.bck"))));
 }
@@ -269,7 +269,7 @@ TEST(NetUtilities, CreatePathMakesMissingParents) {
       {QStringLiteral("nofolder"), false},
       {QString(), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(Utilities::CreatePath(c.path), c.result) << c.path.toStdString();
+  for (const auto& c : cases) EXPECT_EQ(CreatePath(c.path), c.result) << c.path.toStdString();
   EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("a/b/c"))).isDir());
   EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("d"))).isDir());
 }

@@ -19,7 +19,7 @@ void prepareAppTestEnv() {
   (void)secretHome;
   qunsetenv("http_proxy");
   qunsetenv("https_proxy");
-  Utilities::setSystemProxyQuery([](QString&, int& port) {
+  setSystemProxyQuery([](QString&, int& port) {
     port = 80;
     return false;
   });
