@@ -315,6 +315,19 @@ TEST_F(CompoundFileTest, OpenFileIsLockedAgainstASecondOpening) {
   EXPECT_EQ(b.error(), CompoundError::Locked);
   a.close();
   EXPECT_TRUE(b.open(file()));
+  b.close();
+
+  // Readers share the file with each other, never with a writer.
+  CompoundFile r1, r2;
+  ASSERT_TRUE(r1.open(file(), CompoundFile::Access::ReadOnly));
+  EXPECT_TRUE(r2.open(file(), CompoundFile::Access::ReadOnly)) << r2.errorText().toStdString();
+  EXPECT_FALSE(b.open(file()));
+  EXPECT_EQ(b.error(), CompoundError::Locked);
+  EXPECT_FALSE(b.create(file()));
+  EXPECT_EQ(b.error(), CompoundError::Locked);
+  r1.close();
+  r2.close();
+  EXPECT_TRUE(b.open(file()));
 }
 
 TEST_F(CompoundFileTest, CloseWithoutCommitDropsTheChanges) {
