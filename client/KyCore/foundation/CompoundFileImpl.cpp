@@ -206,6 +206,7 @@ void CompoundFileImpl::initEmpty(int version) {
   m_freeSlots.clear();
   m_sectorCount = 2;
   m_physSectors = 0;
+  m_syncedSize = 0;
   m_state.clear();
   m_touched.clear();
   markState(0, kFresh);
@@ -223,6 +224,7 @@ void CompoundFileImpl::initEmpty(int version) {
 bool CompoundFileImpl::load() {
   clearError();
   const quint64 fileSize = m_backing.size();
+  m_syncedSize = fileSize;
   char hdr[512];
   std::memset(hdr, 0, sizeof hdr);
   const qint64 got = m_backing.read(0, hdr, 512);
@@ -1020,11 +1022,16 @@ bool CompoundFileImpl::commit() {
     std::vector<char> zero(m_sectorSize, 0);
     if (!m_backing.write(0, zero.data(), m_sectorSize)) return fail(CompoundError::Io, QStringLiteral("cannot write the header"));
   }
-  if (!m_backing.sync()) return fail(CompoundError::Io, QStringLiteral("cannot flush the file"));
+  // A commit that made the file longer flushes it in full. Data-only flushes of a file
+  // that grew through data-only flushes were seen to keep paying for a journal commit
+  // on every later commit (ext4); one full flush at the growth ends that.
+  const quint64 size = m_backing.size();
+  if (!m_backing.sync(size != m_syncedSize)) return fail(CompoundError::Io, QStringLiteral("cannot flush the file"));
   char hdr[512];
   encodeHeader(hdr);
   if (!m_backing.write(0, hdr, 512)) return fail(CompoundError::Io, QStringLiteral("cannot write the header"));
   if (!m_backing.sync()) return fail(CompoundError::Io, QStringLiteral("cannot flush the file"));
+  m_syncedSize = size;
 
   // The new state is the committed one: what it gave up is free from now on.
   for (quint32 s : m_touched) {

@@ -246,6 +246,7 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
 
   quint64 m_sectorCount = 0;  // sectors the file addresses (allocation frontier)
   quint64 m_physSectors = 0;  // sectors present in the file at opening
+  quint64 m_syncedSize = 0;   // file size at the last flush
   std::vector<quint8> m_state;
   std::vector<quint32> m_touched;  // sectors with a state flag
   std::vector<char> m_physSeen;    // while loading: sectors some chain uses
