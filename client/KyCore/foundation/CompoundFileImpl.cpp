@@ -149,6 +149,8 @@ void CompoundFileImpl::close() {
   m_dirtyMiniFat.clear();
   m_dirtyDir.clear();
   m_heldSlot.clear();
+  m_heldList.clear();
+  m_heldCount = 0;
   m_heldBlocks.clear();
   m_freeSlots.clear();
   m_changed = false;
@@ -202,6 +204,8 @@ void CompoundFileImpl::initEmpty(int version) {
   m_freeEntries.clear();
   for (quint32 i = 1; i < m_dir.size(); ++i) m_freeEntries.insert(i);
   m_heldSlot.clear();
+  m_heldList.clear();
+  m_heldCount = 0;
   m_heldBlocks.clear();
   m_freeSlots.clear();
   m_sectorCount = 2;
@@ -597,58 +601,60 @@ bool CompoundFileImpl::readSectorPart(quint32 s, quint32 inner, char* buf, quint
 }
 
 char* CompoundFileImpl::heldSector(quint32 s) {
-  if (m_heldSlot.empty()) return nullptr;
-  const auto it = m_heldSlot.find(s);
-  if (it == m_heldSlot.end()) return nullptr;
-  return m_heldBlocks[it->second / kSlotsPerBlock].get() + size_t(it->second % kSlotsPerBlock) * m_sectorSize;
+  if (m_heldCount == 0 || s >= m_heldSlot.size() || m_heldSlot[s] == 0) return nullptr;
+  const quint32 slot = m_heldSlot[s] - 1;
+  return m_heldBlocks[slot / kSlotsPerBlock].get() + size_t(slot % kSlotsPerBlock) * m_sectorSize;
 }
 
 char* CompoundFileImpl::holdSector(quint32 s) {
   if (char* held = heldSector(s)) return held;
+  Q_ASSERT(isFresh(s));  // the committed state's sectors are never written
   if (m_freeSlots.empty()) {
     const quint32 base = quint32(m_heldBlocks.size()) * kSlotsPerBlock;
-    m_heldBlocks.push_back(std::make_unique<char[]>(size_t(kSlotsPerBlock) * m_sectorSize));
+    m_heldBlocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(kSlotsPerBlock) * m_sectorSize));
     for (quint32 i = kSlotsPerBlock; i > 0; --i) m_freeSlots.push_back(base + i - 1);
   }
   const quint32 slot = m_freeSlots.back();
   m_freeSlots.pop_back();
-  m_heldSlot.emplace(s, slot);
+  if (s >= m_heldSlot.size()) m_heldSlot.resize(std::max<size_t>(size_t(s) + 1, m_heldSlot.size() * 2), 0);
+  m_heldSlot[s] = slot + 1;
+  m_heldList.push_back(s);
+  ++m_heldCount;
   return m_heldBlocks[slot / kSlotsPerBlock].get() + size_t(slot % kSlotsPerBlock) * m_sectorSize;
 }
 
 void CompoundFileImpl::dropSector(quint32 s) {
-  if (m_heldSlot.empty()) return;
-  const auto it = m_heldSlot.find(s);
-  if (it == m_heldSlot.end()) return;
-  m_freeSlots.push_back(it->second);
-  m_heldSlot.erase(it);
+  if (m_heldCount == 0 || s >= m_heldSlot.size() || m_heldSlot[s] == 0) return;
+  m_freeSlots.push_back(m_heldSlot[s] - 1);
+  m_heldSlot[s] = 0;
+  --m_heldCount;
 }
 
 bool CompoundFileImpl::writeHeld() {
-  if (m_heldSlot.empty()) return true;
-  std::vector<quint32> sectors;
-  sectors.reserve(m_heldSlot.size());
-  for (const auto& [s, slot] : m_heldSlot) sectors.push_back(s);
-  std::sort(sectors.begin(), sectors.end());
+  if (m_heldCount == 0) return true;
+  std::vector<quint32>& list = m_heldList;
+  list.erase(std::remove_if(list.begin(), list.end(), [this](quint32 s) { return m_heldSlot[s] == 0; }), list.end());
+  std::sort(list.begin(), list.end());
+  list.erase(std::unique(list.begin(), list.end()), list.end());
   std::vector<char> run;
-  run.reserve(std::min(kRunLimit, sectors.size() * m_sectorSize));
-  bool ok = true;
-  for (size_t i = 0; ok && i < sectors.size();) {
-    const quint32 first = sectors[i];
+  run.reserve(std::min(kRunLimit, list.size() * m_sectorSize));
+  for (size_t i = 0; i < list.size();) {
+    const quint32 first = list[i];
     run.clear();
-    size_t j = i;
-    while (j < sectors.size() && sectors[j] == first + (j - i) && run.size() < kRunLimit) {
-      const char* p = heldSector(sectors[j]);
+    for (; i < list.size() && list[i] == first + quint32(run.size() / m_sectorSize) && run.size() < kRunLimit; ++i) {
+      const char* p = heldSector(list[i]);
       run.insert(run.end(), p, p + m_sectorSize);
-      ++j;
     }
+    // What could not be written stays held, for another try at the next commit.
     if (!m_backing.write(sectorOffset(first), run.data(), qint64(run.size())))
-      ok = fail(CompoundError::Io, QStringLiteral("cannot write sector %1").arg(first));
-    i = j;
+      return fail(CompoundError::Io, QStringLiteral("cannot write sector %1").arg(first));
   }
-  // What could not be written stays held, for another try at the next commit.
-  if (!ok) return false;
-  m_heldSlot.clear();
+  for (quint32 s : list) m_heldSlot[s] = 0;
+  list.clear();
+  m_heldCount = 0;
+  // A few blocks stay for the next changes; the memory of a large write goes back.
+  constexpr size_t kKeptBlocks = 32;
+  if (m_heldBlocks.size() > kKeptBlocks) m_heldBlocks.resize(kKeptBlocks);
   m_freeSlots.clear();
   for (quint32 slot = quint32(m_heldBlocks.size()) * kSlotsPerBlock; slot > 0; --slot) m_freeSlots.push_back(slot - 1);
   return true;
@@ -732,7 +738,7 @@ quint32 CompoundFileImpl::allocMiniSector() {
     m_miniFatChain.push_back(n);
     const quint32 base = quint32(m_miniFat.size());
     m_miniFat.resize(m_miniFat.size() + m_perSector, kFree);
-    for (quint32 i = 0; i < m_perSector; ++i) m_freeMini.insert(base + i);
+    m_freeMini.insertRange(base, base + m_perSector);
     m_dirtyMiniFat.insert(base / m_perSector);
   }
   const quint32 m = m_freeMini.takeLowest();
@@ -896,7 +902,7 @@ bool CompoundFileImpl::writeChain(Chain& chain, quint32& head, quint32 headEntry
     }
   }
   m_changed = true;
-  if (m_heldSlot.size() * m_sectorSize > kHeldLimit) return writeHeld();
+  if (m_heldCount * m_sectorSize > kHeldLimit) return writeHeld();
   return true;
 }
 
@@ -1574,7 +1580,13 @@ bool CompoundFileImpl::setContents(quint32 id, quint64 newSize, const std::vecto
           const quint64 k = o >> kMiniShift;
           const quint32 inner = quint32(o & (kMiniSize - 1));
           const quint32 part = quint32(std::min<quint64>(left, kMiniSize - inner));
-          mapped.push_back(Piece{(quint64(ch[size_t(k)]) << kMiniShift) + inner, src, part});
+          const quint64 to = (quint64(ch[size_t(k)]) << kMiniShift) + inner;
+          // Pieces that continue each other both here and in the mini stream are one.
+          if (!mapped.empty() && mapped.back().offset + mapped.back().len == to &&
+              mapped.back().data + mapped.back().len == src && mapped.back().len <= 0x40000000u)
+            mapped.back().len += part;
+          else
+            mapped.push_back(Piece{to, src, part});
           o += part;
           src += part;
           left -= part;

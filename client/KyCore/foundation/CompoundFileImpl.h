@@ -276,9 +276,12 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   DirtySet m_dirtyMiniFat;  // mini FAT sector indices
   DirtySet m_dirtyDir;      // directory sector indices
 
-  // Held sectors: sector -> slot; slots live in blocks that never move.
+  // Held sectors: per sector its slot + 1 (0: not held); slots live in blocks that
+  // never move. m_heldList names every held sector (and perhaps some dropped since).
   static constexpr quint32 kSlotsPerBlock = 64;
-  std::unordered_map<quint32, quint32> m_heldSlot;
+  std::vector<quint32> m_heldSlot;
+  std::vector<quint32> m_heldList;
+  size_t m_heldCount = 0;
   std::vector<std::unique_ptr<char[]>> m_heldBlocks;
   std::vector<quint32> m_freeSlots;
   bool m_difatDirty = false;

@@ -15,6 +15,7 @@ class CompoundFreeMap {
   size_t size() const { return m_count; }
   bool contains(quint32 n) const;
   void insert(quint32 n);
+  void insertRange(quint32 from, quint32 to);  // from up to, not including, to
   void erase(quint32 n);
   // The lowest free number, taken out of the set (0xFFFFFFFF when the set is empty).
   quint32 takeLowest();
