@@ -16,8 +16,9 @@ constexpr quint64 kMaxV3Stream = 0x80000000ull;   // the format's limit for 512-
 constexpr quint64 kMaxSectors = 0x7FFFFFF0ull;    // far below the special sector numbers
 constexpr quint32 kMiniShift = 6;
 constexpr quint32 kMiniSize = 64;
-// Held sectors beyond this many bytes are written out before the commit.
-constexpr size_t kHeldLimit = size_t(8) << 20;
+// Held sectors beyond this many bytes are written out before the commit. The memory of
+// that many bytes stays for the next changes (new memory is costly to touch).
+constexpr size_t kHeldLimit = size_t(2) << 20;
 // Largest single write of consecutive held sectors.
 constexpr size_t kRunLimit = size_t(1) << 20;
 
@@ -652,9 +653,9 @@ bool CompoundFileImpl::writeHeld() {
   for (quint32 s : list) m_heldSlot[s] = 0;
   list.clear();
   m_heldCount = 0;
-  // A few blocks stay for the next changes; the memory of a large write goes back.
-  constexpr size_t kKeptBlocks = 32;
-  if (m_heldBlocks.size() > kKeptBlocks) m_heldBlocks.resize(kKeptBlocks);
+  // Blocks for the held limit stay for the next changes; more go back.
+  const size_t keptBlocks = kHeldLimit / (size_t(kSlotsPerBlock) * m_sectorSize) + 1;
+  if (m_heldBlocks.size() > keptBlocks) m_heldBlocks.resize(keptBlocks);
   m_freeSlots.clear();
   for (quint32 slot = quint32(m_heldBlocks.size()) * kSlotsPerBlock; slot > 0; --slot) m_freeSlots.push_back(slot - 1);
   return true;

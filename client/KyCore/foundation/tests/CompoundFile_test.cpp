@@ -453,7 +453,7 @@ TEST_F(CompoundFileTest, LargeUncommittedChangesLeaveTheCommittedStateAlone) {
   ASSERT_TRUE(f.root().createStream(QStringLiteral("old")).write(0, old));
   ASSERT_TRUE(f.commit());
 
-  QByteArray big = test::countingBytes(20 * 1024 * 1024 + 333, 4);
+  QByteArray big = test::countingBytes(5 * 1024 * 1024 + 333, 4);
   CompoundStream s = f.root().createStream(QStringLiteral("big"));
   ASSERT_TRUE(s.write(0, big));
   // Unaligned rewrites: within one sector, across sector ends, near the start and the end.
@@ -467,7 +467,7 @@ TEST_F(CompoundFileTest, LargeUncommittedChangesLeaveTheCommittedStateAlone) {
   EXPECT_EQ(s.readAll(), big);
 
   const QByteArray onDisk = readFile(file());
-  EXPECT_GT(onDisk.size(), 8 * 1024 * 1024) << "the early part of the change is in the file";
+  EXPECT_GT(onDisk.size(), 2 * 1024 * 1024) << "the early part of the change is in the file";
   CompoundFile before;
   ASSERT_TRUE(before.openFromMemory(onDisk)) << before.errorText().toStdString();
   EXPECT_EQ(before.root().elementKind(QStringLiteral("big")), CompoundEntryKind::None);
