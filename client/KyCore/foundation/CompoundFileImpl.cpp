@@ -723,13 +723,6 @@ void CompoundFileImpl::freeSector(quint32 s) {
   }
 }
 
-void CompoundFileImpl::setMiniFat(quint32 index, quint32 value) {
-  if (m_miniFat[index] == value) return;
-  m_miniFat[index] = value;
-  m_dirtyMiniFat.insert(index / m_perSector);
-  m_changed = true;
-}
-
 quint32 CompoundFileImpl::allocMiniSector() {
   if (m_freeMini.empty()) {
     const quint32 n = allocSector();

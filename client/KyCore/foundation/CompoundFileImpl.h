@@ -140,7 +140,12 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   void setFat(quint32 index, quint32 value);
   void freeSector(quint32 s);
   void markState(quint32 s, quint8 flag);
-  void setMiniFat(quint32 index, quint32 value);
+  void setMiniFat(quint32 index, quint32 value) {
+    if (m_miniFat[index] == value) return;
+    m_miniFat[index] = value;
+    m_dirtyMiniFat.insert(index / m_perSector);
+    m_changed = true;
+  }
   quint32 allocMiniSector();
   void freeMiniChain(Chain& chain);
   void freeRegularChain(Chain& chain);

@@ -33,7 +33,7 @@ void CompoundFreeMap::insertRange(quint32 from, quint32 to) {
   for (quint32 n = from; n < to;) {
     const size_t w = n >> 6;
     const quint32 lo = n & 63;
-    const quint32 hi = std::min<quint32>(64, lo + (to - n));  // bits lo..hi-1 of word w
+    const quint32 hi = quint32(std::min<quint64>(64, quint64(lo) + (to - n)));  // bits lo..hi-1 of word w
     const quint64 mask = (hi == 64 ? ~quint64(0) : ((quint64(1) << hi) - 1)) & ~((quint64(1) << lo) - 1);
     m_count += size_t(std::popcount(mask & ~m_words[w]));
     m_words[w] |= mask;
@@ -49,16 +49,6 @@ void CompoundFreeMap::erase(quint32 n) {
   if (!(m_words[w] & bit)) return;
   m_words[w] &= ~bit;
   --m_count;
-}
-
-quint32 CompoundFreeMap::takeLowest() {
-  while (m_hint < m_words.size() && m_words[m_hint] == 0) ++m_hint;
-  if (m_hint >= m_words.size()) return 0xFFFFFFFFu;
-  const quint64 word = m_words[m_hint];
-  const quint32 n = quint32(m_hint << 6) + quint32(std::countr_zero(word));
-  m_words[m_hint] = word & (word - 1);
-  --m_count;
-  return n;
 }
 
 }  // namespace ky

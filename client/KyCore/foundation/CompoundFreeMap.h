@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <bit>
 #include <vector>
 
 namespace ky {
@@ -18,7 +19,14 @@ class CompoundFreeMap {
   void insertRange(quint32 from, quint32 to);  // from up to, not including, to
   void erase(quint32 n);
   // The lowest free number, taken out of the set (0xFFFFFFFF when the set is empty).
-  quint32 takeLowest();
+  quint32 takeLowest() {
+    while (m_hint < m_words.size() && m_words[m_hint] == 0) ++m_hint;
+    if (m_hint >= m_words.size()) return 0xFFFFFFFFu;
+    const quint64 word = m_words[m_hint];
+    m_words[m_hint] = word & (word - 1);
+    --m_count;
+    return quint32(m_hint << 6) + quint32(std::countr_zero(word));
+  }
 
  private:
   std::vector<quint64> m_words;
