@@ -85,10 +85,10 @@ bool CompoundBacking::write(quint64 offset, const char* buf, qint64 len) {
   return true;
 }
 
-bool CompoundBacking::sync() {
+bool CompoundBacking::sync(bool withMetadata) {
   if (m_memory) return true;
   if (m_fd < 0) return false;
-  while (::fdatasync(m_fd) != 0) {
+  while ((withMetadata ? ::fsync(m_fd) : ::fdatasync(m_fd)) != 0) {
     if (errno != EINTR) return false;
   }
   return true;

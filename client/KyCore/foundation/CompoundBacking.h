@@ -26,7 +26,9 @@ class CompoundBacking {
   // Bytes read (fewer at the end of the data), or -1 with errno set.
   qint64 read(quint64 offset, char* buf, qint64 len) const;
   bool write(quint64 offset, const char* buf, qint64 len);
-  bool sync();
+  // Flushes the data to the disk; `withMetadata` also flushes what only a full fsync
+  // writes out.
+  bool sync(bool withMetadata = false);
   quint64 size() const;
   const QByteArray& memory() const { return m_bytes; }
   quint64 bytesWritten() const { return m_written; }

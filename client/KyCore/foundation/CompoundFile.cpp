@@ -19,9 +19,10 @@ namespace {
 
 QString sysText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// Exclusive lock without waiting; Locked when someone else holds it.
-CompoundError lockFd(int fd) {
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+// Lock without waiting; Locked when someone else holds a lock that excludes it. A file
+// open for writing is held exclusively; readers only share it with other readers.
+CompoundError lockFd(int fd, bool shared = false) {
+  while (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     return errno == EWOULDBLOCK ? CompoundError::Locked : CompoundError::Io;
   }
@@ -64,7 +65,7 @@ bool CompoundFile::open(const QString& path, Access access) {
     m_errorText = path + QStringLiteral(": ") + sysText();
     return false;
   }
-  if (const CompoundError e = lockFd(fd); e != CompoundError::None) {
+  if (const CompoundError e = lockFd(fd, ro); e != CompoundError::None) {
     ::close(fd);
     m_error = e;
     m_errorText = path;

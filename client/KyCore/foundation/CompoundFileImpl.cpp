@@ -16,6 +16,11 @@ constexpr quint64 kMaxV3Stream = 0x80000000ull;   // the format's limit for 512-
 constexpr quint64 kMaxSectors = 0x7FFFFFF0ull;    // far below the special sector numbers
 constexpr quint32 kMiniShift = 6;
 constexpr quint32 kMiniSize = 64;
+// Held sectors beyond this many bytes are written out before the commit. The memory of
+// that many bytes stays for the next changes (new memory is costly to touch).
+constexpr size_t kHeldLimit = size_t(2) << 20;
+// Largest single write of consecutive held sectors.
+constexpr size_t kRunLimit = size_t(1) << 20;
 
 quint16 get16(const char* p) { return quint16(quint8(p[0]) | (quint8(p[1]) << 8)); }
 quint32 get32(const char* p) {
@@ -144,6 +149,11 @@ void CompoundFileImpl::close() {
   m_dirtyFat.clear();
   m_dirtyMiniFat.clear();
   m_dirtyDir.clear();
+  m_heldSlot.clear();
+  m_heldList.clear();
+  m_heldCount = 0;
+  m_heldBlocks.clear();
+  m_freeSlots.clear();
   m_changed = false;
   m_difatDirty = false;
   // Generations stay, so that handles of this file never match an entry again.
@@ -182,6 +192,7 @@ void CompoundFileImpl::initEmpty(int version) {
   for (auto& e : m_dir) e.start = 0;
   DirEntry& root = m_dir[0];
   root.name = QStringLiteral("Root Entry");
+  root.key = keyOf(root.name);
   root.type = 5;
   root.color = 1;
   root.start = kEnd;
@@ -193,15 +204,23 @@ void CompoundFileImpl::initEmpty(int version) {
   m_children[0];
   m_freeEntries.clear();
   for (quint32 i = 1; i < m_dir.size(); ++i) m_freeEntries.insert(i);
+  m_heldSlot.clear();
+  m_heldList.clear();
+  m_heldCount = 0;
+  m_heldBlocks.clear();
+  m_freeSlots.clear();
   m_sectorCount = 2;
   m_physSectors = 0;
+  m_syncedSize = 0;
   m_state.clear();
   m_touched.clear();
   markState(0, kFresh);
   markState(1, kFresh);
   m_freeSectors.clear();
-  m_dirtyFat = {0};
-  m_dirtyDir = {0};
+  m_dirtyFat.clear();
+  m_dirtyFat.insert(0);
+  m_dirtyDir.clear();
+  m_dirtyDir.insert(0);
   m_dirtyMiniFat.clear();
   m_difatDirty = false;
   m_changed = true;
@@ -210,6 +229,7 @@ void CompoundFileImpl::initEmpty(int version) {
 bool CompoundFileImpl::load() {
   clearError();
   const quint64 fileSize = m_backing.size();
+  m_syncedSize = fileSize;
   char hdr[512];
   std::memset(hdr, 0, sizeof hdr);
   const qint64 got = m_backing.read(0, hdr, 512);
@@ -277,12 +297,12 @@ bool CompoundFileImpl::load() {
   }
   // FAT.
   m_fat.assign(size_t(numFat) * m_perSector, kFree);
-  for (size_t j = 0; j < m_fatSectors.size(); ++j) {
-    const quint32 loc = m_fatSectors[j];
+  for (quint32 loc : m_fatSectors)
     if (!claim(loc, "FAT")) return false;
-    std::vector<char> buf(m_sectorSize);
-    if (!readSector(loc, buf.data())) return false;
-    for (quint32 i = 0; i < m_perSector; ++i) m_fat[j * m_perSector + i] = get32(buf.data() + 4 * i);
+  {
+    std::vector<char> buf(size_t(numFat) * m_sectorSize);
+    if (!readChain(m_fatSectors, 0, buf.data(), qint64(buf.size()))) return false;
+    for (size_t i = 0; i < m_fat.size(); ++i) m_fat[i] = get32(buf.data() + 4 * i);
   }
   m_state.clear();
   m_touched.clear();
@@ -305,11 +325,9 @@ bool CompoundFileImpl::load() {
   m_dirStart = firstDir;
   m_dir.assign(m_dirChain.size() * m_dirPerSector, DirEntry{});
   {
-    std::vector<char> buf(m_sectorSize);
-    for (size_t k = 0; k < m_dirChain.size(); ++k) {
-      if (!readSector(m_dirChain[k], buf.data())) return false;
-      for (quint32 i = 0; i < m_dirPerSector; ++i) decodeEntry(buf.data() + 128 * i, &m_dir[k * m_dirPerSector + i]);
-    }
+    std::vector<char> buf(m_dirChain.size() * m_sectorSize);
+    if (!readChain(m_dirChain, 0, buf.data(), qint64(buf.size()))) return false;
+    for (size_t i = 0; i < m_dir.size(); ++i) decodeEntry(buf.data() + 128 * i, &m_dir[i]);
   }
   if (m_dir[0].type != 5) return fail(CompoundError::Damaged, QStringLiteral("the first directory entry is no root entry"));
 
@@ -320,11 +338,9 @@ bool CompoundFileImpl::load() {
   if (firstMiniFat != kEnd && firstMiniFat != kFree) {
     if (!walkChain(firstMiniFat, 1, &m_miniFatChain, "mini FAT")) return false;
     m_miniFat.assign(m_miniFatChain.size() * m_perSector, kFree);
-    std::vector<char> buf(m_sectorSize);
-    for (size_t k = 0; k < m_miniFatChain.size(); ++k) {
-      if (!readSector(m_miniFatChain[k], buf.data())) return false;
-      for (quint32 i = 0; i < m_perSector; ++i) m_miniFat[k * m_perSector + i] = get32(buf.data() + 4 * i);
-    }
+    std::vector<char> buf(m_miniFatChain.size() * m_sectorSize);
+    if (!readChain(m_miniFatChain, 0, buf.data(), qint64(buf.size()))) return false;
+    for (size_t i = 0; i < m_miniFat.size(); ++i) m_miniFat[i] = get32(buf.data() + 4 * i);
   } else {
     m_miniFatStart = kEnd;
   }
@@ -428,7 +444,7 @@ bool CompoundFileImpl::loadTree() {
       if (e.type != 1 && e.type != 2)
         return fail(CompoundError::Damaged, QStringLiteral("directory entry %1 has kind %2").arg(x).arg(e.type));
       if (e.name.isEmpty()) return fail(CompoundError::Damaged, QStringLiteral("directory entry %1 has no name").arg(x));
-      if (!kids.emplace(keyOf(e.name), x).second)
+      if (!kids.emplace(e.key, x).second)
         return fail(CompoundError::Damaged, QStringLiteral("the name \"%1\" appears twice in one storage").arg(e.name));
       m_container[x] = st;
       for (quint32 c : {e.left, e.right}) {
@@ -470,7 +486,6 @@ void CompoundFileImpl::checkTreeShape(quint32 storage) {
     std::vector<quint32> stack;
     quint32 x = rootId;
     const NameKey* prev = nullptr;
-    NameKey prevKey;
     while (ok && (x != kNoStream || !stack.empty())) {
       while (x != kNoStream) {
         stack.push_back(x);
@@ -478,10 +493,9 @@ void CompoundFileImpl::checkTreeShape(quint32 storage) {
       }
       x = stack.back();
       stack.pop_back();
-      NameKey k = keyOf(m_dir[x].name);
-      if (prev && !(prevKey < k)) ok = false;
-      prevKey = std::move(k);
-      prev = &prevKey;
+      const NameKey& k = m_dir[x].key;
+      if (prev && !(*prev < k)) ok = false;
+      prev = &k;
       x = m_dir[x].right;
     }
   }
@@ -525,6 +539,7 @@ bool CompoundFileImpl::decodeEntry(const char* in, DirEntry* e) const {
     const qsizetype nul = e->name.indexOf(QChar(0));
     if (nul >= 0) e->name.truncate(nul);
   }
+  e->key = keyOf(e->name);
   if (e->type == 0) {
     e->left = e->right = e->child = kNoStream;
   }
@@ -576,15 +591,73 @@ void CompoundFileImpl::encodeHeader(char* h) const {
 bool CompoundFileImpl::readSector(quint32 s, char* buf) { return readSectorPart(s, 0, buf, m_sectorSize); }
 
 bool CompoundFileImpl::readSectorPart(quint32 s, quint32 inner, char* buf, quint32 len) {
+  if (const char* held = heldSector(s)) {
+    std::memcpy(buf, held + inner, len);
+    return true;
+  }
   const qint64 r = m_backing.read(sectorOffset(s) + inner, buf, len);
   if (r < 0) return fail(CompoundError::Io, QStringLiteral("cannot read sector %1").arg(s));
   if (r < qint64(len)) std::memset(buf + r, 0, size_t(len - quint32(r)));  // a last sector cut short
   return true;
 }
 
-bool CompoundFileImpl::writeSector(quint32 s, const char* buf) {
-  if (!m_backing.write(sectorOffset(s), buf, m_sectorSize))
-    return fail(CompoundError::Io, QStringLiteral("cannot write sector %1").arg(s));
+char* CompoundFileImpl::heldSector(quint32 s) {
+  if (m_heldCount == 0 || s >= m_heldSlot.size() || m_heldSlot[s] == 0) return nullptr;
+  const quint32 slot = m_heldSlot[s] - 1;
+  return m_heldBlocks[slot / kSlotsPerBlock].get() + size_t(slot % kSlotsPerBlock) * m_sectorSize;
+}
+
+char* CompoundFileImpl::holdSector(quint32 s) {
+  if (char* held = heldSector(s)) return held;
+  Q_ASSERT(isFresh(s));  // the committed state's sectors are never written
+  if (m_freeSlots.empty()) {
+    const quint32 base = quint32(m_heldBlocks.size()) * kSlotsPerBlock;
+    m_heldBlocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(kSlotsPerBlock) * m_sectorSize));
+    for (quint32 i = kSlotsPerBlock; i > 0; --i) m_freeSlots.push_back(base + i - 1);
+  }
+  const quint32 slot = m_freeSlots.back();
+  m_freeSlots.pop_back();
+  if (s >= m_heldSlot.size()) m_heldSlot.resize(std::max<size_t>(size_t(s) + 1, m_heldSlot.size() * 2), 0);
+  m_heldSlot[s] = slot + 1;
+  m_heldList.push_back(s);
+  ++m_heldCount;
+  return m_heldBlocks[slot / kSlotsPerBlock].get() + size_t(slot % kSlotsPerBlock) * m_sectorSize;
+}
+
+void CompoundFileImpl::dropSector(quint32 s) {
+  if (m_heldCount == 0 || s >= m_heldSlot.size() || m_heldSlot[s] == 0) return;
+  m_freeSlots.push_back(m_heldSlot[s] - 1);
+  m_heldSlot[s] = 0;
+  --m_heldCount;
+}
+
+bool CompoundFileImpl::writeHeld() {
+  if (m_heldCount == 0) return true;
+  std::vector<quint32>& list = m_heldList;
+  list.erase(std::remove_if(list.begin(), list.end(), [this](quint32 s) { return m_heldSlot[s] == 0; }), list.end());
+  std::sort(list.begin(), list.end());
+  list.erase(std::unique(list.begin(), list.end()), list.end());
+  std::vector<char> run;
+  run.reserve(std::min(kRunLimit, list.size() * m_sectorSize));
+  for (size_t i = 0; i < list.size();) {
+    const quint32 first = list[i];
+    run.clear();
+    for (; i < list.size() && list[i] == first + quint32(run.size() / m_sectorSize) && run.size() < kRunLimit; ++i) {
+      const char* p = heldSector(list[i]);
+      run.insert(run.end(), p, p + m_sectorSize);
+    }
+    // What could not be written stays held, for another try at the next commit.
+    if (!m_backing.write(sectorOffset(first), run.data(), qint64(run.size())))
+      return fail(CompoundError::Io, QStringLiteral("cannot write sector %1").arg(first));
+  }
+  for (quint32 s : list) m_heldSlot[s] = 0;
+  list.clear();
+  m_heldCount = 0;
+  // Blocks for the held limit stay for the next changes; more go back.
+  const size_t keptBlocks = kHeldLimit / (size_t(kSlotsPerBlock) * m_sectorSize) + 1;
+  if (m_heldBlocks.size() > keptBlocks) m_heldBlocks.resize(keptBlocks);
+  m_freeSlots.clear();
+  for (quint32 slot = quint32(m_heldBlocks.size()) * kSlotsPerBlock; slot > 0; --slot) m_freeSlots.push_back(slot - 1);
   return true;
 }
 
@@ -624,8 +697,7 @@ bool CompoundFileImpl::ensureFatCovers(quint64 count) {
 quint32 CompoundFileImpl::allocSector() {
   quint32 s;
   if (!m_freeSectors.empty()) {
-    s = *m_freeSectors.begin();
-    m_freeSectors.erase(m_freeSectors.begin());
+    s = m_freeSectors.takeLowest();
   } else {
     if (m_sectorCount >= kMaxSectors) {
       fail(CompoundError::TooLarge, QStringLiteral("the file is full"));
@@ -644,17 +716,11 @@ void CompoundFileImpl::freeSector(quint32 s) {
   setFat(s, kFree);
   if (isFresh(s)) {
     m_state[s] &= quint8(~kFresh);
+    dropSector(s);
     m_freeSectors.insert(s);
   } else {
     markState(s, kPending);
   }
-}
-
-void CompoundFileImpl::setMiniFat(quint32 index, quint32 value) {
-  if (m_miniFat[index] == value) return;
-  m_miniFat[index] = value;
-  m_dirtyMiniFat.insert(index / m_perSector);
-  m_changed = true;
 }
 
 quint32 CompoundFileImpl::allocMiniSector() {
@@ -666,11 +732,10 @@ quint32 CompoundFileImpl::allocMiniSector() {
     m_miniFatChain.push_back(n);
     const quint32 base = quint32(m_miniFat.size());
     m_miniFat.resize(m_miniFat.size() + m_perSector, kFree);
-    for (quint32 i = 0; i < m_perSector; ++i) m_freeMini.insert(base + i);
+    m_freeMini.insertRange(base, base + m_perSector);
     m_dirtyMiniFat.insert(base / m_perSector);
   }
-  const quint32 m = *m_freeMini.begin();
-  m_freeMini.erase(m_freeMini.begin());
+  const quint32 m = m_freeMini.takeLowest();
   setMiniFat(m, kEnd);
   return m;
 }
@@ -752,58 +817,86 @@ void CompoundFileImpl::relocate(Chain& chain, size_t k, quint32 n, quint32& head
 bool CompoundFileImpl::writeChain(Chain& chain, quint32& head, quint32 headEntry, const std::vector<Piece>& pieces,
                                   quint64 firstNew) {
   std::vector<quint64> ks;
-  for (const Piece& p : pieces) {
+  bool sorted = true;  // pieces in rising order without overlap, as the callers make them
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    if (i > 0 && p.offset < pieces[i - 1].offset + pieces[i - 1].len) sorted = false;
     if (p.len == 0) continue;
     const quint64 k0 = p.offset >> m_sectorShift;
     const quint64 k1 = (p.offset + p.len - 1) >> m_sectorShift;
     for (quint64 k = k0; k <= k1; ++k) ks.push_back(k);
   }
-  std::sort(ks.begin(), ks.end());
+  if (!sorted) std::sort(ks.begin(), ks.end());
   ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
 
-  QByteArray run;       // consecutive sectors written in one go
-  quint32 runStart = 0;
-  auto flush = [&]() -> bool {
-    if (run.isEmpty()) return true;
-    if (!m_backing.write(sectorOffset(runStart), run.constData(), run.size()))
-      return fail(CompoundError::Io, QStringLiteral("cannot write sector %1").arg(runStart));
-    run.clear();
-    return true;
-  };
-  std::vector<char> buf(m_sectorSize);
+  size_t first = 0;  // with sorted pieces, the first piece that may reach sector k
   for (quint64 k : ks) {
     if (k >= chain.size()) return fail(CompoundError::Damaged, QStringLiteral("write beyond a stream's sectors"));
     const quint64 base = k << m_sectorShift;
+    const quint64 top = base + m_sectorSize;
+    if (sorted)
+      while (first < pieces.size() && pieces[first].offset + pieces[first].len <= base) ++first;
+    const size_t from = sorted ? first : 0;
     bool full = false;
-    for (const Piece& p : pieces)
-      if (p.offset <= base && p.offset + p.len >= base + m_sectorSize) full = true;
-    if (!full) {
-      if (k < firstNew) {
-        if (!readSector(chain[size_t(k)], buf.data())) return false;
-      } else {
-        std::fill(buf.begin(), buf.end(), 0);
+    for (size_t i = from; i < pieces.size() && !full; ++i) {
+      const Piece& p = pieces[i];
+      if (sorted && p.offset >= top) break;
+      if (p.offset <= base && p.offset + p.len >= top) full = true;
+    }
+    if (sorted && !full) {
+      // Consecutive pieces may cover the sector between them.
+      quint64 reach = base;
+      for (size_t i = from; i < pieces.size() && pieces[i].offset <= reach && reach < top; ++i)
+        reach = std::max(reach, pieces[i].offset + pieces[i].len);
+      full = reach >= top;
+    }
+    const quint32 old = chain[size_t(k)];
+    char* buf;
+    if (isFresh(old)) {
+      // Not part of the committed state: changed where it is.
+      buf = heldSector(old);
+      if (!buf) {
+        buf = holdSector(old);
+        if (!full) {
+          if (k < firstNew) {
+            const qint64 r = m_backing.read(sectorOffset(old), buf, m_sectorSize);
+            if (r < 0) {
+              dropSector(old);
+              return fail(CompoundError::Io, QStringLiteral("cannot read sector %1").arg(old));
+            }
+            if (r < qint64(m_sectorSize)) std::memset(buf + r, 0, size_t(m_sectorSize - quint32(r)));
+          } else {
+            std::memset(buf, 0, m_sectorSize);
+          }
+        }
       }
-    }
-    for (const Piece& p : pieces) {
-      const quint64 lo = std::max(p.offset, base);
-      const quint64 hi = std::min(p.offset + p.len, base + m_sectorSize);
-      if (lo < hi) std::memcpy(buf.data() + (lo - base), p.data + (lo - p.offset), size_t(hi - lo));
-    }
-    if (!isFresh(chain[size_t(k)])) {
+    } else {
+      // The committed state uses it: the new contents go to a fresh sector.
       const quint32 n = allocSector();
       if (n == kFree) return false;
+      buf = holdSector(n);
+      if (!full) {
+        if (k < firstNew) {
+          if (!readSector(old, buf)) {
+            dropSector(n);
+            return false;
+          }
+        } else {
+          std::memset(buf, 0, m_sectorSize);
+        }
+      }
       relocate(chain, size_t(k), n, head, headEntry);
     }
-    const quint32 s = chain[size_t(k)];
-    if (!run.isEmpty() && s != runStart + quint32(run.size() >> m_sectorShift)) {
-      if (!flush()) return false;
+    for (size_t i = from; i < pieces.size(); ++i) {
+      const Piece& p = pieces[i];
+      if (sorted && p.offset >= top) break;
+      const quint64 lo = std::max(p.offset, base);
+      const quint64 hi = std::min(p.offset + p.len, top);
+      if (lo < hi) std::memcpy(buf + (lo - base), p.data + (lo - p.offset), size_t(hi - lo));
     }
-    if (run.isEmpty()) runStart = s;
-    run.append(buf.data(), qsizetype(m_sectorSize));
-    if (run.size() >= (1 << 20) && !flush()) return false;
   }
-  if (!flush()) return false;
   m_changed = true;
+  if (m_heldCount * m_sectorSize > kHeldLimit) return writeHeld();
   return true;
 }
 
@@ -812,11 +905,19 @@ bool CompoundFileImpl::readChain(const Chain& chain, quint64 offset, char* buf, 
     const quint64 k = offset >> m_sectorShift;
     if (k >= chain.size()) return fail(CompoundError::Damaged, QStringLiteral("read beyond a stream's sectors"));
     const quint32 inner = quint32(offset & (m_sectorSize - 1));
-    quint32 n = quint32(std::min<qint64>(len, m_sectorSize - inner));
-    // Read consecutive sectors in one go.
+    const quint32 n = quint32(std::min<qint64>(len, m_sectorSize - inner));
+    if (const char* held = heldSector(chain[size_t(k)])) {
+      std::memcpy(buf, held + inner, n);
+      buf += n;
+      offset += n;
+      len -= n;
+      continue;
+    }
+    // Read consecutive sectors that are not held in one go.
     quint64 kk = k;
     qint64 total = n;
-    while (total < len && kk + 1 < chain.size() && chain[size_t(kk + 1)] == chain[size_t(kk)] + 1 && total < (1 << 20)) {
+    while (total < len && kk + 1 < chain.size() && chain[size_t(kk + 1)] == chain[size_t(kk)] + 1 &&
+           total < qint64(kRunLimit) && !heldSector(chain[size_t(kk + 1)])) {
       ++kk;
       total += std::min<qint64>(len - total, m_sectorSize);
     }
@@ -893,39 +994,44 @@ bool CompoundFileImpl::commit() {
     }
   }
 
-  // Write the new sectors.
-  std::vector<char> buf(m_sectorSize);
+  // The new sectors (all of them fresh) join the held data, and all go out in runs.
   for (quint32 k : m_dirtyDir) {
-    for (quint32 i = 0; i < m_dirPerSector; ++i) encodeEntry(m_dir[size_t(k) * m_dirPerSector + i], buf.data() + 128 * i);
-    if (!writeSector(m_dirChain[k], buf.data())) return false;
+    char* buf = holdSector(m_dirChain[k]);
+    for (quint32 i = 0; i < m_dirPerSector; ++i) encodeEntry(m_dir[size_t(k) * m_dirPerSector + i], buf + 128 * i);
   }
   for (quint32 k : m_dirtyMiniFat) {
-    for (quint32 i = 0; i < m_perSector; ++i) put32(buf.data() + 4 * i, m_miniFat[size_t(k) * m_perSector + i]);
-    if (!writeSector(m_miniFatChain[k], buf.data())) return false;
+    char* buf = holdSector(m_miniFatChain[k]);
+    for (quint32 i = 0; i < m_perSector; ++i) put32(buf + 4 * i, m_miniFat[size_t(k) * m_perSector + i]);
   }
   if (m_difatDirty) {
     size_t next = kHeaderDifat;
     for (size_t d = 0; d < m_difatSectors.size(); ++d) {
+      char* buf = holdSector(m_difatSectors[d]);
       for (quint32 i = 0; i + 1 < m_perSector; ++i, ++next)
-        put32(buf.data() + 4 * i, next < m_fatSectors.size() ? m_fatSectors[next] : kFree);
-      put32(buf.data() + 4 * (m_perSector - 1), d + 1 < m_difatSectors.size() ? m_difatSectors[d + 1] : kEnd);
-      if (!writeSector(m_difatSectors[d], buf.data())) return false;
+        put32(buf + 4 * i, next < m_fatSectors.size() ? m_fatSectors[next] : kFree);
+      put32(buf + 4 * (m_perSector - 1), d + 1 < m_difatSectors.size() ? m_difatSectors[d + 1] : kEnd);
     }
   }
   for (quint32 j : m_dirtyFat) {
-    for (quint32 i = 0; i < m_perSector; ++i) put32(buf.data() + 4 * i, m_fat[size_t(j) * m_perSector + i]);
-    if (!writeSector(m_fatSectors[j], buf.data())) return false;
+    char* buf = holdSector(m_fatSectors[j]);
+    for (quint32 i = 0; i < m_perSector; ++i) put32(buf + 4 * i, m_fat[size_t(j) * m_perSector + i]);
   }
+  if (!writeHeld()) return false;
   // The version 4 header sector is a whole sector; a new file needs it in full.
   if (m_sectorSize > 512 && m_backing.size() < m_sectorSize) {
     std::vector<char> zero(m_sectorSize, 0);
     if (!m_backing.write(0, zero.data(), m_sectorSize)) return fail(CompoundError::Io, QStringLiteral("cannot write the header"));
   }
-  if (!m_backing.sync()) return fail(CompoundError::Io, QStringLiteral("cannot flush the file"));
+  // A commit that made the file longer flushes it in full. Data-only flushes of a file
+  // that grew through data-only flushes were seen to keep paying for a journal commit
+  // on every later commit (ext4); one full flush at the growth ends that.
+  const quint64 size = m_backing.size();
+  if (!m_backing.sync(size != m_syncedSize)) return fail(CompoundError::Io, QStringLiteral("cannot flush the file"));
   char hdr[512];
   encodeHeader(hdr);
   if (!m_backing.write(0, hdr, 512)) return fail(CompoundError::Io, QStringLiteral("cannot write the header"));
   if (!m_backing.sync()) return fail(CompoundError::Io, QStringLiteral("cannot flush the file"));
+  m_syncedSize = size;
 
   // The new state is the committed one: what it gave up is free from now on.
   for (quint32 s : m_touched) {
@@ -967,8 +1073,7 @@ quint32 CompoundFileImpl::allocEntry() {
     for (quint32 i = 0; i < m_dirPerSector; ++i) m_freeEntries.insert(base + i);
     markDir(base);
   }
-  const quint32 id = *m_freeEntries.begin();
-  m_freeEntries.erase(m_freeEntries.begin());
+  const quint32 id = m_freeEntries.takeLowest();
   m_dir[id] = DirEntry{};
   m_parent[id] = kNoStream;
   m_container[id] = kNoStream;
@@ -1043,7 +1148,7 @@ void CompoundFileImpl::rotateRight(quint32 storage, quint32 x) {
 }
 
 void CompoundFileImpl::treeInsert(quint32 storage, quint32 z) {
-  m_children[storage][keyOf(m_dir[z].name)] = z;
+  m_children[storage][m_dir[z].key] = z;
   m_container[z] = storage;
   m_dir[z].left = m_dir[z].right = kNoStream;
   markDir(z);
@@ -1051,13 +1156,13 @@ void CompoundFileImpl::treeInsert(quint32 storage, quint32 z) {
     rebuildTree(storage);
     return;
   }
-  const NameKey kz = keyOf(m_dir[z].name);
+  const NameKey& kz = m_dir[z].key;
   quint32 y = kNoStream;
   quint32 x = treeRoot(storage);
   bool left = false;
   while (x != kNoStream) {
     y = x;
-    left = kz < keyOf(m_dir[x].name);
+    left = kz < m_dir[x].key;
     x = left ? m_dir[x].left : m_dir[x].right;
   }
   m_parent[z] = y;
@@ -1114,7 +1219,7 @@ void CompoundFileImpl::treeInsert(quint32 storage, quint32 z) {
 }
 
 void CompoundFileImpl::treeErase(quint32 storage, quint32 z) {
-  m_children[storage].erase(keyOf(m_dir[z].name));
+  m_children[storage].erase(m_dir[z].key);
   if (m_needsRebuild.count(storage)) {
     rebuildTree(storage);
   } else {
@@ -1305,6 +1410,7 @@ CompoundStream CompoundFileImpl::createStream(quint32 storage, const QString& na
   if (id == kNoStream) return {};
   DirEntry& e = m_dir[id];
   e.name = name;
+  e.key = keyOf(name);
   e.type = 2;
   e.start = kEnd;
   e.size = 0;
@@ -1332,6 +1438,7 @@ CompoundStorage CompoundFileImpl::createStorage(quint32 storage, const QString& 
   if (id == kNoStream) return {};
   DirEntry& e = m_dir[id];
   e.name = name;
+  e.key = keyOf(name);
   e.type = 1;
   e.start = 0;
   e.size = 0;
@@ -1358,6 +1465,7 @@ bool CompoundFileImpl::renameElement(quint32 storage, const QString& oldName, co
   if (m_dir[id].name == newName) return true;
   treeErase(storage, id);
   m_dir[id].name = newName;
+  m_dir[id].key = keyOf(newName);
   treeInsert(storage, id);
   return true;
 }
@@ -1409,7 +1517,10 @@ qint64 CompoundFileImpl::readStream(quint32 id, quint64 offset, char* buf, qint6
     const quint64 k = o >> kMiniShift;
     if (k >= mc.size()) return fail(CompoundError::Damaged, QStringLiteral("read beyond a stream's mini sectors")), -1;
     const quint32 inner = quint32(o & (kMiniSize - 1));
-    const qint64 part = std::min<qint64>(n - done, kMiniSize - inner);
+    // Mini sectors that follow each other in the mini stream are read in one go.
+    qint64 part = std::min<qint64>(n - done, kMiniSize - inner);
+    for (quint64 kk = k; done + part < n && kk + 1 < mc.size() && mc[size_t(kk + 1)] == mc[size_t(kk)] + 1; ++kk)
+      part += std::min<qint64>(n - done - part, kMiniSize);
     if (!readChain(m_chains[0], (quint64(mc[size_t(k)]) << kMiniShift) + inner, buf + done, part)) return -1;
     done += part;
   }
@@ -1463,7 +1574,13 @@ bool CompoundFileImpl::setContents(quint32 id, quint64 newSize, const std::vecto
           const quint64 k = o >> kMiniShift;
           const quint32 inner = quint32(o & (kMiniSize - 1));
           const quint32 part = quint32(std::min<quint64>(left, kMiniSize - inner));
-          mapped.push_back(Piece{(quint64(ch[size_t(k)]) << kMiniShift) + inner, src, part});
+          const quint64 to = (quint64(ch[size_t(k)]) << kMiniShift) + inner;
+          // Pieces that continue each other both here and in the mini stream are one.
+          if (!mapped.empty() && mapped.back().offset + mapped.back().len == to &&
+              mapped.back().data + mapped.back().len == src && mapped.back().len <= 0x40000000u)
+            mapped.back().len += part;
+          else
+            mapped.push_back(Piece{to, src, part});
           o += part;
           src += part;
           left -= part;

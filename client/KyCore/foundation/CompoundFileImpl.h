@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "foundation/CompoundBacking.h"
 #include "foundation/CompoundEntry.h"
 #include "foundation/CompoundError.h"
+#include "foundation/CompoundFreeMap.h"
 
 namespace ky {
 
@@ -49,6 +51,7 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
     std::array<char, 36> meta{};  // class id, state bits and times, kept as read
     quint32 start = 0xFFFFFFFEu;
     quint64 size = 0;
+    NameKey key;  // sort key of name, kept with it
   };
 
   CompoundFileImpl();
@@ -121,7 +124,14 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   quint64 sectorOffset(quint32 s) const { return (quint64(s) + 1) << m_sectorShift; }
   bool readSector(quint32 s, char* buf);
   bool readSectorPart(quint32 s, quint32 inner, char* buf, quint32 len);
-  bool writeSector(quint32 s, const char* buf);
+
+  // New contents of fresh sectors wait here until the commit (or until they grow too
+  // many) and then go out sorted, in runs of consecutive sectors. Only fresh sectors
+  // are ever held, so writing them early never touches the committed state.
+  char* heldSector(quint32 s);  // nullptr when s is not held
+  char* holdSector(quint32 s);  // the buffer of s, held from now on (a new one is not cleared)
+  void dropSector(quint32 s);
+  bool writeHeld();
 
   // Allocation.
   bool isFresh(quint32 s) const { return s < m_state.size() && (m_state[s] & kFresh); }
@@ -130,7 +140,12 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   void setFat(quint32 index, quint32 value);
   void freeSector(quint32 s);
   void markState(quint32 s, quint8 flag);
-  void setMiniFat(quint32 index, quint32 value);
+  void setMiniFat(quint32 index, quint32 value) {
+    if (m_miniFat[index] == value) return;
+    m_miniFat[index] = value;
+    m_dirtyMiniFat.insert(index / m_perSector);
+    m_changed = true;
+  }
   quint32 allocMiniSector();
   void freeMiniChain(Chain& chain);
   void freeRegularChain(Chain& chain);
@@ -231,20 +246,49 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   std::vector<Chain> m_chains;        // sectors (or mini sectors) of each stream; entry 0: the mini stream
   std::unordered_map<quint32, std::map<NameKey, quint32>> m_children;
   std::set<quint32> m_needsRebuild;   // storages whose tree, as read, breaks the red-black rules
-  std::set<quint32> m_freeEntries;
-  std::set<quint32> m_freeMini;
+  CompoundFreeMap m_freeEntries;
+  CompoundFreeMap m_freeMini;
 
   quint64 m_sectorCount = 0;  // sectors the file addresses (allocation frontier)
   quint64 m_physSectors = 0;  // sectors present in the file at opening
+  quint64 m_syncedSize = 0;   // file size at the last flush
   std::vector<quint8> m_state;
   std::vector<quint32> m_touched;  // sectors with a state flag
   std::vector<char> m_physSeen;    // while loading: sectors some chain uses
   std::vector<char> m_miniSeen;    // while loading: mini sectors some chain uses
-  std::set<quint32> m_freeSectors;
+  CompoundFreeMap m_freeSectors;
 
-  std::set<quint32> m_dirtyFat;      // FAT sector indices
-  std::set<quint32> m_dirtyMiniFat;  // mini FAT sector indices
-  std::set<quint32> m_dirtyDir;      // directory sector indices
+  // Numbers marked since the last commit, in the order they were first marked.
+  struct DirtySet {
+    std::vector<char> flag;
+    std::vector<quint32> list;
+    void insert(quint32 i) {
+      if (i >= flag.size()) flag.resize(std::max<size_t>(size_t(i) + 1, flag.size() * 2), 0);
+      if (!flag[i]) {
+        flag[i] = 1;
+        list.push_back(i);
+      }
+    }
+    void clear() {
+      for (quint32 i : list) flag[i] = 0;
+      list.clear();
+    }
+    bool empty() const { return list.empty(); }
+    std::vector<quint32>::const_iterator begin() const { return list.begin(); }
+    std::vector<quint32>::const_iterator end() const { return list.end(); }
+  };
+  DirtySet m_dirtyFat;      // FAT sector indices
+  DirtySet m_dirtyMiniFat;  // mini FAT sector indices
+  DirtySet m_dirtyDir;      // directory sector indices
+
+  // Held sectors: per sector its slot + 1 (0: not held); slots live in blocks that
+  // never move. m_heldList names every held sector (and perhaps some dropped since).
+  static constexpr quint32 kSlotsPerBlock = 64;
+  std::vector<quint32> m_heldSlot;
+  std::vector<quint32> m_heldList;
+  size_t m_heldCount = 0;
+  std::vector<std::unique_ptr<char[]>> m_heldBlocks;
+  std::vector<quint32> m_freeSlots;
   bool m_difatDirty = false;
   bool m_changed = false;
 };

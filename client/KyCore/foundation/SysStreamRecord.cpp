@@ -3,16 +3,31 @@
 #include "foundation/StorageScrambleKey.h"
 #include "foundation/Win1252.h"
 
+#include <utility>
+
 namespace ky {
 namespace {
 
 void xorWithKey(char* p, qsizetype size, const QByteArray& key) {
   const qsizetype n = key.size();
-  if (n == 0) return;
-  for (qsizetype i = 0, k = 0; i < size; ++i) {
-    p[i] = static_cast<char>(p[i] ^ key[k]);
-    if (++k == n) k = 0;
+  if (n == 0 || size <= 0) return;
+  constexpr qsizetype kMaxBlockKey = 64;
+  if (n > kMaxBlockKey) {
+    for (qsizetype i = 0, k = 0; i < size; ++i) {
+      p[i] = static_cast<char>(p[i] ^ key[k]);
+      if (++k == n) k = 0;
+    }
+    return;
   }
+  // The key repeated 16 times: a block that is a whole number of keys and of 16-byte
+  // steps, so the loop below runs in wide steps.
+  char block[16 * kMaxBlockKey];
+  const qsizetype len = 16 * n;
+  for (qsizetype j = 0; j < len; ++j) block[j] = key[j % n];
+  qsizetype i = 0;
+  for (; i + len <= size; i += len)
+    for (qsizetype j = 0; j < len; ++j) p[i + j] = static_cast<char>(p[i + j] ^ block[j]);
+  for (qsizetype j = 0; i + j < size; ++j) p[i + j] = static_cast<char>(p[i + j] ^ block[j]);
 }
 
 // Appends the scrambled single-byte form of text and the closing "=" to out.
@@ -21,9 +36,9 @@ void appendBody(QByteArray& out, const QString& text, const QByteArray& key) {
   const qsizetype size = text.size();
   // Plain ASCII, by far the most common text, is its own single-byte form.
   const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
-  bool ascii = true;
-  for (qsizetype i = 0; i < size && ascii; ++i) ascii = u[i] < 0x80;
-  if (ascii) {
+  char16_t seen = 0;
+  for (qsizetype i = 0; i < size; ++i) seen |= u[i];
+  if (seen < 0x80) {
     out.resize(start + size);
     char* p = out.data() + start;
     for (qsizetype i = 0; i < size; ++i) p[i] = static_cast<char>(u[i]);
@@ -54,13 +69,9 @@ bool SysStreamRecord::unscramble(const QByteArray& body, const QByteArray& key, 
   QByteArray bytes = body.left(body.size() - 1);
   xorWithKey(bytes.data(), bytes.size(), key);
   if (text) {
-    bool ascii = true;
-    for (char c : bytes)
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        ascii = false;
-        break;
-      }
-    *text = ascii ? QString::fromLatin1(bytes) : fromWin1252(bytes);
+    unsigned char seen = 0;
+    for (char c : std::as_const(bytes)) seen |= static_cast<unsigned char>(c);
+    *text = seen < 0x80 ? QString::fromLatin1(bytes) : fromWin1252(bytes);
   }
   return true;
 }

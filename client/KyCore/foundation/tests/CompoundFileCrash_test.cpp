@@ -123,15 +123,19 @@ TEST(CompoundFileCrash, KilledWriterLeavesTheLastFinishedCommit) {
       runChild(path, next, fds[1]);
     }
     ::close(fds[1]);
-    // Kill at a different moment each round: from a fraction of a commit to some 15 commits.
-    ::usleep(useconds_t(200 + rng() % 150000));
+    // Kill at a different moment each round. The child first finishes a few commits, so
+    // that the rounds make progress however slowly a loaded machine runs them; then it
+    // runs on for anything from a fraction of a commit to several commits.
+    int reported = next - 1;
+    int n;
+    const int finished = int(rng() % 4);
+    for (int w = 0; w < finished && ::read(fds[0], &n, sizeof n) == sizeof n; ++w) reported = n;
+    ::usleep(useconds_t(200 + rng() % 60000));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFSIGNALED(status)) ++kills;
     ASSERT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0) << "child failed with " << WEXITSTATUS(status);
-    int reported = next - 1;
-    int n;
     while (::read(fds[0], &n, sizeof n) == sizeof n) reported = n;
     ::close(fds[0]);
 

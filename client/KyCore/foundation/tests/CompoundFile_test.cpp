@@ -315,6 +315,19 @@ TEST_F(CompoundFileTest, OpenFileIsLockedAgainstASecondOpening) {
   EXPECT_EQ(b.error(), CompoundError::Locked);
   a.close();
   EXPECT_TRUE(b.open(file()));
+  b.close();
+
+  // Readers share the file with each other, never with a writer.
+  CompoundFile r1, r2;
+  ASSERT_TRUE(r1.open(file(), CompoundFile::Access::ReadOnly));
+  EXPECT_TRUE(r2.open(file(), CompoundFile::Access::ReadOnly)) << r2.errorText().toStdString();
+  EXPECT_FALSE(b.open(file()));
+  EXPECT_EQ(b.error(), CompoundError::Locked);
+  EXPECT_FALSE(b.create(file()));
+  EXPECT_EQ(b.error(), CompoundError::Locked);
+  r1.close();
+  r2.close();
+  EXPECT_TRUE(b.open(file()));
 }
 
 TEST_F(CompoundFileTest, CloseWithoutCommitDropsTheChanges) {
@@ -427,4 +440,43 @@ TEST_F(CompoundFileTest, VersionFourFilesAreReadAndChangedInTheirVersion) {
   ASSERT_TRUE(f.open(file("v4.cfs")));
   EXPECT_EQ(f.root().openStream(QStringLiteral("small")).readAll(), small.left(50) + large);
   EXPECT_EQ(f.root().openStorage(QStringLiteral("sub")).openStream(QStringLiteral("n")).readAll(), large + large);
+}
+
+// Changes too large to wait in memory for the commit go to the file early, into sectors
+// the committed state does not use: until the commit the file on disk still opens with
+// the old state, the open file reads the new bytes, and later writes into those early
+// written sectors (whole and partial ones) keep the bytes around them.
+TEST_F(CompoundFileTest, LargeUncommittedChangesLeaveTheCommittedStateAlone) {
+  const QByteArray old = test::countingBytes(5000, 3);
+  CompoundFile f;
+  ASSERT_TRUE(f.create(file()));
+  ASSERT_TRUE(f.root().createStream(QStringLiteral("old")).write(0, old));
+  ASSERT_TRUE(f.commit());
+
+  QByteArray big = test::countingBytes(5 * 1024 * 1024 + 333, 4);
+  CompoundStream s = f.root().createStream(QStringLiteral("big"));
+  ASSERT_TRUE(s.write(0, big));
+  // Unaligned rewrites: within one sector, across sector ends, near the start and the end.
+  const std::pair<qsizetype, qsizetype> patches[] = {{7, 100}, {511, 2}, {1000, 5000}, {big.size() - 700, 700}};
+  for (const auto& [at, len] : patches) {
+    const QByteArray patch = test::countingBytes(len, int(at));
+    ASSERT_TRUE(s.write(quint64(at), patch));
+    big.replace(at, len, patch);
+  }
+  ASSERT_TRUE(f.root().openStream(QStringLiteral("old")).write(10, QByteArray("changed")));
+  EXPECT_EQ(s.readAll(), big);
+
+  const QByteArray onDisk = readFile(file());
+  EXPECT_GT(onDisk.size(), 2 * 1024 * 1024) << "the early part of the change is in the file";
+  CompoundFile before;
+  ASSERT_TRUE(before.openFromMemory(onDisk)) << before.errorText().toStdString();
+  EXPECT_EQ(before.root().elementKind(QStringLiteral("big")), CompoundEntryKind::None);
+  EXPECT_EQ(before.root().openStream(QStringLiteral("old")).readAll(), old);
+
+  ASSERT_TRUE(f.commit()) << f.errorText().toStdString();
+  f.close();
+  EXPECT_EQ(test::inspectCfb(readFile(file())).problem, QString());
+  ASSERT_TRUE(f.open(file()));
+  EXPECT_EQ(f.root().openStream(QStringLiteral("big")).readAll(), big);
+  EXPECT_EQ(f.root().openStream(QStringLiteral("old")).readAll(), old.left(10) + "changed" + old.mid(17));
 }
