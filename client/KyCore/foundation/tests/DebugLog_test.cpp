@@ -1,5 +1,6 @@
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -48,7 +49,6 @@ TEST(DebugLog, NormalModeWritesErrorsOnly) {
   test::TestRoot root;
   auto off = std::make_unique<CUtlDebugOff>();
   QSignalSpy spy(off.get(), &CUtlDebugOff::errWritten);
-  CUtlDebugOff* raw = off.get();
   setDebugSink(std::move(off));
 
   kyLog(QStringLiteral("not written"));
@@ -62,7 +62,6 @@ TEST(DebugLog, NormalModeWritesErrorsOnly) {
   EXPECT_TRUE(kLine.match(lines[1]).hasMatch());
   ASSERT_EQ(spy.count(), 2);
   EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("first \u00e9rror"));
-  (void)raw;
 
   // The file is single-byte: the accented letter is one byte.
   QFile f(root.filePath(QStringLiteral("JdPro.log")));
@@ -109,6 +108,11 @@ TEST(DebugLog, UnwritableLogNeverFailsTheCaller) {
   // A folder where the log file should be: every write fails.
   ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("JdPro.log")));
   EXPECT_FALSE(CUtlDebugOff::recordMsg(QStringLiteral("x")));
-  kyErr(QStringLiteral("still fine"));
-  SUCCEED();
+  // The entry is lost, but the sink still tells its listeners and returns normally.
+  CUtlDebugOff sink;
+  QSignalSpy spy(&sink, &CUtlDebugOff::errWritten);
+  sink.err(QStringLiteral("still fine"));
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("still fine"));
+  EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("JdPro.log"))).isDir());
 }
