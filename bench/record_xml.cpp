@@ -17,6 +17,7 @@
 #include "foundation/CDatItem.h"
 #include "foundation/CDatItemList.h"
 #include "foundation/CUtlXMLWriter.h"
+#include "foundation/DatItemForwarder.h"
 
 using namespace ky;
 
@@ -25,8 +26,9 @@ namespace {
 int kRecords = 5000;  // a second argument sets another count (for profiling)
 
 // A typed record of 45 fields: 24 texts, 8 numbers, 4 dates, 4 flags, 4 amounts and a dictionary.
-class Item : public IDatItem {
+class Item : public DatItemForwarder<CDatItem> {
  public:
+  Item() : DatItemForwarder(CDatItem::create()) {}
   static std::shared_ptr<Item> create(IDatItem* parent, const QString& key) {
     // Typed classes name their fields with constant texts; so does this one.
     static const std::vector<QString> keys = [] {
@@ -54,88 +56,27 @@ class Item : public IDatItem {
   }
   ~Item() override { m_data->ObjectCleanup(); }
   QString typeName() const override { return QStringLiteral("BenchItem"); }
-  QString key() const override { return m_data->key(); }
-  void setKey(const QString& k) override { m_data->setKey(k); }
-  IDatItem* Parent() const override { return m_data->Parent(); }
-  void setParent(IDatItem* p) override { m_data->setParent(p); }
-  QString label() const override { return m_data->label(); }
-  DatFields& Fields() override { return m_data->Fields(); }
-  CUtlArrayKeyed* Children() override { return nullptr; }
-  bool IsModified() const override { return m_data->IsModified(); }
-  void setIsModified(bool v) override { m_data->setIsModified(v); }
-  bool Validate() override { return m_data->Validate(); }
   bool CommitModify() override { return true; }
   bool CommitDelete() override { return true; }
   bool CommitAdd() override { return true; }
-  void Paste(IDatItem& s) override { m_data->Paste(s); }
-  DatItemRef Copy() override { return nullptr; }
-  void ChildModifiedFlagChanged(IDatItem*, bool) override {}
-  void RaiseModified(KyObject*, bool) override {}
-  void RaiseFieldInvalid(IDatField*, const QString&) override {}
-  void RaiseChildAdded(IDatItem*) override {}
-  void RaiseChildToBeDeleted(IDatItem*) override {}
-  QString XMLTagName() const override { return m_data->XMLTagName(); }
-  void WriteXML(CUtlXMLWriter& w, KyObject* o) override { m_data->WriteXML(w, o); }
-  bool ReadXML(const pugi::xml_node& n, bool& v, KyObject* o) override { return m_data->ReadXML(n, v, o); }
-  DatItemRef CreateChild(const pugi::xml_node&) override { return nullptr; }
-  QString GetExtClipText() override { return m_data->GetExtClipText(); }
-  bool Reset() override { return false; }
-  qint32 token() const override { return 0; }
-  void settoken(qint32) override {}
-  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
-  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
-  bool DeleteChildren(const QString&) override { return false; }
-  void ObjectCleanup() override { m_data->ObjectCleanup(); }
-
- private:
-  std::shared_ptr<CDatItem> m_data = CDatItem::create();
 };
 
-class List : public IDatItem {
+class List : public DatItemForwarder<CDatItemList> {
  public:
+  List() : DatItemForwarder(CDatItemList::create()) {}
   static std::shared_ptr<List> create() {
     auto l = std::make_shared<List>();
     l->m_data->init(l.get(), nullptr, "List", "list", "List");
     return l;
   }
   ~List() override { m_data->ObjectCleanup(); }
-  CDatItemList& data() { return *m_data; }
   QString typeName() const override { return QStringLiteral("BenchList"); }
-  QString key() const override { return m_data->key(); }
-  void setKey(const QString& k) override { m_data->setKey(k); }
   IDatItem* Parent() const override { return nullptr; }
   void setParent(IDatItem*) override {}
-  QString label() const override { return m_data->label(); }
-  DatFields& Fields() override { return m_data->Fields(); }
-  CUtlArrayKeyed* Children() override { return m_data->Children(); }
-  bool IsModified() const override { return m_data->IsModified(); }
-  void setIsModified(bool v) override { m_data->setIsModified(v); }
-  bool Validate() override { return m_data->Validate(); }
   bool CommitModify() override { return true; }
   bool CommitDelete() override { return true; }
   bool CommitAdd() override { return true; }
-  void Paste(IDatItem& s) override { m_data->Paste(s); }
-  DatItemRef Copy() override { return nullptr; }
-  void ChildModifiedFlagChanged(IDatItem* c, bool m) override { m_data->ChildModifiedFlagChanged(c, m); }
-  void RaiseModified(KyObject*, bool) override {}
-  void RaiseFieldInvalid(IDatField*, const QString&) override {}
-  void RaiseChildAdded(IDatItem*) override {}
-  void RaiseChildToBeDeleted(IDatItem*) override {}
-  QString XMLTagName() const override { return m_data->XMLTagName(); }
-  void WriteXML(CUtlXMLWriter& w, KyObject* o) override { m_data->WriteXML(w, o); }
-  bool ReadXML(const pugi::xml_node& n, bool& v, KyObject* o) override { return m_data->ReadXML(n, v, o); }
   DatItemRef CreateChild(const pugi::xml_node&) override { return Item::create(this, QString()); }
-  QString GetExtClipText() override { return m_data->GetExtClipText(); }
-  bool Reset() override { return false; }
-  qint32 token() const override { return 0; }
-  void settoken(qint32) override {}
-  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
-  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
-  bool DeleteChildren(const QString&) override { return false; }
-  void ObjectCleanup() override { m_data->ObjectCleanup(); }
-
- private:
-  std::shared_ptr<CDatItemList> m_data = CDatItemList::create();
 };
 
 void fill(Item& r, int n) {

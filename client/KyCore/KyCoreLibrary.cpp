@@ -1,5 +1,2 @@
-// The shared library KyCore is made of its folders' static parts; this file only
-// gives the library a translation unit of its own.
-namespace ky {
-const char* kyCoreLibraryName() { return "KyCore"; }
-}  // namespace ky
+// The shared library KyCore is made of its folders' object libraries; CMake wants
+// one source of the library's own, and this file is it.

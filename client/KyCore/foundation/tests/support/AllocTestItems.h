@@ -17,6 +17,7 @@
 #include "foundation/CItemAllocator.h"
 #include "foundation/CSplitWriter.h"
 #include "foundation/CUtlXMLWriter.h"
+#include "foundation/DatItemForwarder.h"
 #include "foundation/IAllocItemMaker.h"
 #include "foundation/IBatchLoadSink.h"
 #include "foundation/IDatListOwner.h"
@@ -27,57 +28,25 @@ namespace ky::test {
 // A typed item: its fields on a data half D, with the release routine's type
 // name of the real item class.
 template <class D>
-class TestItem : public IDatItem {
+class TestItem : public DatItemForwarder<D> {
  public:
-  TestItem(const char* typeName, const char* tag) : m_typeName(typeName), m_data(std::make_shared<D>()) {
-    m_data->init(this, nullptr, QString::fromLatin1(tag), QString(), QString::fromLatin1(tag));
+  TestItem(const char* typeName, const char* tag) : DatItemForwarder<D>(std::make_shared<D>()), m_typeName(typeName) {
+    this->m_data->init(this, nullptr, QString::fromLatin1(tag), QString(), QString::fromLatin1(tag));
   }
-  ~TestItem() override { m_data->ObjectCleanup(); }
+  ~TestItem() override { this->m_data->ObjectCleanup(); }
 
   QString typeName() const override { return QString::fromLatin1(m_typeName); }
 
-  QString key() const override { return m_data->key(); }
-  void setKey(const QString& key) override { m_data->setKey(key); }
-  IDatItem* Parent() const override { return m_data->Parent(); }
-  void setParent(IDatItem* parent) override { m_data->setParent(parent); }
-  QString label() const override { return m_data->label(); }
-  DatFields& Fields() override { return m_data->Fields(); }
-  CUtlArrayKeyed* Children() override { return nullptr; }
-  bool IsModified() const override { return m_data->IsModified(); }
-  void setIsModified(bool m) override { m_data->setIsModified(m); }
-  bool Validate() override { return m_data->Validate(); }
-  bool CommitModify() override { return false; }
-  bool CommitDelete() override { return false; }
-  bool CommitAdd() override { return false; }
-  void Paste(IDatItem& src) override { m_data->Paste(src); }
-  DatItemRef Copy() override { return nullptr; }
-  void ChildModifiedFlagChanged(IDatItem*, bool) override {}
-  void RaiseModified(KyObject*, bool) override {}
-  void RaiseFieldInvalid(IDatField*, const QString&) override {}
-  void RaiseChildAdded(IDatItem*) override {}
-  void RaiseChildToBeDeleted(IDatItem*) override {}
-  QString XMLTagName() const override { return m_data->XMLTagName(); }
-  void WriteXML(CUtlXMLWriter& w, KyObject* other = nullptr) override { m_data->WriteXML(w, other); }
-  bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override {
-    return m_data->ReadXML(node, isValidIn, other);
-  }
-  DatItemRef CreateChild(const pugi::xml_node&) override { return nullptr; }
-  QString GetExtClipText() override { return m_data->GetExtClipText(); }
-  bool Reset() override {
-    for (const DatFieldRef& f : Fields()) f->Reset();
-    return true;
-  }
+  bool Reset() override { return this->resetFields(); }
   qint32 token() const override { return m_token; }
   void settoken(qint32 t) override { m_token = t; }
-  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
-  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
-  bool DeleteChildren(const QString&) override { return false; }
+  // Clean-up leaves the fields; the destructor releases them.
   void ObjectCleanup() override {}
 
   IDatField& field(const char* key) {
-    for (const DatFieldRef& f : Fields())
+    for (const DatFieldRef& f : this->Fields())
       if (f->key() == QLatin1String(key)) return *f;
-    return *Fields().front();
+    return *this->Fields().front();
   }
   QString text(const char* key) { return field(key).ValueText(); }
   // Sets a field through its check, which marks the item modified.
@@ -85,7 +54,6 @@ class TestItem : public IDatItem {
 
  protected:
   const char* m_typeName;
-  std::shared_ptr<D> m_data;
   qint32 m_token = 0;
 };
 
