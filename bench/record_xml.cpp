@@ -183,12 +183,37 @@ int main(int argc, char** argv) {
     for (int n = 0; n < kRecords; ++n) made.push_back(Item::create(shell.get(), QString::number(n)));
     createMs = ms(t);
   }
+  // The least that records of separate field objects can cost: the same records
+  // made and given the parsed values raw (texts and whole numbers, no lookup by
+  // name, no check, no event), best of three after the parse.
+  double rawMs = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()))) return 2;
+    t.restart();
+    auto shell = List::create();
+    std::vector<DatItemRef> made;
+    made.reserve(kRecords);
+    for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling()) {
+      auto item = Item::create(shell.get(), QString());
+      DatFields& fields = item->Fields();
+      size_t i = 0;
+      for (pugi::xml_node f = r.first_child(); f && i < 44; f = f.next_sibling(), ++i) {
+        const char* value = f.text().get();
+        if (i < 24) fields[i]->SetRawValue(Variant(QString::fromLatin1(value)));
+        else fields[i]->SetRawValue(Variant(std::atoi(value)));
+      }
+      made.push_back(std::move(item));
+    }
+    rawMs = std::min(rawMs, ms(t));
+  }
   std::printf("record_xml: %d records x 45 fields, %.1f MB of XML\n", kRecords, utf8.size() / 1048576.0);
   std::printf("  write           %8.1f ms (a new writer: %.1f ms)\n", writeMs, firstWriteMs);
   std::printf("  pugixml parse   %8.1f ms\n", bareMs);
   std::printf("  read (parse + records) %8.1f ms  = %.2f x the bare parse (%d records read; limit 3 x)\n", readMs,
               readMs / bareMs, children);
   std::printf("  of which making %d empty records: %.1f ms\n", kRecords, createMs);
+  std::printf("  making the records and storing the parsed values raw: %.1f ms (after the parse)\n", rawMs);
   std::printf("  release of the list read %8.1f ms (not part of the read)\n", releaseMs);
   return children == kRecords ? 0 : 1;
 }

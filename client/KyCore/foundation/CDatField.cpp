@@ -52,9 +52,13 @@ bool CDatField::isValid(Variant& valueIn) {
 
 bool CDatField::ValidateAndSet(const Variant& valueIn) {
   Variant copy = valueIn;
-  if (!isValid(copy)) return false;
-  if (!(copy == m_value)) {
-    SetRawValue(copy);
+  return storeChecked(copy);
+}
+
+bool CDatField::storeChecked(Variant& value) {
+  if (!isValid(value)) return false;
+  if (!(value == m_value)) {
+    m_value = std::move(value);
     if (m_parent) {
       m_parent->RaiseModified(this, false);
       m_parent->setIsModified(true);
@@ -79,14 +83,16 @@ bool CDatField::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   const pugi::xml_node element = DatFieldCursor::find(parentNode, m_names->tag);
   if (element) {
     bool ok;
+    Variant value;
     if (keepsStoredText()) {
-      ok = ValidateAndSet(fromStoredText(dattext::elementText(element)));
+      value = fromStoredText(dattext::elementText(element));
     } else {
       // Numbers, flags, dates and amounts: the text only lives until it is converted.
       thread_local QString buffer;
       dattext::elementTextInto(element, buffer);
-      ok = ValidateAndSet(fromStoredText(buffer));
+      value = fromStoredText(buffer);
     }
+    ok = storeChecked(value);
     isValid = isValid && ok;
     return true;
   }

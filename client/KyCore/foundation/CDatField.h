@@ -34,8 +34,9 @@ class CDatField : public IDatField {
 
   bool isValid() override;
   bool isValid(Variant& valueIn) override;
-  void SetRawValue(const Variant& valueIn) override { m_value = valueIn; }
-  bool ValidateAndSet(const Variant& valueIn) override;
+  // Final: reading stores through the same steps without copying the value.
+  void SetRawValue(const Variant& valueIn) final { m_value = valueIn; }
+  bool ValidateAndSet(const Variant& valueIn) final;
   QString ValueText() const override { return m_value.toString(); }
   QString SetAndReadText(const QString& valueIn) override;
 
@@ -73,6 +74,9 @@ class CDatField : public IDatField {
   void raiseValidate(Variant& value, bool& ok, QString& msg);
 
  private:
+  // ValidateAndSet of a value the caller gives up (it is checked in place and moved in).
+  bool storeChecked(Variant& value);
+
   IDatItem* m_parent = nullptr;
   LinkCount m_link;  // held by the field: it outlives the record's own type
   const DatFieldNames* m_names = DatFieldNames::none();

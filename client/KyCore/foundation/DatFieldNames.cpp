@@ -40,12 +40,14 @@ const DatFieldNames* DatFieldNames::none() {
 const DatFieldNames* DatFieldNames::of(const QString& key, const QString& label, const QString& tag) {
   // Each thread remembers recent combinations by where their texts lie: the
   // fields of a typed record are bound with the same constant texts each time.
-  constexpr size_t kCache = 256;
-  thread_local const DatFieldNames* cache[kCache] = {};
-  const auto addr = reinterpret_cast<std::uintptr_t>(key.constData()) ^
-                    (reinterpret_cast<std::uintptr_t>(label.constData()) >> 3) ^
-                    (reinterpret_cast<std::uintptr_t>(tag.constData()) >> 6);
-  const size_t slot = (addr >> 4 ^ addr >> 12) % kCache;
+  // The slot mixes the three addresses fully, so that the fields of one record
+  // type rarely push each other out.
+  constexpr unsigned kCacheBits = 10;
+  thread_local const DatFieldNames* cache[size_t{1} << kCacheBits] = {};
+  const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(key.constData()) * 0x9E3779B97F4A7C15ULL ^
+                              reinterpret_cast<std::uintptr_t>(label.constData()) * 0xC2B2AE3D27D4EB4FULL ^
+                              reinterpret_cast<std::uintptr_t>(tag.constData()) * 0x165667B19E3779F9ULL;
+  const size_t slot = static_cast<size_t>((mixed ^ mixed >> 29) * 0xBF58476D1CE4E5B9ULL >> (64 - kCacheBits));
   if (const DatFieldNames* hit = cache[slot]; hit && matches(*hit, key, label, tag)) return hit;
 
   Table& t = table();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,11 +35,52 @@ Block* blockOf(void* p) {
   return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(std::uintptr_t{kBlockSize} - 1));
 }
 
+// Blocks whose objects are all released wait here for the next records (up to
+// kKeptBlocks of them, 32 MiB): a list that is read again after its old copy was
+// released takes its memory back without asking the heap for large aligned
+// pieces, which makes the heap sort all of its small free pieces each time.
+constexpr size_t kKeptBlocks = 512;
+
+struct FreeBlocks {
+  std::mutex lock;
+  Block* first = nullptr;  // linked through the blocks' first bytes after the header
+  size_t count = 0;
+};
+
+FreeBlocks& freeBlocks() {
+  static FreeBlocks* f = new FreeBlocks;  // never destroyed: blocks are released until the very end
+  return *f;
+}
+
+Block*& nextFree(Block* b) { return *reinterpret_cast<Block**>(reinterpret_cast<char*>(b) + kHeader); }
+
 void drop(Block* b, std::int64_t n) noexcept {
-  if (b->count.fetch_sub(n, std::memory_order_acq_rel) == n) {
-    KY_UNPOISON(b, kBlockSize);
-    std::free(b);
+  if (b->count.fetch_sub(n, std::memory_order_acq_rel) != n) return;
+  FreeBlocks& f = freeBlocks();
+  {
+    const std::lock_guard<std::mutex> guard(f.lock);
+    if (f.count < kKeptBlocks) {
+      KY_UNPOISON(reinterpret_cast<char*>(b) + kHeader, sizeof(Block*));
+      nextFree(b) = f.first;
+      f.first = b;
+      ++f.count;
+      return;
+    }
   }
+  KY_UNPOISON(b, kBlockSize);
+  std::free(b);
+}
+
+Block* reuseBlock() {
+  FreeBlocks& f = freeBlocks();
+  const std::lock_guard<std::mutex> guard(f.lock);
+  Block* b = f.first;
+  if (b) {
+    f.first = nextFree(b);
+    --f.count;
+    KY_POISON(reinterpret_cast<char*>(b) + kHeader, sizeof(Block*));
+  }
+  return b;
 }
 
 constexpr size_t rounded(size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
@@ -68,11 +110,14 @@ thread_local bool ThreadBlock::ended = false;
 thread_local ThreadBlock t_block;
 
 Block* newBlock(std::int64_t count) {
-  void* raw = std::aligned_alloc(kBlockSize, kBlockSize);
-  if (!raw) throw std::bad_alloc();
-  Block* b = new (raw) Block;
+  Block* b = reuseBlock();
+  if (!b) {
+    void* raw = std::aligned_alloc(kBlockSize, kBlockSize);
+    if (!raw) throw std::bad_alloc();
+    b = new (raw) Block;
+    KY_POISON(reinterpret_cast<char*>(b) + kHeader, kBlockSize - kHeader);
+  }
   b->count.store(count, std::memory_order_relaxed);
-  KY_POISON(reinterpret_cast<char*>(b) + kHeader, kBlockSize - kHeader);
   return b;
 }
 

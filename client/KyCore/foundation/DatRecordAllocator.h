@@ -8,9 +8,10 @@ namespace ky {
 namespace detail {
 // Memory for the objects of records (fields and record data halves): taken one
 // after another from 64 KiB blocks of the calling thread, so that the fields of
-// a record lie together and making them costs a pointer bump. A block goes back
-// to the heap when every object in it has been released and its thread has
-// moved on to another block (or ended); objects may be released on any thread.
+// a record lie together and making them costs a pointer bump. A block is free
+// again when every object in it has been released and its thread has moved on
+// to another block (or ended); free blocks are kept for reuse up to 32 MiB, the
+// rest go back to the heap. Objects may be released on any thread.
 // Sizes above kRecordAllocLimit come from the heap directly.
 constexpr size_t kRecordAllocLimit = 2048;
 void* recordAllocate(size_t bytes);
