@@ -93,16 +93,16 @@ class TestItemMaker : public IAllocItemMaker {
 // (or, with no allocator, every item kept in memory), the key walk of the batch
 // and inventory lists.
 template <class D>
-class TestList : public IDatItem, public IItemIterator, public IDatListOwner {
+class TestList : public DatItemForwarder<D>, public IItemIterator, public IDatListOwner {
  public:
   TestList(const char* tag, qint32 domain, const QString& path, CItemAllocator* alloc)
-      : m_domain(domain), m_path(path), m_alloc(alloc), m_writer(std::make_shared<CSplitWriter>()),
-        m_data(std::make_shared<D>()) {
+      : DatItemForwarder<D>(std::make_shared<D>()), m_domain(domain), m_path(path), m_alloc(alloc),
+        m_writer(std::make_shared<CSplitWriter>()) {
     m_writer->init(path, domain == IAllocItem::kTBATCH ? QStringLiteral("batch") : QStringLiteral("inv"));
-    m_data->init(this, nullptr, QString::fromLatin1(tag), QString(), QString::fromLatin1(tag), m_writer);
+    this->m_data->init(this, nullptr, QString::fromLatin1(tag), QString(), QString::fromLatin1(tag), m_writer);
   }
   ~TestList() override {
-    m_data->ObjectCleanup();
+    this->m_data->ObjectCleanup();
     m_writer->ObjectCleanup();
   }
   // Registers the list as the owner of its file.
@@ -113,7 +113,6 @@ class TestList : public IDatItem, public IItemIterator, public IDatListOwner {
   }
 
   QString typeName() const override { return QStringLiteral("TestList"); }
-  D& data() { return *m_data; }
   const QString& path() const { return m_path; }
   // The folder of the walks (the inventory's folder number as text).
   QString folder;
@@ -166,32 +165,11 @@ class TestList : public IDatItem, public IItemIterator, public IDatListOwner {
   qint32 folderNextKey = 1;
   std::vector<std::pair<QString, QString>> folders;
 
-  // ----- IDatItem
+  // ----- IDatItem (the rest is passed on to the data half)
   QString key() const override { return QString(); }
   void setKey(const QString&) override {}
   IDatItem* Parent() const override { return nullptr; }
   void setParent(IDatItem*) override {}
-  QString label() const override { return m_data->label(); }
-  DatFields& Fields() override { return m_data->Fields(); }
-  CUtlArrayKeyed* Children() override { return m_data->Children(); }
-  bool IsModified() const override { return m_data->IsModified(); }
-  void setIsModified(bool m) override { m_data->setIsModified(m); }
-  bool Validate() override { return m_data->Validate(); }
-  bool CommitModify() override { return false; }
-  bool CommitDelete() override { return false; }
-  bool CommitAdd() override { return false; }
-  void Paste(IDatItem& src) override { m_data->Paste(src); }
-  DatItemRef Copy() override { return nullptr; }
-  void ChildModifiedFlagChanged(IDatItem* child, bool isMod) override { m_data->ChildModifiedFlagChanged(child, isMod); }
-  void RaiseModified(KyObject*, bool) override {}
-  void RaiseFieldInvalid(IDatField*, const QString&) override {}
-  void RaiseChildAdded(IDatItem*) override {}
-  void RaiseChildToBeDeleted(IDatItem*) override {}
-  QString XMLTagName() const override { return m_data->XMLTagName(); }
-  void WriteXML(CUtlXMLWriter& w, KyObject* other = nullptr) override { m_data->WriteXML(w, other); }
-  bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override {
-    return m_data->ReadXML(node, isValidIn, other);
-  }
   // A new item for a stream being read: from the allocator's no-preserve pool, or
   // kept in memory without an allocator.
   DatItemRef CreateChild(const pugi::xml_node&) override {
@@ -205,13 +183,6 @@ class TestList : public IDatItem, public IItemIterator, public IDatListOwner {
     qint32 token = 0;
     return m_alloc->ialloc(true, m_domain, IAllocItem::kTNOPRESERVE, QString(), token, m_path, folder);
   }
-  QString GetExtClipText() override { return m_data->GetExtClipText(); }
-  bool Reset() override { return false; }
-  qint32 token() const override { return 0; }
-  void settoken(qint32) override {}
-  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
-  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
-  bool DeleteChildren(const QString&) override { return false; }
   void ObjectCleanup() override {
     if (m_alloc) m_alloc->icleanup(m_path);
     m_memory.clear();
@@ -224,7 +195,6 @@ class TestList : public IDatItem, public IItemIterator, public IDatListOwner {
   QString m_path;
   CItemAllocator* m_alloc;
   std::shared_ptr<CSplitWriter> m_writer;
-  std::shared_ptr<D> m_data;
   QStringList m_keys;
   qsizetype m_next = 0;
   bool m_haveKeys = false;
