@@ -89,27 +89,15 @@ class CUsrPrefs : public QObject, public IDatItem {
   void setIsModified(bool isModified) override;
   bool Validate() override;
   bool CommitModify() override { return Save(); }
-  bool CommitDelete() override { return false; }
-  bool CommitAdd() override { return false; }
   void Paste(IDatItem& srcObj) override;
   DatItemRef Copy() override;
-  void ChildModifiedFlagChanged(IDatItem*, bool) override {}
   void RaiseModified(KyObject* child, bool bNoValidation) override;
   void RaiseFieldInvalid(IDatField* field, const QString& msg) override;
-  void RaiseChildAdded(IDatItem*) override {}
-  void RaiseChildToBeDeleted(IDatItem*) override {}
   void FieldValidate(IDatField& field, Variant& valueIn, bool& isValidIn, QString& msg) override;
   QString XMLTagName() const override;
   void WriteXML(CUtlXMLWriter& xmlWriter, KyObject* other = nullptr) override;
   bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override;
-  DatItemRef CreateChild(const pugi::xml_node&) override { return nullptr; }
   QString GetExtClipText() override;
-  bool Reset() override { return false; }
-  qint32 token() const override { return 0; }
-  void settoken(qint32) override {}
-  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
-  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
-  bool DeleteChildren(const QString&) override { return false; }
 
  signals:
   void FieldModified(IDatField* field, const QString& synctag);

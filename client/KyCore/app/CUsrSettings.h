@@ -75,27 +75,11 @@ class CUsrSettings : public QObject, public IDatItem {
   bool IsModified() const override;
   void setIsModified(bool isModified) override;
   bool Validate() override { return false; }
-  bool CommitModify() override { return false; }
-  bool CommitDelete() override { return false; }
-  bool CommitAdd() override { return false; }
   void Paste(IDatItem&) override {}
-  DatItemRef Copy() override { return nullptr; }
-  void ChildModifiedFlagChanged(IDatItem*, bool) override {}
-  void RaiseModified(KyObject*, bool) override {}
-  void RaiseFieldInvalid(IDatField*, const QString&) override {}
-  void RaiseChildAdded(IDatItem*) override {}
-  void RaiseChildToBeDeleted(IDatItem*) override {}
   QString XMLTagName() const override;
   void WriteXML(CUtlXMLWriter& xmlWriter, KyObject* other = nullptr) override;
   bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override;
-  DatItemRef CreateChild(const pugi::xml_node&) override { return nullptr; }
   QString GetExtClipText() override { return QString(); }
-  bool Reset() override { return false; }
-  qint32 token() const override { return 0; }
-  void settoken(qint32) override {}
-  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
-  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
-  bool DeleteChildren(const QString&) override { return false; }
 
  signals:
   // Declared for the record's listeners; nothing raises them.

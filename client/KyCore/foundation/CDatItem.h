@@ -36,19 +36,9 @@ class CDatItem : public IDatItem {
 
   // The AND of every field's check; every field is checked.
   bool Validate() override;
-  bool CommitModify() override { return false; }
-  bool CommitDelete() override { return false; }
-  bool CommitAdd() override { return false; }
   // Takes the field values of srcObj by position; each differing value is stored
   // raw and reported to the typed record (RaiseModified, IsModified).
   void Paste(IDatItem& srcObj) override;
-  DatItemRef Copy() override { return nullptr; }
-
-  void ChildModifiedFlagChanged(IDatItem*, bool) override {}
-  void RaiseModified(KyObject*, bool) override {}
-  void RaiseFieldInvalid(IDatField*, const QString&) override {}
-  void RaiseChildAdded(IDatItem*) override {}
-  void RaiseChildToBeDeleted(IDatItem*) override {}
 
   QString XMLTagName() const override { return m_tag; }
   // The record element: attribute key, and appVersion when the record has no
@@ -58,16 +48,8 @@ class CDatItem : public IDatItem {
   // their children).
   void writeStart(CUtlXMLWriter& xmlWriter);
   bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override;
-  DatItemRef CreateChild(const pugi::xml_node&) override { return nullptr; }
   // The ValueText of every field, derived ones too, joined by TAB.
   QString GetExtClipText() override;
-  bool Reset() override { return false; }
-
-  qint32 token() const override { return 0; }
-  void settoken(qint32) override {}
-  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
-  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
-  bool DeleteChildren(const QString&) override { return false; }
 
   // Releases every field and drops the typed record and the parent.
   void ObjectCleanup() override;

@@ -53,30 +53,13 @@ class CDatItemList : public QObject, public IDatItem {
 
   // The AND of every child's Validate; the list's own fields are not checked.
   bool Validate() override;
-  bool CommitModify() override { return false; }
-  bool CommitDelete() override { return false; }
-  bool CommitAdd() override { return false; }
   void Paste(IDatItem& srcObj) override { m_inner->Paste(srcObj); }
-  DatItemRef Copy() override { return nullptr; }
-
-  void RaiseModified(KyObject*, bool) override {}
-  void RaiseFieldInvalid(IDatField*, const QString&) override {}
-  void RaiseChildAdded(IDatItem*) override {}
-  void RaiseChildToBeDeleted(IDatItem*) override {}
 
   QString XMLTagName() const override { return m_inner->XMLTagName(); }
   void WriteXML(CUtlXMLWriter& xmlWriter, KyObject* other = nullptr) override;
   bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override;
-  DatItemRef CreateChild(const pugi::xml_node&) override { return nullptr; }
   // The list's own text, then each child's, one per line (CR LF between).
   QString GetExtClipText() override;
-  bool Reset() override { return false; }
-
-  qint32 token() const override { return 0; }
-  void settoken(qint32) override {}
-  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
-  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
-  bool DeleteChildren(const QString&) override { return false; }
 
   void ObjectCleanup() override;
 

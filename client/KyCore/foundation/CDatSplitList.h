@@ -48,29 +48,14 @@ class CDatSplitList : public IDatItem {
 
   // Checks the items in order and stops at the first invalid one.
   bool Validate() override;
-  bool CommitModify() override { return false; }
-  bool CommitDelete() override { return false; }
-  bool CommitAdd() override { return false; }
   void Paste(IDatItem& srcObj) override { m_inner->Paste(srcObj); }
-  DatItemRef Copy() override { return nullptr; }
-
-  void RaiseModified(KyObject*, bool) override {}
-  void RaiseFieldInvalid(IDatField*, const QString&) override {}
-  void RaiseChildAdded(IDatItem*) override {}
-  void RaiseChildToBeDeleted(IDatItem*) override {}
 
   QString XMLTagName() const override { return m_inner->XMLTagName(); }
   DatItemRef CreateChild(const pugi::xml_node& node) override;
   // The list's own text, then each item's on its own line.
   QString GetExtClipText() override;
-  bool Reset() override { return false; }
 
-  qint32 token() const override { return 0; }
-  void settoken(qint32) override {}
-  // The typed list answers for itself (it is the iterator); none here.
-  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
   bool AddChildren(const QString& sKey, const ObjectRef& obj) override;
-  bool DeleteChildren(const QString&) override { return false; }
 
   void ObjectCleanup() override;
 

@@ -25,31 +25,16 @@ class DatItemForwarder : public IDatItem {
   bool IsModified() const override { return m_data->IsModified(); }
   void setIsModified(bool isModified) override { m_data->setIsModified(isModified); }
   bool Validate() override { return m_data->Validate(); }
-  bool CommitModify() override { return false; }
-  bool CommitDelete() override { return false; }
-  bool CommitAdd() override { return false; }
   void Paste(IDatItem& src) override { m_data->Paste(src); }
-  DatItemRef Copy() override { return nullptr; }
   void ChildModifiedFlagChanged(IDatItem* child, bool isModified) override {
     m_data->ChildModifiedFlagChanged(child, isModified);
   }
-  void RaiseModified(KyObject*, bool) override {}
-  void RaiseFieldInvalid(IDatField*, const QString&) override {}
-  void RaiseChildAdded(IDatItem*) override {}
-  void RaiseChildToBeDeleted(IDatItem*) override {}
   QString XMLTagName() const override { return m_data->XMLTagName(); }
   void WriteXML(CUtlXMLWriter& w, KyObject* other = nullptr) override { m_data->WriteXML(w, other); }
   bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override {
     return m_data->ReadXML(node, isValidIn, other);
   }
-  DatItemRef CreateChild(const pugi::xml_node&) override { return nullptr; }
   QString GetExtClipText() override { return m_data->GetExtClipText(); }
-  bool Reset() override { return false; }
-  qint32 token() const override { return 0; }
-  void settoken(qint32) override {}
-  ObjectRef ChildrenIterator(qint32) override { return nullptr; }
-  bool AddChildren(const QString&, const ObjectRef&) override { return false; }
-  bool DeleteChildren(const QString&) override { return false; }
   void ObjectCleanup() override { m_data->ObjectCleanup(); }
 
   D& data() { return *m_data; }

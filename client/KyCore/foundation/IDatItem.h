@@ -23,7 +23,9 @@ using DatFields = std::vector<DatFieldRef>;
 // records, a modified flag; it checks, copies, writes and reads itself as one XML
 // element. A typed business class implements it and forwards most members to its
 // data half (CDatItem or CDatItemList), which calls the typed class back for
-// events, child creation and commits. The parent is a plain back-pointer.
+// events, child creation and commits. The parent is a plain back-pointer. The
+// members with a body answer as a record with no business of that kind (nothing
+// to commit, no copy, events dropped, no token, no children by key).
 class IDatItem : public KyObject {
  public:
   virtual QString key() const = 0;
@@ -43,21 +45,25 @@ class IDatItem : public KyObject {
 
   // Every check passed (every failing field raises its FieldInvalid).
   virtual bool Validate() = 0;
-  virtual bool CommitModify() = 0;
-  virtual bool CommitDelete() = 0;
-  virtual bool CommitAdd() = 0;
+  // The commits of a stored business object; a record that stores nothing itself
+  // (a data half, a list of settings) answers false.
+  virtual bool CommitModify() { return false; }
+  virtual bool CommitDelete() { return false; }
+  virtual bool CommitAdd() { return false; }
   // Takes over the field values of another record of the same class.
   virtual void Paste(IDatItem& srcObj) = 0;
-  // An independent copy, or none.
-  virtual DatItemRef Copy() = 0;
+  // An independent copy, or none (the default).
+  virtual DatItemRef Copy() { return nullptr; }
 
-  virtual void ChildModifiedFlagChanged(IDatItem* child, bool isMod) = 0;
-  // A field or a child record changed; typed classes raise their change event.
-  virtual void RaiseModified(KyObject* child, bool bNoValidation) = 0;
-  // A field failed its check; typed classes raise FieldInvalid.
-  virtual void RaiseFieldInvalid(IDatField* field, const QString& msg) = 0;
-  virtual void RaiseChildAdded(IDatItem* child) = 0;
-  virtual void RaiseChildToBeDeleted(IDatItem* child) = 0;
+  // A child's modified flag changed; records without children ignore it.
+  virtual void ChildModifiedFlagChanged(IDatItem* child, bool isMod) { (void)child, (void)isMod; }
+  // The events of a record; typed classes raise their signals, the rest ignore them.
+  // A field or a child record changed.
+  virtual void RaiseModified(KyObject* child, bool bNoValidation) { (void)child, (void)bNoValidation; }
+  // A field failed its check (typed classes raise FieldInvalid).
+  virtual void RaiseFieldInvalid(IDatField* field, const QString& msg) { (void)field, (void)msg; }
+  virtual void RaiseChildAdded(IDatItem* child) { (void)child; }
+  virtual void RaiseChildToBeDeleted(IDatItem* child) { (void)child; }
 
   // The check of a field of this record (the fields' Validate event): the handler
   // may change valueIn (what is stored), clear isValidIn and set msg. valueIn is
@@ -71,19 +77,33 @@ class IDatItem : public KyObject {
   // False when the element is not this record's or a mandatory field is missing;
   // isValidIn is cleared by values that fail their checks.
   virtual bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) = 0;
-  // A new child record of the right class for the element, or none.
-  virtual DatItemRef CreateChild(const pugi::xml_node& node) = 0;
+  // A new child record of the right class for the element, or none (the default).
+  virtual DatItemRef CreateChild(const pugi::xml_node& node) {
+    (void)node;
+    return nullptr;
+  }
   // The record as tab-separated text for the clipboard.
   virtual QString GetExtClipText() = 0;
-  virtual bool Reset() = 0;
+  // Sets the record back to its defaults; false (the default) when it cannot.
+  virtual bool Reset() { return false; }
 
-  // The item allocator's token; 0 for plain records.
-  virtual qint32 token() const = 0;
-  virtual void settoken(qint32 token) = 0;
-  // An iterator over the children (lType selects which), or none.
-  virtual ObjectRef ChildrenIterator(qint32 lType) = 0;
-  virtual bool AddChildren(const QString& sKey, const ObjectRef& obj) = 0;
-  virtual bool DeleteChildren(const QString& sKey) = 0;
+  // The item allocator's token; 0 (the default) for plain records, which keep none.
+  virtual qint32 token() const { return 0; }
+  virtual void settoken(qint32 token) { (void)token; }
+  // An iterator over the children (lType selects which), or none (the default).
+  virtual ObjectRef ChildrenIterator(qint32 lType) {
+    (void)lType;
+    return nullptr;
+  }
+  // Child records added or removed by key; false (the default) for records without them.
+  virtual bool AddChildren(const QString& sKey, const ObjectRef& obj) {
+    (void)sKey, (void)obj;
+    return false;
+  }
+  virtual bool DeleteChildren(const QString& sKey) {
+    (void)sKey;
+    return false;
+  }
 };
 
 }  // namespace ky
