@@ -1129,21 +1129,14 @@ void CompoundFileImpl::replaceInParent(quint32 storage, quint32 x, quint32 y) {
   if (y != kNoStream) m_parent[y] = p;
 }
 
-void CompoundFileImpl::rotateLeft(quint32 storage, quint32 x) {
-  const quint32 y = m_dir[x].right;
-  setRight(x, m_dir[y].left);
-  if (m_dir[y].left != kNoStream) m_parent[m_dir[y].left] = x;
+void CompoundFileImpl::rotate(quint32 storage, quint32 x, Side down) {
+  const Side up = other(down);
+  const quint32 y = childOf(x, up);
+  const quint32 inner = childOf(y, down);
+  setChild(x, up, inner);
+  if (inner != kNoStream) m_parent[inner] = x;
   replaceInParent(storage, x, y);
-  setLeft(y, x);
-  m_parent[x] = y;
-}
-
-void CompoundFileImpl::rotateRight(quint32 storage, quint32 x) {
-  const quint32 y = m_dir[x].left;
-  setLeft(x, m_dir[y].right);
-  if (m_dir[y].right != kNoStream) m_parent[m_dir[y].right] = x;
-  replaceInParent(storage, x, y);
-  setRight(y, x);
+  setChild(y, down, x);
   m_parent[x] = y;
 }
 
@@ -1179,40 +1172,22 @@ void CompoundFileImpl::treeInsert(quint32 storage, quint32 z) {
     quint32 p = m_parent[z];
     const quint32 g = m_parent[p];
     if (g == kNoStream) break;
-    if (p == m_dir[g].left) {
-      const quint32 u = m_dir[g].right;
-      if (isRed(u)) {
-        setColor(p, 1);
-        setColor(u, 1);
-        setColor(g, 0);
-        z = g;
-      } else {
-        if (z == m_dir[p].right) {
-          z = p;
-          rotateLeft(storage, z);
-          p = m_parent[z];
-        }
-        setColor(p, 1);
-        setColor(g, 0);
-        rotateRight(storage, g);
-      }
+    const Side side = p == m_dir[g].left ? kLeft : kRight;  // of p under g
+    const quint32 u = childOf(g, other(side));
+    if (isRed(u)) {
+      setColor(p, 1);
+      setColor(u, 1);
+      setColor(g, 0);
+      z = g;
     } else {
-      const quint32 u = m_dir[g].left;
-      if (isRed(u)) {
-        setColor(p, 1);
-        setColor(u, 1);
-        setColor(g, 0);
-        z = g;
-      } else {
-        if (z == m_dir[p].left) {
-          z = p;
-          rotateRight(storage, z);
-          p = m_parent[z];
-        }
-        setColor(p, 1);
-        setColor(g, 0);
-        rotateLeft(storage, g);
+      if (z == childOf(p, other(side))) {
+        z = p;
+        rotate(storage, z, side);
+        p = m_parent[z];
       }
+      setColor(p, 1);
+      setColor(g, 0);
+      rotate(storage, g, other(side));
     }
   }
   setColor(treeRoot(storage), 1);
@@ -1259,62 +1234,34 @@ void CompoundFileImpl::treeErase(quint32 storage, quint32 z) {
     }
     if (removedColor == 1) {
       while (x != treeRoot(storage) && !isRed(x) && xp != kNoStream) {
-        if (x == m_dir[xp].left) {
-          quint32 w = m_dir[xp].right;
+        const Side side = x == m_dir[xp].left ? kLeft : kRight;  // of x under xp
+        const Side far = other(side);
+        quint32 w = childOf(xp, far);
+        if (w == kNoStream) break;
+        if (isRed(w)) {
+          setColor(w, 1);
+          setColor(xp, 0);
+          rotate(storage, xp, side);
+          w = childOf(xp, far);
           if (w == kNoStream) break;
-          if (isRed(w)) {
-            setColor(w, 1);
-            setColor(xp, 0);
-            rotateLeft(storage, xp);
-            w = m_dir[xp].right;
-            if (w == kNoStream) break;
-          }
-          if (!isRed(m_dir[w].left) && !isRed(m_dir[w].right)) {
-            setColor(w, 0);
-            x = xp;
-            xp = m_parent[xp];
-          } else {
-            if (!isRed(m_dir[w].right)) {
-              setColor(m_dir[w].left, 1);
-              setColor(w, 0);
-              rotateRight(storage, w);
-              w = m_dir[xp].right;
-            }
-            setColor(w, m_dir[xp].color);
-            setColor(xp, 1);
-            if (m_dir[w].right != kNoStream) setColor(m_dir[w].right, 1);
-            rotateLeft(storage, xp);
-            x = treeRoot(storage);
-            break;
-          }
+        }
+        if (!isRed(m_dir[w].left) && !isRed(m_dir[w].right)) {
+          setColor(w, 0);
+          x = xp;
+          xp = m_parent[xp];
         } else {
-          quint32 w = m_dir[xp].left;
-          if (w == kNoStream) break;
-          if (isRed(w)) {
-            setColor(w, 1);
-            setColor(xp, 0);
-            rotateRight(storage, xp);
-            w = m_dir[xp].left;
-            if (w == kNoStream) break;
-          }
-          if (!isRed(m_dir[w].right) && !isRed(m_dir[w].left)) {
+          if (!isRed(childOf(w, far))) {
+            setColor(childOf(w, side), 1);
             setColor(w, 0);
-            x = xp;
-            xp = m_parent[xp];
-          } else {
-            if (!isRed(m_dir[w].left)) {
-              setColor(m_dir[w].right, 1);
-              setColor(w, 0);
-              rotateLeft(storage, w);
-              w = m_dir[xp].left;
-            }
-            setColor(w, m_dir[xp].color);
-            setColor(xp, 1);
-            if (m_dir[w].left != kNoStream) setColor(m_dir[w].left, 1);
-            rotateRight(storage, xp);
-            x = treeRoot(storage);
-            break;
+            rotate(storage, w, far);
+            w = childOf(xp, far);
           }
+          setColor(w, m_dir[xp].color);
+          setColor(xp, 1);
+          if (childOf(w, far) != kNoStream) setColor(childOf(w, far), 1);
+          rotate(storage, xp, side);
+          x = treeRoot(storage);
+          break;
         }
       }
       if (x != kNoStream) setColor(x, 1);

@@ -190,8 +190,13 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   }
   bool isRed(quint32 x) const { return x != kNoStream && m_dir[x].color == 0; }
   void replaceInParent(quint32 storage, quint32 x, quint32 y);
-  void rotateLeft(quint32 storage, quint32 x);
-  void rotateRight(quint32 storage, quint32 x);
+  // A side of a tree node: each mirrored pair of balancing cases is one code path.
+  enum Side : bool { kLeft = false, kRight = true };
+  static Side other(Side s) { return s == kLeft ? kRight : kLeft; }
+  quint32 childOf(quint32 x, Side s) const { return s == kLeft ? m_dir[x].left : m_dir[x].right; }
+  void setChild(quint32 x, Side s, quint32 v) { s == kLeft ? setLeft(x, v) : setRight(x, v); }
+  // Moves x down to side `down`; its child on the other side takes its place.
+  void rotate(quint32 storage, quint32 x, Side down);
   void treeInsert(quint32 storage, quint32 z);
   void treeErase(quint32 storage, quint32 z);
   void rebuildTree(quint32 storage);
