@@ -14,6 +14,7 @@
 #include <random>
 
 #include "CfbTestFormat.h"
+#include "CompoundTestContents.h"
 #include "foundation/CompoundFile.h"
 
 using namespace ky;
@@ -21,7 +22,7 @@ using namespace ky;
 namespace {
 
 // Paths of streams ("f1/3.xml") and storages ("f1/") with the streams' contents.
-using Model = std::map<QString, QByteArray>;
+using Model = ky::test::CompoundContents;
 
 CompoundStorage folderOf(const CompoundFile& f, const QString& folder) {
   return folder.isEmpty() ? f.root() : f.root().openStorage(folder);
@@ -68,24 +69,6 @@ Model modelAfter(int last) {
   Model m;
   for (int i = 0; i <= last; ++i) step(i, m, nullptr);
   return m;
-}
-
-Model contents(const CompoundFile& f) {
-  Model seen;
-  std::vector<std::pair<CompoundStorage, QString>> todo{{f.root(), QString()}};
-  while (!todo.empty()) {
-    auto [st, prefix] = todo.back();
-    todo.pop_back();
-    for (const CompoundEntry& e : st.entries()) {
-      if (e.kind == CompoundEntryKind::Storage) {
-        seen[prefix + e.name + QLatin1Char('/')];
-        todo.push_back({st.openStorage(e.name), prefix + e.name + QLatin1Char('/')});
-      } else {
-        seen[prefix + e.name] = st.openStream(e.name).readAll();
-      }
-    }
-  }
-  return seen;
 }
 
 // The child: continues the numbered commits from `first` on the file and reports each
@@ -142,7 +125,7 @@ TEST(CompoundFileCrash, KilledWriterLeavesTheLastFinishedCommit) {
     if (next == 0 && reported < 0 && !QFileInfo::exists(path)) continue;  // killed before the file existed
     CompoundFile f;
     ASSERT_TRUE(f.open(path)) << "round " << round << ": " << f.errorText().toStdString();
-    const Model onDisk = contents(f);
+    const Model onDisk = test::compoundContents(f);
     // The commit after the last reported one may have finished before the report.
     if (onDisk == modelAfter(reported)) {
       next = reported + 1;

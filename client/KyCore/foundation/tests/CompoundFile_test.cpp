@@ -7,6 +7,7 @@
 #include <random>
 
 #include "CfbTestFormat.h"
+#include "CompoundTestContents.h"
 #include "foundation/CompoundFile.h"
 
 using namespace ky;
@@ -86,7 +87,7 @@ TEST_F(CompoundFileTest, GrowingAndShrinkingAcrossTheCutOffKeepsTheBytes) {
 // before a commit the committed image still opens with the last committed model; after
 // it the on-disk structure keeps the format's rules (red-black trees, chains).
 TEST_F(CompoundFileTest, RandomChangesMatchAModelAndCommitsSwitchState) {
-  using Model = std::map<QString, QByteArray>;  // "a/b" path -> contents; storages end in "/"
+  using Model = test::CompoundContents;
   std::mt19937 rng(1234);
   CompoundFile f;
   ASSERT_TRUE(f.createInMemory());
@@ -111,23 +112,7 @@ TEST_F(CompoundFileTest, RandomChangesMatchAModelAndCommitsSwitchState) {
       model[acc];
     }
   };
-  auto check = [&](const CompoundFile& file, const Model& m) {
-    Model seen;
-    std::vector<std::pair<CompoundStorage, QString>> todo{{file.root(), QString()}};
-    while (!todo.empty()) {
-      auto [st, prefix] = todo.back();
-      todo.pop_back();
-      for (const CompoundEntry& e : st.entries()) {
-        if (e.kind == CompoundEntryKind::Storage) {
-          seen[prefix + e.name + QLatin1Char('/')];
-          todo.push_back({st.openStorage(e.name), prefix + e.name + QLatin1Char('/')});
-        } else {
-          seen[prefix + e.name] = st.openStream(e.name).readAll();
-        }
-      }
-    }
-    return seen == m;
-  };
+  auto check = [&](const CompoundFile& file, const Model& m) { return test::compoundContents(file) == m; };
   for (int step = 0; step < 600; ++step) {
     const QString folder = folders[int(rng() % folders.size())];
     CompoundStorage st = storageOf(folder);

@@ -14,18 +14,11 @@
 #include "foundation/DatText.h"
 
 using namespace ky;
+using ky::test::emptyRecord;
 using ky::test::TestRecord;
+using ky::test::written;
 
 namespace {
-
-std::shared_ptr<TestRecord> emptyRecord() { return TestRecord::create(nullptr, nullptr, QStringLiteral("1")); }
-
-QString written(IDatField& f) {
-  CUtlXMLWriter w;
-  w.init(0);
-  f.WriteXML(w);
-  return w.contents();
-}
 
 // Reads a field from a record element given as text.
 bool readFrom(IDatField& f, const char* recordXml, bool* isValid) {

@@ -15,18 +15,11 @@
 
 using namespace ky;
 using ky::test::TestLibrary;
+using ky::test::emptyRecord;
 using ky::test::TestRecord;
+using ky::test::written;
 
 namespace {
-
-std::shared_ptr<TestRecord> emptyRecord() { return TestRecord::create(nullptr, nullptr, QStringLiteral("1")); }
-
-QString written(IDatField& f) {
-  CUtlXMLWriter w;
-  w.init(0);
-  f.WriteXML(w);
-  return w.contents();
-}
 
 bool readBack(IDatField& f, const QString& recordXml, bool* isValid) {
   pugi::xml_document doc;

@@ -1,5 +1,7 @@
 #include "DatTestRecords.h"
 
+#include "foundation/CUtlXMLWriter.h"
+
 namespace ky::test {
 
 std::shared_ptr<TestRecord> TestRecord::create(const Layout& layout, IDatItem* parent, const QString& key,
@@ -60,6 +62,15 @@ void TestList::RaiseModified(KyObject* child, bool) {
   if (auto* f = dynamic_cast<IDatField*>(child)) modified << f->key();
   else if (auto* r = dynamic_cast<IDatItem*>(child)) modified << r->key();
   if (IDatItem* p = Parent()) p->RaiseModified(this, false);
+}
+
+std::shared_ptr<TestRecord> emptyRecord() { return TestRecord::create(nullptr, nullptr, QStringLiteral("1")); }
+
+QString written(IDatField& f) {
+  CUtlXMLWriter w;
+  w.init(0);
+  f.WriteXML(w);
+  return w.contents();
 }
 
 }  // namespace ky::test

@@ -109,4 +109,9 @@ class TestLibrary : public IImageLookup {
   QStringList names;
 };
 
+// A record without fields (key "1"), for fields bound to it one at a time.
+std::shared_ptr<TestRecord> emptyRecord();
+// The XML element a field writes on its own.
+QString written(IDatField& f);
+
 }  // namespace ky::test
