@@ -40,7 +40,8 @@ void put64(char* p, quint64 v) {
   put32(p + 4, quint32(v >> 32));
 }
 
-quint64 ceilDiv(quint64 a, quint64 b) { return (a + b - 1) / b; }
+// Without overflow: a version 4 file may hold any 64-bit size.
+quint64 ceilDiv(quint64 a, quint64 b) { return a / b + (a % b != 0 ? 1 : 0); }
 
 }  // namespace
 

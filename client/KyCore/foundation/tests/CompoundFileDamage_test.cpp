@@ -89,6 +89,41 @@ TEST(CompoundFileDamage, EachKindOfDamageIsReported) {
   }
 }
 
+// Version 4 keeps sizes in 64 bits: a size near the top of that range names more
+// sectors than any chain can hold, so the file is refused rather than opened with a
+// stream or mini stream that no write can reach.
+TEST(CompoundFileDamage, HugeVersion4SizesAreRefused) {
+  const QByteArray good = test::writeV4File({{QStringLiteral("a"), test::countingBytes(100)},
+                                             {QStringLiteral("big"), test::countingBytes(5000)}});
+  {
+    CompoundFile f;
+    ASSERT_TRUE(f.openFromMemory(good)) << f.errorText().toStdString();
+  }
+  const qsizetype dir = 2 * 4096;  // the directory is sector 1, after the 4096-byte header
+  auto put64 = [](QByteArray& b, qsizetype at, quint64 v) {
+    put32(b, at, quint32(v));
+    put32(b, at + 4, quint32(v >> 32));
+  };
+  struct Case {
+    const char* what;
+    int entry;
+    quint64 size;
+  } cases[] = {
+      {"mini stream of the largest size", 0, ~0ull},
+      {"mini stream a little below it", 0, ~0ull - 4000},
+      {"stream of the largest size", 2, ~0ull},
+      {"stream of 2^63 bytes", 2, 1ull << 63},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray bad = good;
+    put64(bad, dir + 128 * c.entry + 120, c.size);
+    CompoundFile f;
+    EXPECT_FALSE(f.openFromMemory(bad));
+    EXPECT_EQ(f.error(), CompoundError::Damaged);
+  }
+}
+
 // Cuts of the file and single-byte changes in its header and directory either are
 // refused or opens into a file whose streams read within their sizes.
 TEST(CompoundFileDamage, CutsAndFlippedBytesNeverBreakTheReader) {
