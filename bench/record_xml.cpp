@@ -18,6 +18,7 @@
 #include "foundation/CDatItemList.h"
 #include "foundation/CUtlXMLWriter.h"
 #include "foundation/DatItemForwarder.h"
+#include "foundation/DatText.h"
 
 using namespace ky;
 
@@ -156,13 +157,13 @@ int main(int argc, char** argv) {
     t.restart();
     {
       pugi::xml_document doc;
-      if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()))) return 2;
+      if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions)) return 2;
       bareMs = std::min(bareMs, ms(t));
     }
     t.restart();
     {
       pugi::xml_document doc;
-      if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()))) return 2;
+      if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions)) return 2;
       auto back = List::create();
       bool valid = true;
       back->ReadXML(doc.document_element(), valid, nullptr);
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
   double rawMs = 1e9;
   for (int round = 0; round < 3; ++round) {
     pugi::xml_document doc;
-    if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()))) return 2;
+    if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions)) return 2;
     t.restart();
     auto shell = List::create();
     std::vector<DatItemRef> made;

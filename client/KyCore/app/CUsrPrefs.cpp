@@ -10,6 +10,7 @@
 #include "foundation/CDatFieldString.h"
 #include "foundation/CDatItem.h"
 #include "foundation/CUtlXMLWriter.h"
+#include "foundation/DatText.h"
 #include "foundation/DebugSink.h"
 #include "foundation/NetUtilities.h"
 #include "foundation/SecretProtector.h"
@@ -183,7 +184,7 @@ bool CUsrPrefs::Load() {
   pugi::xml_document doc;
   const QByteArray utf8 = text.toUtf8();
   const pugi::xml_parse_result parsed =
-      doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+      doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions, pugi::encoding_utf8);
   const pugi::xml_node root = doc.document_element();
   if (!parsed || QLatin1String(root.name()) != QLatin1String("UsrPrefs")) {
     m_file.markDamaged(QStringLiteral("its contents are not a preferences record"));

@@ -6,6 +6,7 @@
 #include "foundation/CDatFieldString.h"
 #include "foundation/CDatItem.h"
 #include "foundation/CUtlXMLWriter.h"
+#include "foundation/DatText.h"
 #include "foundation/DebugSink.h"
 
 namespace ky {
@@ -88,7 +89,7 @@ bool CUsrSettings::Load() {
     pugi::xml_document doc;
     const QByteArray utf8 = contents.toUtf8();
     const bool parsed =
-        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions, pugi::encoding_utf8);
     const pugi::xml_node root = doc.document_element();
     if (parsed && QLatin1String(root.name()) == QLatin1String("UsrSets")) {
       bool valid = true;

@@ -7,6 +7,7 @@
 #include "foundation/CSplitWriter.h"
 #include "foundation/CSysStorageOLE.h"
 #include "foundation/CUtlXMLWriter.h"
+#include "foundation/DatText.h"
 #include "foundation/DebugSink.h"
 #include "foundation/DictionaryObject.h"
 #include "foundation/IAllocItem.h"
@@ -50,7 +51,7 @@ bool CDatBatchItemList::ReadXML(const pugi::xml_node&, bool& isValidIn, KyObject
     if (text.isEmpty()) continue;
     pugi::xml_document doc;
     const QByteArray utf8 = text.toUtf8();
-    if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), pugi::parse_default,
+    if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions,
                          pugi::encoding_utf8) ||
         !doc.document_element()) {
       kyErr(QStringLiteral("CDatBatchItemList: item stream '%1.xml' of '%2' is not well-formed XML")

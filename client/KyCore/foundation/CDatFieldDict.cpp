@@ -133,7 +133,7 @@ bool CDatFieldDict::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   d.RemoveAll();
   for (pugi::xml_node entry = el.child(entryTagUtf8().constData()); entry;
        entry = entry.next_sibling(entryTagUtf8().constData())) {
-    const QString k = QString::fromUtf8(entry.attribute("key").value());
+    const QString k = dattext::attributeText(entry.attribute("key"));
     if (d.Exists(k)) continue;  // the first of a repeated key stays
     QString value = dattext::normalizeLineEnds(dattext::elementText(entry));
     if (k == kSecretKey && SecretProtector::isProtected(value)) {

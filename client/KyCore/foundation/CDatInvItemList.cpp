@@ -5,6 +5,7 @@
 #include "foundation/CSplitWriter.h"
 #include "foundation/CUtlXMLWriter.h"
 #include "foundation/DebugSink.h"
+#include "foundation/DatText.h"
 #include "foundation/DictionaryObject.h"
 #include "foundation/IAppHost.h"
 #include "foundation/IDatListOwner.h"
@@ -30,7 +31,7 @@ bool CDatInvItemList::ReadXML(const pugi::xml_node& node, bool&, KyObject* other
     for (const pugi::xml_node& v : node.child("Folders").children("value")) {
       bool okNumber = false;
       const qint32 number = QString::fromUtf8(v.text().get()).trimmed().toInt(&okNumber);
-      folders->dict.setItem(QString::fromUtf8(v.attribute("key").value()), okNumber ? number : 0);
+      folders->dict.setItem(dattext::attributeText(v.attribute("key")), okNumber ? number : 0);
     }
   }
   return true;

@@ -2,6 +2,7 @@
 
 #include "foundation/CUtlXMLWriter.h"
 #include "foundation/DatFieldCursor.h"
+#include "foundation/DatText.h"
 #include "foundation/DebugSink.h"
 #include "foundation/IAppHost.h"
 
@@ -64,7 +65,7 @@ void CDatItem::WriteXML(CUtlXMLWriter& xmlWriter, KyObject*) {
 
 bool CDatItem::ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject*) {
   if (!node || !DatFieldCursor::sameName(node.name(), m_tag)) return false;
-  if (m_key.isEmpty()) m_key = QString::fromUtf8(node.attribute("key").value());
+  if (m_key.isEmpty()) m_key = dattext::attributeText(node.attribute("key"));
   bool ok = true;
   const DatFieldCursor cursor(node);
   for (const DatFieldRef& f : m_fields) ok = f->ReadXML(node, isValidIn) && ok;

@@ -10,6 +10,7 @@
 #include "foundation/CSplitWriter.h"
 #include "foundation/CSysStorageOLE.h"
 #include "foundation/CUtlXMLWriter.h"
+#include "foundation/DatText.h"
 #include "foundation/DebugSink.h"
 #include "foundation/DictionaryObject.h"
 #include "foundation/IItemIterator.h"
@@ -32,7 +33,7 @@ QString streamOf(qint32 t) { return QString::number(t) + QStringLiteral(".xml");
 bool parseItem(const QString& text, pugi::xml_document& doc, const QString& what) {
   const QByteArray utf8 = text.toUtf8();
   const pugi::xml_parse_result r = doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
-                                                   pugi::parse_default, pugi::encoding_utf8);
+                                                   dattext::kRecordParseOptions, pugi::encoding_utf8);
   if (r && doc.document_element()) return true;
   kyErr(QStringLiteral("CItemAllocator: %1 is not well-formed XML: %2").arg(what, QString::fromUtf8(r.description())));
   return false;

@@ -133,6 +133,28 @@ char16_t* escapeTo(char16_t* p, QStringView s) {
 
 }  // namespace
 
+QString CUtlXMLWriter::storableText(QStringView text) {
+  // Only the characters escaping drops are left out; escaping itself is the writer's.
+  auto kept = [](char16_t ch) { return ch >= 0x20 ? ch < 0xD800 || (ch >= 0xE000 && ch < 0xFFFE) : kLowTable[ch] != kDrop; };
+  const char16_t* c = text.utf16();
+  const char16_t* const end = c + text.size();
+  while (c < end && kept(*c)) ++c;
+  if (c == end) return text.toString();
+  QString out;
+  out.reserve(text.size());
+  out.append(QStringView(text.utf16(), c));
+  while (c < end) {
+    const char16_t ch = *c++;
+    if (kept(ch)) {
+      out.append(QChar(ch));
+    } else if (ch >= 0xD800 && ch < 0xDC00 && c < end && *c >= 0xDC00 && *c < 0xE000) {
+      out.append(QChar(ch));
+      out.append(QChar(*c++));
+    }
+  }
+  return out;
+}
+
 CUtlXMLWriter::CUtlXMLWriter() { init(0); }
 
 CUtlXMLWriter::~CUtlXMLWriter() { ObjectCleanup(); }

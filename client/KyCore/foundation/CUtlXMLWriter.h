@@ -50,6 +50,11 @@ class CUtlXMLWriter : public KyObject {
   ~CUtlXMLWriter() override;
   static std::shared_ptr<CUtlXMLWriter> create() { return std::make_shared<CUtlXMLWriter>(); }
 
+  // The text as a value or attribute of the writer would store it, before escaping:
+  // without the characters that XML 1.0 cannot hold. Readers use it for the names
+  // they match on (keys), so that a name means the same before and after a save.
+  static QString storableText(QStringView text);
+
   QString typeName() const override { return QStringLiteral("CUtlXMLWriter"); }
 
   // Discards everything and makes buffers 0 .. itemsNo (a negative itemsNo

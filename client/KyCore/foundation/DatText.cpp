@@ -1,5 +1,6 @@
 #include "foundation/DatText.h"
 
+#include "foundation/CUtlXMLWriter.h"
 #include "foundation/DatFieldCursor.h"
 
 #include <QDate>
@@ -369,6 +370,10 @@ bool isAscii(const char* text, size_t len) {
   return any < 0x80;
 }
 }  // namespace
+
+QString attributeText(const pugi::xml_attribute& attribute) {
+  return CUtlXMLWriter::storableText(QString::fromUtf8(attribute.value()));
+}
 
 QString elementText(const pugi::xml_node& element) {
   size_t len = 0;

@@ -47,6 +47,14 @@ Money roundMoney(Money m, int decimals);
 // a fraction is rounded half to even. False when it is no number or leaves 32 bits.
 bool parseWhole(const QString& text, qint32* out);
 
+// How the record readers parse XML: as pugixml's default, except that a value of only
+// blanks (a description of two spaces) is kept when it is its element's whole content.
+inline constexpr unsigned int kRecordParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+// The text of an attribute without the characters the record writer cannot store
+// (CUtlXMLWriter::storableText): for keys, which must name the same thing after a save.
+QString attributeText(const pugi::xml_attribute& attribute);
+
 // The character data of an element as the record writer wrote it: the text with
 // the indentation of an indented document removed (depth + 1 tabs before the
 // value and depth tabs after it, depth counted from the document's top element).

@@ -316,6 +316,12 @@ TEST(CUtlXMLWriter, ControlCharactersNeverMakeTheDocumentIllFormed) {
   EXPECT_EQ(QString::fromUtf8(root.child("Empty").attribute("v").value()), kept);
   // The field's text is the indentation, the value and the indentation before the closing tag.
   EXPECT_EQ(QString::fromUtf8(root.child("Field").text().get()), QStringLiteral("\t\t") + kept + QStringLiteral("\t"));
+
+  // Readers learn from storableText what a value will be after a save.
+  EXPECT_EQ(CUtlXMLWriter::storableText(all), kept);
+  EXPECT_EQ(CUtlXMLWriter::storableText(QStringLiteral("lone ") + QChar(0xD83D) + QStringLiteral("x") + QChar(0xD83D)),
+            QStringLiteral("lone x"));
+  EXPECT_EQ(CUtlXMLWriter::storableText(QStringLiteral("plain")), QStringLiteral("plain"));
 }
 
 TEST(CUtlXMLWriter, CarriesOneObjectAndCountsItself) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <functional>
 #include <pugixml.hpp>
 
 #include "DatTestRecords.h"
@@ -23,7 +24,7 @@ namespace {
 // Reads a field from a record element given as text.
 bool readFrom(IDatField& f, const char* recordXml, bool* isValid) {
   pugi::xml_document doc;
-  EXPECT_TRUE(doc.load_string(recordXml));
+  EXPECT_TRUE(doc.load_string(recordXml, dattext::kRecordParseOptions));
   *isValid = true;
   return f.ReadXML(doc.document_element(), *isValid);
 }
@@ -366,4 +367,43 @@ TEST(DatField, UnreadableStoredDateKeepsTheValueAndIsReported) {
   EXPECT_EQ(f->ValueText(), QStringLiteral("2010-05-06T07:08:09"));
   EXPECT_EQ(rec->invalid, QStringList{"Start date is not a valid date."});
   EXPECT_TRUE(root.logLines().join('\n').contains("unreadable date '32/13/2010'"));
+}
+
+// A value of only blanks is a text's whole value and the other kinds' empty value.
+TEST(DatField, BlankValuesReadAsTextOrAsEmpty) {
+  ky::test::TestRoot root;
+  auto rec = emptyRecord();
+  auto text = CDatFieldString::create();
+  text->init(rec.get(), "Note", "Note");
+  for (const QString& blank : {QStringLiteral("  "), QStringLiteral("\t"), QStringLiteral("\r\n")}) {
+    SCOPED_TRACE(blank.toStdString());
+    text->ValidateAndSet(blank);
+    const QString xml = QStringLiteral("<Rec>") + written(*text) + QStringLiteral("</Rec>");
+    text->SetRawValue(QStringLiteral("other"));
+    bool valid = true;
+    EXPECT_TRUE(readFrom(*text, xml.toUtf8().constData(), &valid));
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(text->text(), blank);
+  }
+
+  // Each kind read from an empty element and from blanks, in two fields made alike.
+  using Make = std::function<std::shared_ptr<IDatField>()>;
+  const std::pair<const char*, Make> kinds[] = {
+      {"Qty", [&] { auto f = CDatFieldLong::create(); f->init(rec.get(), "Qty", "Quantity", 3); return f; }},
+      {"Start", [&] { auto f = CDatFieldDate::create(); f->init(rec.get(), "Start", "Start date"); f->SetRawValue(dateOf(2010, 5, 6)); return f; }},
+      {"Gift", [&] { auto f = CDatFieldBoolean::create(); f->init(rec.get(), "Gift", "Gift", true); return f; }},
+      {"Reserve", [&] { auto f = CDatFieldCurrency::create(); f->init(rec.get(), "Reserve", "Reserve", Money{30000}, 0, QString(), true); return f; }},
+  };
+  for (const auto& [tag, make] : kinds) {
+    SCOPED_TRACE(tag);
+    const QByteArray emptyXml = QByteArray("<Rec><") + tag + "></" + tag + "></Rec>";
+    const QByteArray blankXml = QByteArray("<Rec><") + tag + ">  \t </" + tag + "></Rec>";
+    auto empty = make();
+    auto blank = make();
+    bool emptyValid = true;
+    bool blankValid = true;
+    EXPECT_EQ(readFrom(*blank, blankXml.constData(), &blankValid), readFrom(*empty, emptyXml.constData(), &emptyValid));
+    EXPECT_EQ(blankValid, emptyValid);
+    EXPECT_EQ(blank->ValueText(), empty->ValueText());
+  }
 }

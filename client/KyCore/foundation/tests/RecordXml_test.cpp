@@ -20,12 +20,14 @@
 #include "foundation/CDatFieldLong.h"
 #include "foundation/CDatFieldSiteInfo.h"
 #include "foundation/CDatFieldString.h"
-#include "foundation/CUtlXMLWriter.h"
 #include "foundation/DatSecrets.h"
+#include "foundation/DatText.h"
 #include "foundation/SecretProtector.h"
 
 using namespace ky;
 using ky::test::fieldOf;
+using ky::test::everyKindItemLayout;
+using ky::test::everyKindListLayout;
 using ky::test::TestList;
 using ky::test::TestRecord;
 
@@ -34,27 +36,6 @@ namespace {
 const char kGolden[] = JDPRO_SOURCE_DIR "/client/KyCore/foundation/tests/data/record_list.xml";
 const char kPassword[] = "Pa55&word<\"x\">";
 const char kSecurityKey[] = "yahoo-key-0042";
-
-void itemLayout(IDatItem& r) {
-  CDatFieldString::create()->init(&r, "Title", "Title", "", 80);
-  CDatFieldString::create()->init(&r, "Description", "Description");
-  CDatFieldLong::create()->init(&r, "Quantity", "Quantity", 1);
-  CDatFieldDate::create()->init(&r, "StartDate", "Start date");
-  CDatFieldDate::create()->init(&r, "EndDate", "End date");
-  CDatFieldBoolean::create()->init(&r, "Gift", "Gift", false);
-  CDatFieldCurrency::create()->init(&r, "Price", "Price", Money{}, 0, QString(), false);
-  CDatFieldCurrency::create()->init(&r, "Reserve", "Reserve", Money{}, 0, QString(), true);
-  CDatFieldCurrency::create()->init(&r, "Rate", "Rate", Money{}, 0, QString(), false, false, false, true);
-  CDatFieldLong::create()->init(&r, "Computed", "Computed", 0, 0, QString(), false, true);
-  CDatFieldDict::create()->init(&r, "SiteOptions", "Site options");
-  CDatFieldImgSet::create()->init(&r, "Images", "Pictures", nullptr, QString(), QString(), true);
-  CDatFieldGlintSet::create()->init(&r, "Glints", "Glintline pictures");
-}
-
-void listLayout(IDatItem& r) {
-  CDatFieldString::create()->init(&r, "Name", "Name", "");
-  CDatFieldSiteInfo::create()->init(&r, "SiteInfo", "Site accounts");
-}
 
 void fillItem(TestRecord& r, int n) {
   fieldOf<CDatFieldString>(r, "Title").ValidateAndSet(QStringLiteral("Caf\u00e9 \u20ac%1 <b> & \"q\"").arg(n));
@@ -74,7 +55,7 @@ void fillItem(TestRecord& r, int n) {
 }
 
 std::shared_ptr<TestList> buildList() {
-  auto top = TestList::create(listLayout, itemLayout, nullptr, "top");
+  auto top = TestList::create(everyKindListLayout, everyKindItemLayout, nullptr, "top");
   fieldOf<CDatFieldString>(*top, "Name").ValidateAndSet("Top list");
   fieldOf<CDatFieldSiteInfo>(*top, "SiteInfo").AddSiteInfo(3, "yuser", kPassword, "y@example.com", false);
   fieldOf<CDatFieldSiteInfo>(*top, "SiteInfo").AddSiteInfo(1, "euser", kPassword, "e@example.com", true);
@@ -85,14 +66,6 @@ std::shared_ptr<TestList> buildList() {
   fillItem(*nested->addRecord("22"), 22);
   fillItem(*top->addRecord("3"), 3);
   return top;
-}
-
-QString written(IDatItem& r) {
-  CUtlXMLWriter w;
-  w.init(0);
-  w.setPretty(true);
-  r.WriteXML(w);
-  return w.contents();
 }
 
 QString masked(QString xml) {
@@ -109,17 +82,17 @@ TEST(RecordXml, RoundTripIsStableAndMatchesTheGoldenFile) {
   setDatSecretProtector(&protector);
 
   auto list = buildList();
-  const QString first = written(*list);
+  const QString first = ky::test::indented(*list);
 
   pugi::xml_document doc;
   const QByteArray utf8 = first.toUtf8();
-  ASSERT_TRUE(doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size())));
-  auto back = TestList::create(listLayout, itemLayout);
+  ASSERT_TRUE(doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions));
+  auto back = TestList::create(everyKindListLayout, everyKindItemLayout);
   bool valid = true;
   EXPECT_TRUE(back->ReadXML(doc.document_element(), valid));
   EXPECT_TRUE(valid);
   EXPECT_EQ(back->added, (QStringList{"1", "L2", "3"}));
-  const QString second = written(*back);
+  const QString second = ky::test::indented(*back);
   EXPECT_EQ(second, first);
 
   // The secrets are stored protected and read back whole.
@@ -174,4 +147,34 @@ TEST(RecordXml, RoundTripUnderGermanLocale) {
   EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
   EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
   EXPECT_TRUE(out.contains("[  SKIPPED ] 1 test")) << out.toStdString();
+}
+
+// Keys hold only what a save can store: a key with a control character in it names the
+// same entry before and after a save, so the seller's security key under such a key is
+// protected when written, and two records whose keys differ only there are reported as
+// a repeated key when read, not split by the first save and merged by the next load.
+TEST(RecordXml, KeysAreReadAsASaveWouldStoreThem) {
+  ky::test::TestRoot root;
+  QTemporaryDir keyDir;
+  SecretProtector protector(keyDir.filePath("key"));
+  setDatSecretProtector(&protector);
+  const char xml[] =
+      "<Top key=\"top\"><Name>n</Name>"
+      "<Rec key=\"7\"><SiteOptions><value key=\"yahoo_secu\x01rity_key\">plain-key</value></SiteOptions></Rec>"
+      "<Rec key=\"7\x02\"><Title>second</Title></Rec>"
+      "</Top>";
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml, dattext::kRecordParseOptions));
+  auto list = TestList::create(everyKindListLayout, everyKindItemLayout);
+  bool valid = true;
+  list->ReadXML(doc.document_element(), valid);
+  EXPECT_EQ(list->added, QStringList{"7"});
+  auto item = list->data().child("7");
+  ASSERT_TRUE(item);
+  EXPECT_EQ(fieldOf<CDatFieldDict>(*item, "SiteOptions").Dict().item("yahoo_security_key").toString(),
+            QStringLiteral("plain-key"));
+  const QString out = ky::test::indented(*list);
+  EXPECT_FALSE(out.contains(QLatin1String("plain-key"))) << out.toStdString();
+  EXPECT_TRUE(root.logLines().join('\n').contains(QLatin1String("a second child record with key '7'")))
+      << root.logLines().join('\n').toStdString();
 }

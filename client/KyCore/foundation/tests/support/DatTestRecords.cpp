@@ -1,5 +1,14 @@
 #include "DatTestRecords.h"
 
+#include "foundation/CDatFieldBoolean.h"
+#include "foundation/CDatFieldCurrency.h"
+#include "foundation/CDatFieldDate.h"
+#include "foundation/CDatFieldDict.h"
+#include "foundation/CDatFieldGlintSet.h"
+#include "foundation/CDatFieldImgSet.h"
+#include "foundation/CDatFieldLong.h"
+#include "foundation/CDatFieldSiteInfo.h"
+#include "foundation/CDatFieldString.h"
 #include "foundation/CUtlXMLWriter.h"
 
 namespace ky::test {
@@ -71,6 +80,35 @@ QString written(IDatField& f) {
   w.init(0);
   f.WriteXML(w);
   return w.contents();
+}
+
+QString indented(IDatItem& r) {
+  CUtlXMLWriter w;
+  w.init(0);
+  w.setPretty(true);
+  r.WriteXML(w);
+  return w.contents();
+}
+
+void everyKindItemLayout(IDatItem& r) {
+  CDatFieldString::create()->init(&r, "Title", "Title", "", 80);
+  CDatFieldString::create()->init(&r, "Description", "Description");
+  CDatFieldLong::create()->init(&r, "Quantity", "Quantity", 1);
+  CDatFieldDate::create()->init(&r, "StartDate", "Start date");
+  CDatFieldDate::create()->init(&r, "EndDate", "End date");
+  CDatFieldBoolean::create()->init(&r, "Gift", "Gift", false);
+  CDatFieldCurrency::create()->init(&r, "Price", "Price", Money{}, 0, QString(), false);
+  CDatFieldCurrency::create()->init(&r, "Reserve", "Reserve", Money{}, 0, QString(), true);
+  CDatFieldCurrency::create()->init(&r, "Rate", "Rate", Money{}, 0, QString(), false, false, false, true);
+  CDatFieldLong::create()->init(&r, "Computed", "Computed", 0, 0, QString(), false, true);
+  CDatFieldDict::create()->init(&r, "SiteOptions", "Site options");
+  CDatFieldImgSet::create()->init(&r, "Images", "Pictures", nullptr, QString(), QString(), true);
+  CDatFieldGlintSet::create()->init(&r, "Glints", "Glintline pictures");
+}
+
+void everyKindListLayout(IDatItem& r) {
+  CDatFieldString::create()->init(&r, "Name", "Name", "");
+  CDatFieldSiteInfo::create()->init(&r, "SiteInfo", "Site accounts");
 }
 
 }  // namespace ky::test

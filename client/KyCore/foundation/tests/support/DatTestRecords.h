@@ -109,9 +109,17 @@ class TestLibrary : public IImageLookup {
   QStringList names;
 };
 
+// Layouts with a field of every kind: an item (texts, numbers, dates, a flag, amounts,
+// site options, picture and Glintline sets) and a list above items (a name and site
+// accounts with protected passwords).
+void everyKindItemLayout(IDatItem& r);
+void everyKindListLayout(IDatItem& r);
+
 // A record without fields (key "1"), for fields bound to it one at a time.
 std::shared_ptr<TestRecord> emptyRecord();
 // The XML element a field writes on its own.
 QString written(IDatField& f);
+// The XML of a record as the savers write it: indented with tabs.
+QString indented(IDatItem& r);
 
 }  // namespace ky::test
