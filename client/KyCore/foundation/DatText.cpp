@@ -364,10 +364,30 @@ const char* elementValue(const pugi::xml_node& element, size_t* length) {
   return text;
 }
 
-bool isAscii(const char* text, size_t len) {
+// Whether a value is plain ASCII, and whether it holds control characters that the
+// record writer cannot store (all below U+0020 but tab, line feed and carriage return).
+struct ValueScan {
+  bool ascii;
+  bool control;
+};
+ValueScan scanValue(const char* text, size_t len) {
+  // Two reductions the compiler turns into vector code; the exact look at the low
+  // characters is only for the values that have any (line ends, mostly).
   unsigned char any = 0;
-  for (size_t i = 0; i < len; ++i) any |= static_cast<unsigned char>(text[i]);
-  return any < 0x80;
+  unsigned char lowest = 0xFF;
+  for (size_t i = 0; i < len; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    any |= c;
+    lowest = std::min(lowest, c);
+  }
+  bool control = false;
+  if (lowest < 0x20) {
+    for (size_t i = 0; i < len && !control; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    }
+  }
+  return {any < 0x80, control};
 }
 }  // namespace
 
@@ -379,9 +399,11 @@ QString elementText(const pugi::xml_node& element) {
   size_t len = 0;
   const char* text = elementValue(element, &len);
   if (len == 0) return QString();
+  // A value is read as a save would store it again, so that it means the same after one.
   // Plain ASCII (nearly every stored value) is Latin-1 as well, which converts faster.
-  if (isAscii(text, len)) return QString::fromLatin1(text, static_cast<qsizetype>(len));
-  return QString::fromUtf8(text, static_cast<qsizetype>(len));
+  const ValueScan scan = scanValue(text, len);
+  if (scan.ascii && !scan.control) return QString::fromLatin1(text, static_cast<qsizetype>(len));
+  return CUtlXMLWriter::storableText(QString::fromUtf8(text, static_cast<qsizetype>(len)));
 }
 
 void elementTextInto(const pugi::xml_node& element, QString& buffer) {
@@ -391,8 +413,9 @@ void elementTextInto(const pugi::xml_node& element, QString& buffer) {
     buffer.resize(0);
     return;
   }
-  if (!isAscii(text, len)) {
-    buffer = QString::fromUtf8(text, static_cast<qsizetype>(len));
+  const ValueScan scan = scanValue(text, len);
+  if (!scan.ascii || scan.control) {
+    buffer = CUtlXMLWriter::storableText(QString::fromUtf8(text, static_cast<qsizetype>(len)));
     return;
   }
   buffer.resize(static_cast<qsizetype>(len));

@@ -57,7 +57,8 @@ QString attributeText(const pugi::xml_attribute& attribute);
 
 // The character data of an element as the record writer wrote it: the text with
 // the indentation of an indented document removed (depth + 1 tabs before the
-// value and depth tabs after it, depth counted from the document's top element).
+// value and depth tabs after it, depth counted from the document's top element),
+// without the characters the writer cannot store.
 QString elementText(const pugi::xml_node& element);
 // elementText into buffer, reusing its memory: for values that are read and then
 // converted, so that reading them builds no text.

@@ -149,18 +149,20 @@ TEST(RecordXml, RoundTripUnderGermanLocale) {
   EXPECT_TRUE(out.contains("[  SKIPPED ] 1 test")) << out.toStdString();
 }
 
-// Keys hold only what a save can store: a key with a control character in it names the
-// same entry before and after a save, so the seller's security key under such a key is
+// Texts and keys hold only what a save can store: a key with a control character in it
+// names the same entry before and after a save, so the seller's security key under such a key is
 // protected when written, and two records whose keys differ only there are reported as
 // a repeated key when read, not split by the first save and merged by the next load.
-TEST(RecordXml, KeysAreReadAsASaveWouldStoreThem) {
+TEST(RecordXml, TextsAndKeysAreReadAsASaveWouldStoreThem) {
   ky::test::TestRoot root;
   QTemporaryDir keyDir;
   SecretProtector protector(keyDir.filePath("key"));
   setDatSecretProtector(&protector);
   const char xml[] =
       "<Top key=\"top\"><Name>n</Name>"
-      "<Rec key=\"7\"><SiteOptions><value key=\"yahoo_secu\x01rity_key\">plain-key</value></SiteOptions></Rec>"
+      "<Rec key=\"7\"><Title>x\x01y</Title>"
+      "<SiteOptions><value key=\"yahoo_secu\x01rity_key\">plain-key</value></SiteOptions>"
+      "<Images><image>a\x04.jpg</image><image>a.jpg</image></Images></Rec>"
       "<Rec key=\"7\x02\"><Title>second</Title></Rec>"
       "</Top>";
   pugi::xml_document doc;
@@ -173,6 +175,8 @@ TEST(RecordXml, KeysAreReadAsASaveWouldStoreThem) {
   ASSERT_TRUE(item);
   EXPECT_EQ(fieldOf<CDatFieldDict>(*item, "SiteOptions").Dict().item("yahoo_security_key").toString(),
             QStringLiteral("plain-key"));
+  EXPECT_EQ(fieldOf<CDatFieldString>(*item, "Title").text(), QStringLiteral("xy"));
+  EXPECT_EQ(fieldOf<CDatFieldImgSet>(*item, "Images").names(), QStringList{"a.jpg"});
   const QString out = ky::test::indented(*list);
   EXPECT_FALSE(out.contains(QLatin1String("plain-key"))) << out.toStdString();
   EXPECT_TRUE(root.logLines().join('\n').contains(QLatin1String("a second child record with key '7'")))
