@@ -135,7 +135,9 @@ char16_t* escapeTo(char16_t* p, QStringView s) {
 
 QString CUtlXMLWriter::storableText(QStringView text) {
   // Only the characters escaping drops are left out; escaping itself is the writer's.
-  auto kept = [](char16_t ch) { return ch >= 0x20 ? ch < 0xD800 || (ch >= 0xE000 && ch < 0xFFFE) : kLowTable[ch] != kDrop; };
+  auto kept = [](char16_t ch) {
+    return ch >= 0x20 ? ch < 0xD800 || (ch >= 0xE000 && ch < 0xFFFE) : kLowTable[ch] != kDrop;
+  };
   const char16_t* c = text.utf16();
   const char16_t* const end = c + text.size();
   while (c < end && kept(*c)) ++c;

@@ -51,8 +51,8 @@ class CUtlXMLWriter : public KyObject {
   static std::shared_ptr<CUtlXMLWriter> create() { return std::make_shared<CUtlXMLWriter>(); }
 
   // The text as a value or attribute of the writer would store it, before escaping:
-  // without the characters that XML 1.0 cannot hold. Readers use it for the names
-  // they match on (keys), so that a name means the same before and after a save.
+  // without the characters that XML 1.0 cannot hold. The record readers give what
+  // they read in this form, so that a value means the same before and after a save.
   static QString storableText(QStringView text);
 
   QString typeName() const override { return QStringLiteral("CUtlXMLWriter"); }
