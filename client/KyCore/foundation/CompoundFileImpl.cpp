@@ -105,19 +105,17 @@ bool CompoundFileImpl::createOnFd(int fd, const QString& path) {
   m_path = path;
   m_readOnly = false;
   m_inMemory = false;
-  initEmpty(3);
-  m_open = true;
-  if (!commit()) {
-    close();
-    return false;
-  }
-  return true;
+  return startEmpty();
 }
 
 bool CompoundFileImpl::createMemory() {
   m_backing.attachMemory(QByteArray());
   m_inMemory = true;
   m_readOnly = false;
+  return startEmpty();
+}
+
+bool CompoundFileImpl::startEmpty() {
   initEmpty(3);
   m_open = true;
   if (!commit()) {

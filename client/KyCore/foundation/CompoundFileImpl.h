@@ -119,6 +119,8 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   bool loadTree();
   void checkTreeShape(quint32 storage);
   void initEmpty(int version);
+  // A new empty version 3 file on the attached backing, committed once (closed when that fails).
+  bool startEmpty();
 
   // Sector input and output.
   quint64 sectorOffset(quint32 s) const { return (quint64(s) + 1) << m_sectorShift; }
