@@ -7,8 +7,8 @@
 #include <pugixml.hpp>
 
 #include "DatTestRecords.h"
-#include "foundation/DatText.h"
 #include "foundation/DatSecrets.h"
+#include "foundation/DatText.h"
 #include "foundation/SecretProtector.h"
 
 using namespace ky;
