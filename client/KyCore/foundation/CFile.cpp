@@ -40,33 +40,20 @@ bool CFile::fail(int number, const QString& description, int systemError) const 
   return false;
 }
 
-int CFile::FileHandle() const {
-  if (m_fd < 0) {
-    fail(kErrNotOpen, QStringLiteral("There is no open file."));
-    return -1;
-  }
-  clearError();
-  return m_fd;
-}
-
-QString CFile::FileName() const {
-  if (m_fd < 0) {
-    fail(kErrNotOpen, QStringLiteral("There is no open file."));
-    return QString();
-  }
-  clearError();
-  return m_fileName;
-}
-
-bool CFile::AutoFlush() const {
+bool CFile::requireOpen() const {
   if (m_fd < 0) return fail(kErrNotOpen, QStringLiteral("There is no open file."));
   clearError();
-  return m_autoFlush;
+  return true;
 }
+
+int CFile::FileHandle() const { return requireOpen() ? m_fd : -1; }
+
+QString CFile::FileName() const { return requireOpen() ? m_fileName : QString(); }
+
+bool CFile::AutoFlush() const { return requireOpen() && m_autoFlush; }
 
 bool CFile::setAutoFlush(bool value) {
-  if (m_fd < 0) return fail(kErrNotOpen, QStringLiteral("There is no open file."));
-  clearError();
+  if (!requireOpen()) return false;
   m_autoFlush = value;
   return true;
 }
@@ -106,8 +93,7 @@ bool CFile::OpenFile(const QString& sFileName, Mode mode) {
 }
 
 bool CFile::CloseFile() {
-  if (m_fd < 0) return fail(kErrNotOpen, QStringLiteral("There is no open file."));
-  clearError();
+  if (!requireOpen()) return false;
   ::close(m_fd);
   m_fd = -1;
   m_fileName.clear();
@@ -133,8 +119,7 @@ void CFile::WriteBytes(const QByteArray& bytes) {
 }
 
 bool CFile::Flush() {
-  if (m_fd < 0) return fail(kErrNotOpen, QStringLiteral("There is no open file."));
-  clearError();
+  if (!requireOpen()) return false;
   ::fsync(m_fd);
   return true;
 }

@@ -88,6 +88,8 @@ class CFile : public KyObject {
 
  private:
   bool fail(int number, const QString& description, int systemError = 0) const;
+  // True with the error cleared while a file is open; else false with kErrNotOpen.
+  bool requireOpen() const;
   void clearError() const { m_error = Error{}; }
   // Reads up to count bytes at the position; the count read, or -1 on an error.
   qsizetype readUpTo(char* out, qsizetype count);
