@@ -3,7 +3,6 @@
 #include "foundation/CSysStorageOLE.h"
 #include "foundation/CompoundStorage.h"
 #include "foundation/DebugSink.h"
-#include "foundation/SysStreamRecord.h"
 
 namespace ky {
 namespace {
@@ -138,22 +137,14 @@ bool CSplitWriter::DoWrite(const QString& file, const QString& content, const QS
     }
     // The record is built first: a text too long for it leaves the old item as it is.
     QByteArray record;
-    QString error;
-    if (!SysStreamRecord::build(content, &record, &error)) {
-      kyErr(QStringLiteral("CSplitWriter.DoWrite: stream '%1/%2' is not written: %3").arg(fld, file, error));
-      return false;
-    }
+    if (!CSysStorageOLE::buildRecord(fld + QLatin1Char('/') + file, content, &record)) return false;
     CompoundStream stream = folder->createStream(file, true);
     if (!stream.isValid()) {
       kyErr(QStringLiteral("CSplitWriter.DoWrite: stream '%1/%2' could not be made: %3")
                 .arg(fld, file, folder->errorText()));
       return false;
     }
-    if (!stream.writeAll(record)) {
-      kyErr(QStringLiteral("CSplitWriter.DoWrite: stream '%1/%2' could not be written: %3")
-                .arg(fld, file, stream.errorText()));
-      return false;
-    }
+    if (!CSysStorageOLE::putRecord(stream, record)) return false;
     if (!folder->commit()) {
       kyErr(QStringLiteral("CSplitWriter.DoWrite: commit of '%1' failed: %2").arg(m_path, folder->errorText()));
       return false;

@@ -187,18 +187,22 @@ bool CSysStorageOLE::INTRaiseRefresh() {
   return true;
 }
 
+bool CSysStorageOLE::buildRecord(const QString& name, const QString& text, QByteArray* record) {
+  QString error;
+  if (SysStreamRecord::build(text, record, &error)) return true;
+  kyErr(QStringLiteral("Stream '%1' is not written: %2").arg(name, error));
+  return false;
+}
+
+bool CSysStorageOLE::putRecord(const CompoundStream& stream, const QByteArray& record) {
+  if (stream.writeAll(record)) return true;
+  kyErr(QStringLiteral("Stream '%1' could not be written: %2").arg(stream.name(), stream.errorText()));
+  return false;
+}
+
 bool CSysStorageOLE::writeRecord(const CompoundStream& stream, const QString& text) {
   QByteArray record;
-  QString error;
-  if (!SysStreamRecord::build(text, &record, &error)) {
-    kyErr(QStringLiteral("Stream '%1' is not written: %2").arg(stream.name(), error));
-    return false;
-  }
-  if (!stream.writeAll(record)) {
-    kyErr(QStringLiteral("Stream '%1' could not be written: %2").arg(stream.name(), stream.errorText()));
-    return false;
-  }
-  return true;
+  return buildRecord(stream.name(), text, &record) && putRecord(stream, record);
 }
 
 bool CSysStorageOLE::readRecord(const CompoundStream& stream, QString* text) {
@@ -230,19 +234,10 @@ bool CSysStorageOLE::INTWriteData(const ObjectRef& stream, const QString& text) 
 ObjectRef CSysStorageOLE::INTWriteDataNew(const QString& key, const QString& text) {
   // An over-long text is refused before an empty element is left behind.
   QByteArray record;
-  QString error;
-  if (!SysStreamRecord::build(text, &record, &error)) {
-    kyErr(QStringLiteral("Stream '%1' is not written: %2").arg(key, error));
-    return nullptr;
-  }
+  if (!buildRecord(key, text, &record)) return nullptr;
   ObjectRef stream = INTOLEStream(key, nullptr);
   const CompoundStream* s = streamOf(stream);
-  if (!s) return nullptr;
-  if (!s->writeAll(record)) {
-    kyErr(QStringLiteral("Stream '%1' could not be written: %2").arg(key, s->errorText()));
-    return nullptr;
-  }
-  return stream;
+  return s && putRecord(*s, record) ? stream : nullptr;
 }
 
 ObjectRef CSysStorageOLE::INTOLEStream(const QString& key, const ObjectRef& stream) {

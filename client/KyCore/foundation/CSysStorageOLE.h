@@ -74,8 +74,12 @@ class CSysStorageOLE : public QObject, public ISysStorage, public ISysStorageINT
   ObjectRef INTGetStreamObject(const ObjectRef& folder, const QString& name) override;
   ObjectRef INTMkDir(const ObjectRef&, const QString&) override { return nullptr; }
 
-  // The record routines on a stream of the file.
+  // The record routines on a stream of the file. A caller that must not touch the
+  // stream when the text is refused builds the record first (buildRecord, which logs
+  // the refusal under name), then puts it into the stream.
   static bool writeRecord(const CompoundStream& stream, const QString& text);
+  static bool buildRecord(const QString& name, const QString& text, QByteArray* record);
+  static bool putRecord(const CompoundStream& stream, const QByteArray& record);
   static bool readRecord(const CompoundStream& stream, QString* text);
 
   // The name under which a damaged file at path is put aside: the first free one of
