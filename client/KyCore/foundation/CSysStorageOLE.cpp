@@ -92,27 +92,30 @@ bool CSysStorageOLE::initMemory(const QString& key) {
   return startBase(key, QString());
 }
 
+bool CSysStorageOLE::createFile(const QString& path) {
+  m_file = std::make_unique<CompoundFile>();
+  if (!m_file->create(path)) {
+    kyErr(QStringLiteral("CSysStorageOLE.init: file '%1' could not be created: %2").arg(path, m_file->errorText()));
+    m_file.reset();
+    return false;
+  }
+  m_root = m_file->root();
+  return true;
+}
+
 bool CSysStorageOLE::init(const QString& key, const QString& path) {
   // An earlier file of this object is committed and let go first.
   m_base = ObjectDelete(m_base);
   closeFile(true);
   m_memory = false;
-  m_file = std::make_unique<CompoundFile>();
 
-  if (!QFileInfo::exists(path)) {
-    if (!m_file->create(path)) {
-      kyErr(QStringLiteral("CSysStorageOLE.init: file '%1' could not be created: %2").arg(path, m_file->errorText()));
-      m_file.reset();
-      return false;
-    }
-    m_root = m_file->root();
-    return startBase(key, path);
-  }
+  if (!QFileInfo::exists(path)) return createFile(path) && startBase(key, path);
 
   if (!(QFile::permissions(path) & QFileDevice::WriteOwner)) {
     kyLog(QStringLiteral("File '") + path + QStringLiteral("' was read-only !!!!!"));
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
   }
+  m_file = std::make_unique<CompoundFile>();
   if (m_file->open(path)) {
     m_root = m_file->root();
     return startBase(key, path);
@@ -136,13 +139,7 @@ bool CSysStorageOLE::init(const QString& key, const QString& path) {
       return false;
     }
     kyLog(QStringLiteral("CSysStorageOLE.init: damaged file '%1' moved to '%2'").arg(path, aside));
-    m_file = std::make_unique<CompoundFile>();
-    if (!m_file->create(path)) {
-      kyErr(QStringLiteral("CSysStorageOLE.init: file '%1' could not be created: %2").arg(path, m_file->errorText()));
-      m_file.reset();
-      return false;
-    }
-    m_root = m_file->root();
+    if (!createFile(path)) return false;
   } else {
     appHost().QuitProgram(QStringLiteral("Fatal error."));
   }

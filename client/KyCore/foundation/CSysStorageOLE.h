@@ -91,6 +91,8 @@ class CSysStorageOLE : public QObject, public ISysStorage, public ISysStorageINT
 
  private:
   void closeFile(bool commit);
+  // A new, empty compound file at path as the open file (false, logged, when it cannot be made).
+  bool createFile(const QString& path);
   bool startBase(const QString& key, const QString& path);
   void recurse(const CompoundStorage& storage, const QString& folderPath, int depth);
 
