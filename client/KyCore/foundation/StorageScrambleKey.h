@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <string>
 
 namespace ky {
 
@@ -14,6 +15,7 @@ class StorageScrambleKey {
   static constexpr int kLength = 12;
   // The value used when the installation sets none.
   static constexpr const char* kDefault = "JdProKyStore";
+  static_assert(std::char_traits<char>::length(kDefault) == kLength);
 
   // The key in force.
   static QByteArray value();

@@ -8,21 +8,17 @@
 namespace ky {
 namespace {
 
-void xorWithKey(char* p, qsizetype size, const QByteArray& key) {
-  const qsizetype n = key.size();
-  if (n == 0 || size <= 0) return;
-  constexpr qsizetype kMaxBlockKey = 64;
-  if (n > kMaxBlockKey) {
-    for (qsizetype i = 0, k = 0; i < size; ++i) {
-      p[i] = static_cast<char>(p[i] ^ key[k]);
-      if (++k == n) k = 0;
-    }
-    return;
-  }
+// XORs the bytes with the key in force, which is always StorageScrambleKey::kLength
+// letters (the setting refuses anything else).
+void xorWithKey(char* p, qsizetype size) {
+  const QByteArray key = StorageScrambleKey::value();
+  constexpr qsizetype n = StorageScrambleKey::kLength;
+  Q_ASSERT(key.size() == n);
+  if (size <= 0) return;
   // The key repeated 16 times: a block that is a whole number of keys and of 16-byte
   // steps, so the loop below runs in wide steps.
-  char block[16 * kMaxBlockKey];
-  const qsizetype len = 16 * n;
+  constexpr qsizetype len = 16 * n;
+  char block[len];
   for (qsizetype j = 0; j < len; ++j) block[j] = key[j % n];
   qsizetype i = 0;
   for (; i + len <= size; i += len)
@@ -31,7 +27,7 @@ void xorWithKey(char* p, qsizetype size, const QByteArray& key) {
 }
 
 // Appends the scrambled single-byte form of text and the closing "=" to out.
-void appendBody(QByteArray& out, const QString& text, const QByteArray& key) {
+void appendBody(QByteArray& out, const QString& text) {
   const qsizetype start = out.size();
   const qsizetype size = text.size();
   // Plain ASCII, by far the most common text, is its own single-byte form.
@@ -45,29 +41,23 @@ void appendBody(QByteArray& out, const QString& text, const QByteArray& key) {
   } else {
     out.append(toWin1252(text));
   }
-  xorWithKey(out.data() + start, out.size() - start, key);
+  xorWithKey(out.data() + start, out.size() - start);
   out.append('=');
 }
 
 }  // namespace
 
-QByteArray SysStreamRecord::scramble(const QString& text) { return scramble(text, StorageScrambleKey::value()); }
-
-QByteArray SysStreamRecord::scramble(const QString& text, const QByteArray& key) {
+QByteArray SysStreamRecord::scramble(const QString& text) {
   QByteArray body;
   body.reserve(text.size() + 1);
-  appendBody(body, text, key);
+  appendBody(body, text);
   return body;
 }
 
 bool SysStreamRecord::unscramble(const QByteArray& body, QString* text) {
-  return unscramble(body, StorageScrambleKey::value(), text);
-}
-
-bool SysStreamRecord::unscramble(const QByteArray& body, const QByteArray& key, QString* text) {
   if (body.isEmpty()) return false;
   QByteArray bytes = body.left(body.size() - 1);
-  xorWithKey(bytes.data(), bytes.size(), key);
+  xorWithKey(bytes.data(), bytes.size());
   if (text) {
     unsigned char seen = 0;
     for (char c : std::as_const(bytes)) seen |= static_cast<unsigned char>(c);
@@ -98,7 +88,7 @@ bool SysStreamRecord::build(const QString& text, QByteArray* record, QString* er
   QByteArray out;
   out.reserve(kHeaderSize + text.size() + 1);
   out.resize(kHeaderSize);
-  appendBody(out, text, StorageScrambleKey::value());
+  appendBody(out, text);
   const qint64 length = out.size() - kHeaderSize;
   if (length > kMaxBody) {
     if (error)

@@ -25,13 +25,11 @@ class SysStreamRecord {
   // The longest body (text bytes plus the "=") a record can carry.
   static constexpr qint64 kMaxBody = (qint64{1} << 23) - 1;
 
-  // The scrambled single-byte form of text followed by "=".
+  // The single-byte form of text scrambled with the key in force, followed by "=".
   static QByteArray scramble(const QString& text);
-  static QByteArray scramble(const QString& text, const QByteArray& key);
   // Drops the body's last byte, whatever it is, and unscrambles the rest.
   // An empty body cannot be unscrambled: false.
   static bool unscramble(const QByteArray& body, QString* text);
-  static bool unscramble(const QByteArray& body, const QByteArray& key, QString* text);
 
   // The 4 header bytes for a body of `bodyLength` bytes (below 2^23).
   static QByteArray header(qint64 bodyLength);
