@@ -30,8 +30,6 @@ class CSysStorageBase : public KyObject {
   const QString& key() const { return m_key; }
   const QString& path() const { return m_path; }
   ISysStorageINT* backend() const { return m_backend; }
-  bool inUpdate() const { return m_inUpdate; }
-  bool refreshPending() const { return m_refreshPending; }
 
   SysStreamRef findStream(const QString& key, int kind, Find mode);
   bool DeleteStream(const QString& key);
@@ -49,7 +47,6 @@ class CSysStorageBase : public KyObject {
   bool hasFolder(const QString& folderPath) const { return m_folders.Exists(folderPath); }
   ObjectRef folder(const QString& folderPath) const { return m_folders.item(folderPath).toObject(); }
   void addFolder(const QString& folderPath, const ObjectRef& folder);
-  QStringList folderPaths() const { return m_folders.Keys(); }
 
   // Splits a key at its last "/" (or "\"): the folder path ("" for the root) and the
   // element name. Separators inside the folder path become "/".

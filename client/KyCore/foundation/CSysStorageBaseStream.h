@@ -28,7 +28,6 @@ class CSysStorageBaseStream : public KyObject {
   const QString& key() const { return m_key; }
   // The owning storage, null once it was finalized.
   ISysStorage* storage() const { return m_storage; }
-  int attachedCount() const { return m_attached; }
 
   // Gives the view the next slot (slots are never reused).
   int attach(CSysStreamBase* view);

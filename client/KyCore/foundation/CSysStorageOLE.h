@@ -39,7 +39,6 @@ class CSysStorageOLE : public QObject, public ISysStorage, public ISysStorageINT
 
   // True while a root storage is open.
   bool hasRoot() const { return m_root.isValid(); }
-  bool isMemory() const { return m_memory; }
   QString path() const;
   // The root storage of the open file (invalid when none); the handle keeps its
   // enumeration position between calls.

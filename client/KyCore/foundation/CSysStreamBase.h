@@ -19,7 +19,6 @@ class CSysStreamBase : public KyObject {
   QString typeName() const override { return QStringLiteral("CSysStreamBase"); }
   void ObjectCleanup() override { detach(); }
 
-  bool attached() const { return m_stream != nullptr; }
   // Leaves the shared stream; a second call does nothing.
   void detach();
   // The shared stream went away (its stream was deleted): leave it and tell the view.
