@@ -78,16 +78,9 @@ SysStreamRef CSysStorageBase::findStream(const QString& key, int kind, Find mode
 
   QString folderPath, name;
   splitKey(key, &folderPath, &name);
-  ObjectRef folderObject;
-  bool haveFolder = true;
-  if (!folderPath.isEmpty()) {
-    ensureFolder(folderPath, mode != Find::Get);
-    folderObject = folder(folderPath);
-    haveFolder = folderObject != nullptr;
-  } else {
-    folderObject = m_backend->INTRootDir();
-  }
-  ObjectRef streamObject = haveFolder && folderObject ? m_backend->INTGetStreamObject(folderObject, name) : nullptr;
+  if (!folderPath.isEmpty()) ensureFolder(folderPath, mode != Find::Get);
+  const ObjectRef folderObject = folderPath.isEmpty() ? m_backend->INTRootDir() : folder(folderPath);
+  ObjectRef streamObject = folderObject ? m_backend->INTGetStreamObject(folderObject, name) : nullptr;
 
   if (mode == Find::Get && !streamObject) return nullptr;
   if (mode == Find::Create && streamObject) return nullptr;
