@@ -20,7 +20,6 @@ void CSysStreamBase::detach() {
   if (!m_stream) return;
   // Keep the shared stream alive until it has finished detaching.
   std::shared_ptr<CSysStorageBaseStream> stream = std::move(m_stream);
-  m_stream.reset();
   stream->detach(m_slot);
 }
 
