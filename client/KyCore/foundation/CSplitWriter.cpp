@@ -102,9 +102,7 @@ bool CSplitWriter::OpenStorage(const QString& stgType) {
 bool CSplitWriter::CloseStorage() {
   if (!m_path.isEmpty() && m_storage) {
     const bool open = IsOpened();
-    for (const auto& entry : m_folders)
-      if (open)
-        if (CompoundStorage* s = storageIn(entry.second)) s->commit();
+    if (open) CommitFolders();
     m_folders.RemoveAll();
     m_uncached.reset();
     if (open) {
