@@ -70,10 +70,7 @@ void DatPictureSet::Paste(const DatPictureSet& src) {
 
 bool DatPictureSet::isValid(Variant& valueIn) {
   const DatPictureSet* set = this;
-  if (valueIn.isObject()) {
-    auto* other = dynamic_cast<const DatPictureSet*>(valueIn.toObject().get());
-    if (other && other->typeName() == typeName()) set = other;
-  }
+  if (auto* other = fieldOf<DatPictureSet>(valueIn); other && other->typeName() == typeName()) set = other;
   QStringList missing;
   if (IImageLookup* lib = library()) {
     for (const Entry& e : set->m_entries) {
@@ -89,8 +86,7 @@ bool DatPictureSet::isValid(Variant& valueIn) {
 }
 
 void DatPictureSet::SetRawValue(const Variant& valueIn) {
-  if (!valueIn.isObject()) return;
-  if (auto* other = dynamic_cast<const DatPictureSet*>(valueIn.toObject().get())) SetRawValueFrom(*other);
+  if (auto* other = fieldOf<DatPictureSet>(valueIn)) SetRawValueFrom(*other);
 }
 
 void DatPictureSet::SetRawValueFrom(const IDatField& other) {
