@@ -62,10 +62,7 @@ bool CDatEditor::RollBack() {
 }
 
 void CDatEditor::releaseItem() {
-  if (m_item) {
-    const QString type = m_item->typeName();
-    if (type == QLatin1String("CUsrBatchItem") || type == QLatin1String("CUsrInvItem")) ObjectDelete(m_item);
-  }
+  if (m_item && isAllocatorItem(*m_item)) ObjectDelete(m_item);
   m_item.reset();
   if (!m_owned) m_data.reset();
 }

@@ -72,14 +72,6 @@ bool CDatFieldDict::letValue(const Variant& valueIn) {
   return true;
 }
 
-bool CDatFieldDict::isValid(Variant& valueIn) {
-  bool ok = true;
-  QString msg;
-  raiseValidate(valueIn, ok, msg);
-  if (!ok) raiseInvalid(msg);
-  return ok;
-}
-
 void CDatFieldDict::SetRawValue(const Variant& valueIn) {
   if (auto* other = fieldOf<CDatFieldDict>(valueIn)) SetRawValueFrom(*other);
 }

@@ -43,9 +43,6 @@ class CDatFieldDict : public DatStructuredField {
   // Value let: stores a copy of the given dictionary field's entries without a
   // check and tells the record.
   bool letValue(const Variant& valueIn) override;
-  using DatStructuredField::isValid;
-  // The record's FieldValidate handler decides; valueIn is the candidate field or empty.
-  bool isValid(Variant& valueIn) override;
   // The live dictionary becomes a copy of the given field's.
   void SetRawValue(const Variant& valueIn) override;
   void WriteXML(CUtlXMLWriter& xmlWriter) override;

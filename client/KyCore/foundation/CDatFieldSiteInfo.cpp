@@ -74,14 +74,6 @@ void CDatFieldSiteInfo::Paste(const CDatFieldSiteInfo& src) {
   notifyModified();
 }
 
-bool CDatFieldSiteInfo::isValid(Variant& valueIn) {
-  bool ok = true;
-  QString msg;
-  raiseValidate(valueIn, ok, msg);
-  if (!ok) raiseInvalid(msg);
-  return ok;
-}
-
 void CDatFieldSiteInfo::SetRawValue(const Variant& valueIn) {
   if (auto* other = fieldOf<CDatFieldSiteInfo>(valueIn)) SetRawValueFrom(*other);
 }

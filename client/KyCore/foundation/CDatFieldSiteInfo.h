@@ -42,8 +42,6 @@ class CDatFieldSiteInfo : public DatStructuredField {
   // The accounts become src's; the record is told.
   void Paste(const CDatFieldSiteInfo& src);
 
-  using DatStructuredField::isValid;
-  bool isValid(Variant& valueIn) override;
   void SetRawValue(const Variant& valueIn) override;
   void WriteXML(CUtlXMLWriter& xmlWriter) override;
   bool ReadXML(const pugi::xml_node& parentNode, bool& isValid) override;

@@ -70,34 +70,23 @@ void DatPictureSet::Paste(const DatPictureSet& src) {
 
 bool DatPictureSet::isValid(Variant& valueIn) {
   const DatPictureSet* set = this;
-  if (valueIn.isObject()) {
-    auto* other = dynamic_cast<const DatPictureSet*>(valueIn.toObject().get());
-    if (other && other->typeName() == typeName()) set = other;
-  }
-  bool ok = true;
-  QString msg;
+  if (auto* other = fieldOf<DatPictureSet>(valueIn); other && other->typeName() == typeName()) set = other;
   QStringList missing;
   if (IImageLookup* lib = library()) {
     for (const Entry& e : set->m_entries) {
       if (!lib->holds(e.name)) missing << e.name;
     }
   }
-  if (!missing.isEmpty()) {
-    ok = false;
-    const bool one = missing.size() == 1;
-    msg = QLatin1String(m_glint ? (one ? "Glintline image " : "Glintline images ") : (one ? "Image " : "Images ")) +
-          missing.join(QStringLiteral(", ")) +
-          QLatin1String(one ? " is no longer available" : " are no longer available");
-  } else {
-    raiseValidate(valueIn, ok, msg);
-  }
-  if (!ok) raiseInvalid(msg);
-  return ok;
+  if (missing.isEmpty()) return DatStructuredField::isValid(valueIn);
+  const bool one = missing.size() == 1;
+  raiseInvalid(QLatin1String(m_glint ? (one ? "Glintline image " : "Glintline images ") : (one ? "Image " : "Images ")) +
+               missing.join(QStringLiteral(", ")) +
+               QLatin1String(one ? " is no longer available" : " are no longer available"));
+  return false;
 }
 
 void DatPictureSet::SetRawValue(const Variant& valueIn) {
-  if (!valueIn.isObject()) return;
-  if (auto* other = dynamic_cast<const DatPictureSet*>(valueIn.toObject().get())) SetRawValueFrom(*other);
+  if (auto* other = fieldOf<DatPictureSet>(valueIn)) SetRawValueFrom(*other);
 }
 
 void DatPictureSet::SetRawValueFrom(const IDatField& other) {

@@ -33,6 +33,14 @@ Variant DatStructuredField::Value() const {
   return self ? Variant(std::static_pointer_cast<KyObject>(self)) : Variant::null();
 }
 
+bool DatStructuredField::isValid(Variant& valueIn) {
+  bool ok = true;
+  QString msg;
+  raiseValidate(valueIn, ok, msg);
+  if (!ok) raiseInvalid(msg);
+  return ok;
+}
+
 bool DatStructuredField::ValidateAndSet(const Variant& valueIn) {
   Variant copy = valueIn;
   if (!isValid(copy)) return false;

@@ -26,7 +26,9 @@ class DatStructuredField : public IDatField {
     Variant none;
     return isValid(none);
   }
-  using IDatField::isValid;
+  // The record's FieldValidate handler decides (valueIn is the candidate field,
+  // or empty for this one's own content); a refusal raises FieldInvalid.
+  bool isValid(Variant& valueIn) override;
   // The check, then SetRawValue and the record told; a valid value always counts
   // as a change.
   bool ValidateAndSet(const Variant& valueIn) override;

@@ -124,15 +124,16 @@ void setItemReleaseHook(ItemReleaseHook hook) { registry().itemRelease = std::mo
 void setInIFree(bool value) { registry().inIFree = value; }
 bool inIFree() { return registry().inIFree; }
 
+bool isAllocatorItem(const KyObject& obj) {
+  const QString type = obj.typeName();
+  return type == QLatin1String("CUsrBatchItem") || type == QLatin1String("CUsrInvItem");
+}
+
 ObjectRef ObjectDelete(const ObjectRef& obj) {
   if (!obj) return nullptr;
   Registry& r = registry();
   // The type name is asked only when it matters: records release their fields by the thousand.
-  if (!r.inIFree && r.itemRelease) {
-    const QString type = obj->typeName();
-    if ((type == QLatin1String("CUsrBatchItem") || type == QLatin1String("CUsrInvItem")) && r.itemRelease(obj))
-      return nullptr;
-  }
+  if (!r.inIFree && r.itemRelease && isAllocatorItem(*obj) && r.itemRelease(obj)) return nullptr;
   try {
     obj->ObjectCleanup();
   } catch (...) {

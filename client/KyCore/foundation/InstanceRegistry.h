@@ -35,6 +35,9 @@ void setItemReleaseHook(ItemReleaseHook hook);
 void setInIFree(bool inIFree);
 bool inIFree();
 
+// Whether obj is of a class whose items the allocator lends (CUsrBatchItem, CUsrInvItem).
+bool isAllocatorItem(const KyObject& obj);
+
 // Releases obj: CUsrBatchItem and CUsrInvItem go back to the allocator, every other
 // object runs its ObjectCleanup. Always returns a null reference, so that
 // `member = ObjectDelete(member);` releases and clears in one step.

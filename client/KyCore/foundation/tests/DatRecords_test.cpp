@@ -287,6 +287,38 @@ TEST_F(DatRecords, EditorCommitsOrLeavesTheItemAlone) {
   EXPECT_EQ(fresh->commitModifies, 1);
 }
 
+// Ending an edit hands an item that the allocator lent back to it; any other
+// item stays whole with whoever holds it.
+TEST_F(DatRecords, EditorHandsLentItemsBackWhenTheEditEnds) {
+  QStringList handedBack;
+  setItemReleaseHook([&](const ObjectRef& obj) {
+    handedBack << obj->typeName();
+    return true;
+  });
+  struct Unhook {
+    ~Unhook() { setItemReleaseHook(nullptr); }
+  } unhook;
+  auto kept = TestRecord::create(layout, nullptr, "1");
+  auto lent = TestRecord::create(layout, nullptr, "2");
+  lent->type = QStringLiteral("CUsrBatchItem");
+
+  CDatEditor ed;
+  ASSERT_TRUE(ed.StartEdit(kept, false));
+  EXPECT_TRUE(ed.Commit(false, true));
+  ASSERT_TRUE(ed.StartEdit(kept, false));
+  EXPECT_TRUE(ed.RollBack());
+  EXPECT_TRUE(handedBack.isEmpty());
+  EXPECT_EQ(kept->Fields().size(), 4u);
+
+  ASSERT_TRUE(ed.StartEdit(lent, false));
+  EXPECT_TRUE(ed.Commit(false, true));
+  EXPECT_EQ(handedBack, QStringList{"CUsrBatchItem"});  // the working copy is cleaned up, not handed back
+  ASSERT_TRUE(ed.StartEdit(lent, false));
+  EXPECT_TRUE(ed.RollBack());
+  EXPECT_EQ(handedBack, (QStringList{"CUsrBatchItem", "CUsrBatchItem"}));
+  EXPECT_EQ(lent->Fields().size(), 4u);  // the allocator took it: not cleaned up
+}
+
 TEST_F(DatRecords, DumbItemOnlyHoldsFields) {
   auto dumb = CDumbDatItem::create();
   auto title = CDatFieldString::create();

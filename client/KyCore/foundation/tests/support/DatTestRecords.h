@@ -27,7 +27,7 @@ class TestRecord : public DatItemForwarder<CDatItem> {
                                             const QString& key = QString(), const QString& tag = QStringLiteral("Rec"));
   ~TestRecord() override { TestRecord::ObjectCleanup(); }
 
-  QString typeName() const override { return QStringLiteral("TestRecord"); }
+  QString typeName() const override { return type; }
   template <class T>
   T& field(const QString& key);
 
@@ -48,6 +48,7 @@ class TestRecord : public DatItemForwarder<CDatItem> {
   int commitAdds = 0;
   int commitModifies = 0;
   Check check;
+  QString type = QStringLiteral("TestRecord");  // a copy is a TestRecord again
 
  private:
   Layout m_layout;
