@@ -2,6 +2,7 @@
 
 #include "foundation/CUtlXMLWriter.h"
 #include "foundation/DatFieldCursor.h"
+#include "foundation/Utilities.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -104,11 +105,9 @@ bool parseIso(const QString& t, DateValue* out) {
 }  // namespace
 
 QString normalizeLineEnds(const QString& text) {
-  if (!text.contains(QLatin1Char('\n'))) return text;
+  if (!text.contains(QLatin1Char('\n'))) return text;  // no copy for the common case
   QString r = text;
-  r.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  r.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-  return r;
+  return NormalizeLineEnds(r);
 }
 
 qsizetype lengthCountingLineEnds(const QString& text) {

@@ -12,9 +12,11 @@ namespace ky::dattext {
 // that never depends on the desktop's locale; what a user types is read in the
 // user's locale first and in the stored form after that.
 
-// Every CR LF becomes LF, then every LF (and every lone CR) becomes CR LF.
+// NormalizeLineEnds (Utilities) on a copy: every CR LF becomes LF, then every LF
+// becomes CR LF; a lone CR stays as it is.
 QString normalizeLineEnds(const QString& text);
-// Number of characters with every line end counted as two (CR LF, lone CR or LF).
+// Number of characters with every line feed counted as a CR LF (two), whether or not
+// a CR stands before it; a lone CR counts as one.
 qsizetype lengthCountingLineEnds(const QString& text);
 
 // The date value of the local date and time now.

@@ -29,18 +29,7 @@ void xorWithKey(char* p, qsizetype size) {
 // Appends the scrambled single-byte form of text and the closing "=" to out.
 void appendBody(QByteArray& out, const QString& text) {
   const qsizetype start = out.size();
-  const qsizetype size = text.size();
-  // Plain ASCII, by far the most common text, is its own single-byte form.
-  const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
-  char16_t seen = 0;
-  for (qsizetype i = 0; i < size; ++i) seen |= u[i];
-  if (seen < 0x80) {
-    out.resize(start + size);
-    char* p = out.data() + start;
-    for (qsizetype i = 0; i < size; ++i) p[i] = static_cast<char>(u[i]);
-  } else {
-    out.append(toWin1252(text));
-  }
+  out.append(toWin1252(text));
   xorWithKey(out.data() + start, out.size() - start);
   out.append('=');
 }
@@ -59,9 +48,7 @@ bool SysStreamRecord::unscramble(const QByteArray& body, QString* text) {
   QByteArray bytes = body.left(body.size() - 1);
   xorWithKey(bytes.data(), bytes.size());
   if (text) {
-    unsigned char seen = 0;
-    for (char c : std::as_const(bytes)) seen |= static_cast<unsigned char>(c);
-    *text = seen < 0x80 ? QString::fromLatin1(bytes) : fromWin1252(bytes);
+    *text = fromWin1252(bytes);
   }
   return true;
 }

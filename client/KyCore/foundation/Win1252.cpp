@@ -21,6 +21,17 @@ int byteOf(char16_t c) {
 }  // namespace
 
 QByteArray toWin1252(const QString& text, bool* lost) {
+  // Plain ASCII, by far the most common text, is its own single-byte form.
+  const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
+  char16_t seen = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) seen |= u[i];
+  if (seen < 0x80) {
+    QByteArray ascii(text.size(), Qt::Uninitialized);
+    char* p = ascii.data();
+    for (qsizetype i = 0; i < text.size(); ++i) p[i] = static_cast<char>(u[i]);
+    if (lost) *lost = false;
+    return ascii;
+  }
   QByteArray out;
   out.reserve(text.size());
   bool anyLost = false;
@@ -40,6 +51,9 @@ QByteArray toWin1252(const QString& text, bool* lost) {
 }
 
 QString fromWin1252(const char* data, qsizetype size) {
+  unsigned char seen = 0;
+  for (qsizetype i = 0; i < size; ++i) seen |= static_cast<unsigned char>(data[i]);
+  if (seen < 0x80) return QString::fromLatin1(data, size);  // ASCII: Qt's fast conversion
   QString out(size, Qt::Uninitialized);
   QChar* q = out.data();
   for (qsizetype i = 0; i < size; ++i) {
