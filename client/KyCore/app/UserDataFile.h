@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <pugixml.hpp>
 
 namespace ky {
+
+class IDatItem;
 
 // One per-user data file of the data folder (preferences, settings, statistics): a
 // compound file holding one text stream. Beside the plain reading and writing it
@@ -35,6 +38,12 @@ class UserDataFile {
   // missing stream is not made and the result is false), then refreshes the ".bak"
   // copy. Refused (false, logged) while the file is marked damaged.
   bool write(const QString& text, bool createStream = true);
+
+  // Reads the stream as the XML of a record whose top element is rootTag. A text
+  // that is no such record marks the file damaged. True when doc holds the record.
+  bool readRecord(pugi::xml_document& doc, const char* rootTag);
+  // Writes the record's XML (indented) into the stream, as write() does.
+  bool writeRecord(IDatItem& record);
 
   // Marks the file as holding contents that cannot be read: from now on nothing is
   // written to it during this run. The user is told once; reason goes to the log.
