@@ -68,14 +68,13 @@ QString CStatistics::CounterName(STATISTICS_CATEGORY category) {
 }
 
 bool CStatistics::init() {
-  const bool existed = m_file.exists();
   QString text;
-  const UserDataFile::ReadStatus status = m_file.read(text);
-  if (status == UserDataFile::ReadStatus::Unreadable) {
+  if (m_file.read(text) == UserDataFile::ReadStatus::Unreadable) {
     kyLog(QStringLiteral("info failed at init"));
     return false;
   }
-  if (!existed || text.isEmpty()) {
+  // A new file, or one without the stream or with an empty one, reads as empty.
+  if (text.isEmpty()) {
     pugi::xml_document doc;
     const QString tmpl = QStringLiteral("<Map timestamp='XXXX' appVersion='XXXX'>\r <Statistics>\r</Statistics>\r </Map>");
     if (!parse(tmpl, doc)) {

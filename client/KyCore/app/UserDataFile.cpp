@@ -43,8 +43,6 @@ QString UserDataFile::dataDir() {
 
 QString UserDataFile::path() const { return dataDir() + QLatin1Char('/') + m_fileName; }
 
-bool UserDataFile::exists() const { return QFileInfo::exists(path()); }
-
 UserDataFile::ReadStatus UserDataFile::read(QString& text) {
   text.clear();
   const QString file = path();

@@ -29,7 +29,6 @@ class UserDataFile {
   QString path() const;
   // The last good copy: the path with ".bak" added.
   QString backupPath() const { return path() + QStringLiteral(".bak"); }
-  bool exists() const;
 
   // Reads the stream. An unreadable file is marked damaged and the user is told.
   ReadStatus read(QString& text);
