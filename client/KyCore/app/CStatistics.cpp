@@ -46,6 +46,16 @@ qint64 toNumber(const QString& text) {
 
 }  // namespace
 
+// What a change makes of a counter that holds held.
+qint64 CStatistics::changed(Mode mode, qint64 held, qint64 value) {
+  switch (mode) {
+    case Mode::Max: return held < value ? value : held;
+    case Mode::Add: return held + value;
+    case Mode::Set: break;
+  }
+  return value;
+}
+
 CStatistics::CStatistics()
     : m_file(QStringLiteral("stats"), QStringLiteral("info.map"), QStringLiteral("stats.xml"),
              QStringLiteral("usage statistics")) {}
@@ -58,14 +68,13 @@ QString CStatistics::CounterName(STATISTICS_CATEGORY category) {
 }
 
 bool CStatistics::init() {
-  const bool existed = m_file.exists();
   QString text;
-  const UserDataFile::ReadStatus status = m_file.read(text);
-  if (status == UserDataFile::ReadStatus::Unreadable) {
+  if (m_file.read(text) == UserDataFile::ReadStatus::Unreadable) {
     kyLog(QStringLiteral("info failed at init"));
     return false;
   }
-  if (!existed || text.isEmpty()) {
+  // A new file, or one without the stream or with an empty one, reads as empty.
+  if (text.isEmpty()) {
     pugi::xml_document doc;
     const QString tmpl = QStringLiteral("<Map timestamp='XXXX' appVersion='XXXX'>\r <Statistics>\r</Statistics>\r </Map>");
     if (!parse(tmpl, doc)) {
@@ -129,15 +138,8 @@ bool CStatistics::change(Mode mode, STATISTICS_CATEGORY category, qint64 value) 
   if (!stats) return false;
   const QByteArray nameUtf8 = name.toUtf8();
   pugi::xml_node info = stats.find_child_by_attribute("info", "key", nameUtf8.constData());
-  qint64 stored = 0;
   if (info) {
-    stored = toNumber(QString::fromUtf8(info.attribute("value").value()));
-    qint64 next = stored;
-    switch (mode) {
-      case Mode::Set: next = value; break;
-      case Mode::Max: next = stored < value ? value : stored; break;
-      case Mode::Add: next = stored + value; break;
-    }
+    const qint64 next = changed(mode, toNumber(QString::fromUtf8(info.attribute("value").value())), value);
     if (!info.attribute("value")) info.append_attribute("value");
     info.attribute("value").set_value(QByteArray::number(next).constData());
     if (!info.attribute("timestamp")) info.append_attribute("timestamp");
@@ -152,14 +154,7 @@ bool CStatistics::change(Mode mode, STATISTICS_CATEGORY category, qint64 value) 
 
   // Memory follows only what reached the file.
   const int at = m_values.indexOf(name);
-  if (at < 0) {
-    m_values.setItem(name, Variant(QString::number(value)));
-    return true;
-  }
-  const qint64 held = toNumber(m_values.valueAt(at).toString());
-  qint64 next = value;
-  if (mode == Mode::Max) next = held < value ? value : held;
-  if (mode == Mode::Add) next = held + value;
+  const qint64 next = at < 0 ? value : changed(mode, toNumber(m_values.valueAt(at).toString()), value);
   m_values.setItem(name, Variant(QString::number(next)));
   return true;
 }

@@ -59,6 +59,7 @@ class CStatistics : public KyObject {
  private:
   enum class Mode { Set = 1, Max = 2, Add = 3 };
   bool change(Mode mode, STATISTICS_CATEGORY category, qint64 value);
+  static qint64 changed(Mode mode, qint64 held, qint64 value);
   void loadText(const QString& text);
 
   InstanceCount mvarCount{"CStatistics"};

@@ -1,7 +1,5 @@
 #include "app/CUsrPrefs.h"
 
-#include <QByteArray>
-
 #include "app/UsrPrefsDefaults.h"
 #include "foundation/CDatFieldBoolean.h"
 #include "foundation/CDatFieldCurrency.h"
@@ -9,8 +7,6 @@
 #include "foundation/CDatFieldSiteInfo.h"
 #include "foundation/CDatFieldString.h"
 #include "foundation/CDatItem.h"
-#include "foundation/CUtlXMLWriter.h"
-#include "foundation/DatText.h"
 #include "foundation/DebugSink.h"
 #include "foundation/NetUtilities.h"
 #include "foundation/SecretProtector.h"
@@ -179,19 +175,10 @@ void CUsrPrefs::FieldValidate(IDatField& field, Variant& valueIn, bool& isValidI
 }
 
 bool CUsrPrefs::Load() {
-  QString text;
-  if (m_file.read(text) != UserDataFile::ReadStatus::Read) return false;
   pugi::xml_document doc;
-  const QByteArray utf8 = text.toUtf8();
-  const pugi::xml_parse_result parsed =
-      doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions, pugi::encoding_utf8);
-  const pugi::xml_node root = doc.document_element();
-  if (!parsed || QLatin1String(root.name()) != QLatin1String("UsrPrefs")) {
-    m_file.markDamaged(QStringLiteral("its contents are not a preferences record"));
-    return false;
-  }
+  if (!m_file.readRecord(doc, "UsrPrefs")) return false;
   bool valid = true;
-  m_data->ReadXML(root, valid, nullptr);
+  m_data->ReadXML(doc.document_element(), valid, nullptr);
   // The service password is kept protected in the file; a plain one (an older
   // file) is taken as it stands and protected at the next save.
   if (CDatFieldString* pw = UserPasswd()) {
@@ -202,10 +189,9 @@ bool CUsrPrefs::Load() {
   return true;
 }
 
-QString CUsrPrefs::fileText() {
-  CUtlXMLWriter writer;
-  writer.init();
-  writer.setPretty(true);
+bool CUsrPrefs::Save() {
+  if (!m_data) return false;
+  // The file keeps the service password protected; memory keeps it plain.
   CDatFieldString* pw = UserPasswd();
   const Variant plain = pw ? pw->Value() : Variant();
   if (pw && !plain.toString().isEmpty()) {
@@ -214,14 +200,9 @@ QString CUsrPrefs::fileText() {
     if (stored.isEmpty()) kyErr(QStringLiteral("The service password cannot be protected and is not saved"));
     pw->SetRawValue(stored);
   }
-  m_data->WriteXML(writer, nullptr);
+  const bool written = m_file.writeRecord(*m_data);
   if (pw) pw->SetRawValue(plain);
-  return writer.contents();
-}
-
-bool CUsrPrefs::Save() {
-  if (!m_data) return false;
-  return m_file.write(fileText());
+  return written;
 }
 
 void CUsrPrefs::ObjectCleanup() {

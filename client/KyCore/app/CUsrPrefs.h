@@ -107,8 +107,6 @@ class CUsrPrefs : public QObject, public IDatItem {
  private:
   void beforeRead(int number);
   void createFields(int from, int to, const QString& proxyHost, int proxyPort);
-  // The record XML as prefs.dat keeps it: the service password protected.
-  QString fileText();
 
   InstanceCount mvarCount{"CUsrPrefs"};
   std::shared_ptr<CDatItem> m_data;

@@ -1,12 +1,8 @@
 #include "app/CUsrSettings.h"
 
-#include <QByteArray>
-
 #include "foundation/CDatFieldLong.h"
 #include "foundation/CDatFieldString.h"
 #include "foundation/CDatItem.h"
-#include "foundation/CUtlXMLWriter.h"
-#include "foundation/DatText.h"
 #include "foundation/DebugSink.h"
 
 namespace ky {
@@ -83,21 +79,11 @@ void CUsrSettings::setFlag(int i, bool v) {
 bool CUsrSettings::Load() {
   m_loaded = true;
   StartGroupWork();
-  QString contents;
-  bool ok = false;
-  if (m_file.read(contents) == UserDataFile::ReadStatus::Read) {
-    pugi::xml_document doc;
-    const QByteArray utf8 = contents.toUtf8();
-    const bool parsed =
-        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions, pugi::encoding_utf8);
-    const pugi::xml_node root = doc.document_element();
-    if (parsed && QLatin1String(root.name()) == QLatin1String("UsrSets")) {
-      bool valid = true;
-      m_data->ReadXML(root, valid, nullptr);
-      ok = true;
-    } else {
-      m_file.markDamaged(QStringLiteral("its contents are not a settings record"));
-    }
+  pugi::xml_document doc;
+  const bool ok = m_file.readRecord(doc, "UsrSets");
+  if (ok) {
+    bool valid = true;
+    m_data->ReadXML(doc.document_element(), valid, nullptr);
   }
   EndGroupWork();
   return ok;
@@ -112,14 +98,7 @@ bool CUsrSettings::Save() {
   return write();
 }
 
-bool CUsrSettings::write() {
-  if (!m_data) return false;
-  CUtlXMLWriter writer;
-  writer.init();
-  writer.setPretty(true);
-  m_data->WriteXML(writer, nullptr);
-  return m_file.write(writer.contents());
-}
+bool CUsrSettings::write() { return m_data && m_file.writeRecord(*m_data); }
 
 void CUsrSettings::StartGroupWork() { ++m_groupDepth; }
 

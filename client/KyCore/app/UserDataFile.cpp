@@ -1,14 +1,18 @@
 #include "app/UserDataFile.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
 #include "foundation/CSysStorageOLE.h"
+#include "foundation/CUtlXMLWriter.h"
 #include "foundation/CompoundFile.h"
+#include "foundation/DatText.h"
 #include "foundation/DebugSink.h"
 #include "foundation/IAppHost.h"
+#include "foundation/IDatItem.h"
 #include "foundation/NetUtilities.h"
 
 namespace ky {
@@ -38,8 +42,6 @@ QString UserDataFile::dataDir() {
 }
 
 QString UserDataFile::path() const { return dataDir() + QLatin1Char('/') + m_fileName; }
-
-bool UserDataFile::exists() const { return QFileInfo::exists(path()); }
 
 UserDataFile::ReadStatus UserDataFile::read(QString& text) {
   text.clear();
@@ -105,6 +107,25 @@ bool UserDataFile::write(const QString& text, bool createStream) {
   if (!CopyFileSafely(file, backupPath(), true))
     kyErr(QStringLiteral("Cannot keep the last good copy ") + backupPath());
   return true;
+}
+
+bool UserDataFile::readRecord(pugi::xml_document& doc, const char* rootTag) {
+  QString text;
+  if (read(text) != ReadStatus::Read) return false;
+  const QByteArray utf8 = text.toUtf8();
+  const bool parsed = doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions,
+                                      pugi::encoding_utf8);
+  if (parsed && QLatin1String(doc.document_element().name()) == QLatin1String(rootTag)) return true;
+  markDamaged(QStringLiteral("its contents are not a ") + m_what + QStringLiteral(" record"));
+  return false;
+}
+
+bool UserDataFile::writeRecord(IDatItem& record) {
+  CUtlXMLWriter writer;
+  writer.init();
+  writer.setPretty(true);
+  record.WriteXML(writer, nullptr);
+  return write(writer.contents());
 }
 
 void UserDataFile::markDamaged(const QString& reason) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <pugixml.hpp>
 
 namespace ky {
+
+class IDatItem;
 
 // One per-user data file of the data folder (preferences, settings, statistics): a
 // compound file holding one text stream. Beside the plain reading and writing it
@@ -26,7 +29,6 @@ class UserDataFile {
   QString path() const;
   // The last good copy: the path with ".bak" added.
   QString backupPath() const { return path() + QStringLiteral(".bak"); }
-  bool exists() const;
 
   // Reads the stream. An unreadable file is marked damaged and the user is told.
   ReadStatus read(QString& text);
@@ -35,6 +37,12 @@ class UserDataFile {
   // missing stream is not made and the result is false), then refreshes the ".bak"
   // copy. Refused (false, logged) while the file is marked damaged.
   bool write(const QString& text, bool createStream = true);
+
+  // Reads the stream as the XML of a record whose top element is rootTag. A text
+  // that is no such record marks the file damaged. True when doc holds the record.
+  bool readRecord(pugi::xml_document& doc, const char* rootTag);
+  // Writes the record's XML (indented) into the stream, as write() does.
+  bool writeRecord(IDatItem& record);
 
   // Marks the file as holding contents that cannot be read: from now on nothing is
   // written to it during this run. The user is told once; reason goes to the log.
