@@ -108,7 +108,7 @@ bool CDatBatchItemList::Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuse
   bool ok = true;
   qint64 maxKey = 0;
   QStringList written;  // keys whose flag this save cleared
-  for (DatItemRef item = it->GetFirst(2); item; item = it->GetNext(2)) {
+  for (DatItemRef item = it->GetFirst(IAllocItem::kTNOPRESERVE); item; item = it->GetNext(IAllocItem::kTNOPRESERVE)) {
     const qint64 n = CDatBatchItem::keyNumber(item->key());
     maxKey = std::max(maxKey, n);
     bool toWrite = false;
@@ -154,7 +154,7 @@ bool CDatBatchItemList::Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuse
     ok = false;
     // Nothing reached the disk: the items written are modified again.
     for (const QString& key : written)
-      if (DatItemRef item = it->GetByKey(key, 2, QString())) item->setIsModified(true);
+      if (DatItemRef item = it->GetByKey(key, IAllocItem::kTNOPRESERVE, QString())) item->setIsModified(true);
   }
   m_lastSaveOk = ok;
   return ok;
