@@ -85,10 +85,8 @@ bool CDatBatchItemList::ReadXML(const pugi::xml_node&, bool& isValidIn, KyObject
 }
 
 void CDatBatchItemList::WriteXML(CUtlXMLWriter& xmlWriter, KyObject* other) {
-  const Dictionary* statuses = nullptr;
-  if (other && other->typeName() == QLatin1String("Dictionary"))
-    if (auto* d = dynamic_cast<DictionaryObject*>(other)) statuses = &d->dict;
-  Save(xmlWriter, statuses);
+  auto* d = dynamic_cast<DictionaryObject*>(other);
+  Save(xmlWriter, d ? &d->dict : nullptr);
 }
 
 bool CDatBatchItemList::Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuses) {
