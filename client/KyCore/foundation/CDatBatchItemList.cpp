@@ -137,16 +137,16 @@ bool CDatBatchItemList::Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuse
   // item never takes the stream of one the walk did not see.
   for (const qint64 n : itemNumbersOnDisk(*writer)) maxKey = std::max(maxKey, n);
 
-  if (!m_header) m_header = std::make_shared<CUtlXMLWriter>();
-  m_header->init();
-  m_header->setPretty(true);
+  CUtlXMLWriter header;
+  header.init();
+  header.setPretty(true);
   const QString version = appHost().AppVersion();
-  m_header->TagPush(u"BatchList", {XmlAttribute(u"key", u"BatchList0"), XmlAttribute(u"appVersion", version)});
-  m_header->TagPush(u"NextKey");
-  m_header->writeData(QString::number(maxKey + 1));
-  m_header->TagPop();
-  m_header->TagPop();
-  if (!writer->DoWrite(QStringLiteral("items.xml"), m_header->contents())) ok = false;
+  header.TagPush(u"BatchList", {XmlAttribute(u"key", u"BatchList0"), XmlAttribute(u"appVersion", version)});
+  header.TagPush(u"NextKey");
+  header.writeData(QString::number(maxKey + 1));
+  header.TagPop();
+  header.TagPop();
+  if (!writer->DoWrite(QStringLiteral("items.xml"), header.contents())) ok = false;
   if (!storage->UpdateEnd()) {
     kyErr(QStringLiteral("CDatBatchItemList.Save: '%1' could not be committed").arg(writer->fileName()));
     ok = false;
