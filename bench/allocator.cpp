@@ -47,13 +47,12 @@ long currentRssKb() {
 
 // Writes n item streams (keys 1..n) and the header into a batch file.
 void writeBatch(const QString& path, int n) {
-  CSplitWriter w;
-  w.init(path, QStringLiteral("batch"));
-  w.OpenStorage(QStringLiteral("batch"));
-  w.storage()->UpdateStart();
+  auto w = std::make_shared<CSplitWriter>();
+  w->init(path, QStringLiteral("batch"));
+  w->OpenStorage(QStringLiteral("batch"));
+  w->storage()->UpdateStart();
   CUtlXMLWriter x;
-  auto wp = std::shared_ptr<CSplitWriter>(&w, [](CSplitWriter*) {});
-  x.setwriterObj(wp);
+  x.setwriterObj(w);
   for (int k = 1; k <= n; ++k) {
     TestBatchItem item;
     item.setKey(QString::number(k));
@@ -61,10 +60,10 @@ void writeBatch(const QString& path, int n) {
     item.field("status").SetRawValue(QStringLiteral("Draft"));
     item.WriteXML(x);
   }
-  w.DoWrite(QStringLiteral("items.xml"), QStringLiteral("<BatchList key=\"BatchList0\"><NextKey>%1</NextKey></BatchList>").arg(n + 1));
-  w.storage()->UpdateEnd();
+  w->DoWrite(QStringLiteral("items.xml"), QStringLiteral("<BatchList key=\"BatchList0\"><NextKey>%1</NextKey></BatchList>").arg(n + 1));
+  w->storage()->UpdateEnd();
   x.setwriterObj(nullptr);
-  w.CloseStorage();
+  w->CloseStorage();
 }
 
 }  // namespace

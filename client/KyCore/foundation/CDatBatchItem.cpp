@@ -20,8 +20,8 @@ bool CDatBatchItem::writeOwnStream(CDatItem& item, CUtlXMLWriter& xmlWriter, KyO
   xmlWriter.init();
   const auto writer = std::dynamic_pointer_cast<CSplitWriter>(xmlWriter.writerObj());
   item.CDatItem::WriteXML(xmlWriter);
-  if (other && other->typeName() == QLatin1String("Dictionary")) {
-    if (auto* d = dynamic_cast<DictionaryObject*>(other)) d->dict.setItem(QStringLiteral("xml"), xmlWriter.contents());
+  if (auto* d = dynamic_cast<DictionaryObject*>(other)) {
+    d->dict.setItem(QStringLiteral("xml"), xmlWriter.contents());
     return true;
   }
   bool ok = false;

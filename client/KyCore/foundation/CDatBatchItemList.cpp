@@ -85,10 +85,8 @@ bool CDatBatchItemList::ReadXML(const pugi::xml_node&, bool& isValidIn, KyObject
 }
 
 void CDatBatchItemList::WriteXML(CUtlXMLWriter& xmlWriter, KyObject* other) {
-  const Dictionary* statuses = nullptr;
-  if (other && other->typeName() == QLatin1String("Dictionary"))
-    if (auto* d = dynamic_cast<DictionaryObject*>(other)) statuses = &d->dict;
-  Save(xmlWriter, statuses);
+  auto* d = dynamic_cast<DictionaryObject*>(other);
+  Save(xmlWriter, d ? &d->dict : nullptr);
 }
 
 bool CDatBatchItemList::Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuses) {
@@ -108,7 +106,7 @@ bool CDatBatchItemList::Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuse
   bool ok = true;
   qint64 maxKey = 0;
   QStringList written;  // keys whose flag this save cleared
-  for (DatItemRef item = it->GetFirst(2); item; item = it->GetNext(2)) {
+  for (DatItemRef item = it->GetFirst(IAllocItem::kTNOPRESERVE); item; item = it->GetNext(IAllocItem::kTNOPRESERVE)) {
     const qint64 n = CDatBatchItem::keyNumber(item->key());
     maxKey = std::max(maxKey, n);
     bool toWrite = false;
@@ -139,22 +137,22 @@ bool CDatBatchItemList::Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuse
   // item never takes the stream of one the walk did not see.
   for (const qint64 n : itemNumbersOnDisk(*writer)) maxKey = std::max(maxKey, n);
 
-  if (!m_header) m_header = std::make_shared<CUtlXMLWriter>();
-  m_header->init();
-  m_header->setPretty(true);
+  CUtlXMLWriter header;
+  header.init();
+  header.setPretty(true);
   const QString version = appHost().AppVersion();
-  m_header->TagPush(u"BatchList", {XmlAttribute(u"key", u"BatchList0"), XmlAttribute(u"appVersion", version)});
-  m_header->TagPush(u"NextKey");
-  m_header->writeData(QString::number(maxKey + 1));
-  m_header->TagPop();
-  m_header->TagPop();
-  if (!writer->DoWrite(QStringLiteral("items.xml"), m_header->contents())) ok = false;
+  header.TagPush(u"BatchList", {XmlAttribute(u"key", u"BatchList0"), XmlAttribute(u"appVersion", version)});
+  header.TagPush(u"NextKey");
+  header.writeData(QString::number(maxKey + 1));
+  header.TagPop();
+  header.TagPop();
+  if (!writer->DoWrite(QStringLiteral("items.xml"), header.contents())) ok = false;
   if (!storage->UpdateEnd()) {
     kyErr(QStringLiteral("CDatBatchItemList.Save: '%1' could not be committed").arg(writer->fileName()));
     ok = false;
     // Nothing reached the disk: the items written are modified again.
     for (const QString& key : written)
-      if (DatItemRef item = it->GetByKey(key, 2, QString())) item->setIsModified(true);
+      if (DatItemRef item = it->GetByKey(key, IAllocItem::kTNOPRESERVE, QString())) item->setIsModified(true);
   }
   m_lastSaveOk = ok;
   return ok;

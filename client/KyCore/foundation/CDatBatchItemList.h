@@ -48,7 +48,6 @@ class CDatBatchItemList : public CDatSplitList {
   bool isBatch() const override { return true; }
 
  private:
-  std::shared_ptr<CUtlXMLWriter> m_header;
   bool m_lastSaveOk = true;
   InstanceCount m_count{"CDatBatchItemList"};
 };

@@ -21,9 +21,7 @@ bool CDatInvItemList::ReadXML(const pugi::xml_node& node, bool&, KyObject* other
   if (!next) return false;
   const QString nextKey = QString::fromUtf8(next.text().get());
   const QString folderNextKey = QString::fromUtf8(node.child("FolderNextKey").text().get());
-  auto* folders = other && other->typeName() == QLatin1String("Dictionary") ? dynamic_cast<DictionaryObject*>(other)
-                                                                             : nullptr;
-  if (folders) {
+  if (auto* folders = dynamic_cast<DictionaryObject*>(other)) {
     if (IDatListOwner* o = owner()) {
       o->setNextKey(static_cast<qint32>(CDatBatchItem::keyNumber(nextKey)));
       o->setFolderNextKey(static_cast<qint32>(CDatBatchItem::keyNumber(folderNextKey)));

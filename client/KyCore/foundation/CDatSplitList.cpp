@@ -2,6 +2,7 @@
 
 #include "foundation/CSplitWriter.h"
 #include "foundation/CUtlXMLWriter.h"
+#include "foundation/IAllocItem.h"
 #include "foundation/IAppHost.h"
 #include "foundation/IDatListOwner.h"
 #include "foundation/IItemIterator.h"
@@ -31,7 +32,7 @@ std::shared_ptr<CSplitWriter> CDatSplitList::writerFor(const CUtlXMLWriter& xmlW
 void CDatSplitList::setIsModified(bool isModified) {
   IItemIterator* it = iterator();
   if (!it) return;
-  if (isBatch() && it->count() == 0) it->GetFirst(2);
+  if (isBatch() && it->count() == 0) it->GetFirst(IAllocItem::kTNOPRESERVE);
   m_numChildrenModified = isModified ? it->count() : 0;
   m_inner->setIsModified(isModified);
 }
@@ -48,7 +49,7 @@ void CDatSplitList::ChildModifiedFlagChanged(IDatItem*, bool isMod) {
 bool CDatSplitList::Validate() {
   IItemIterator* it = iterator();
   if (!it) return false;
-  DatItemRef item = it->GetFirst(2);
+  DatItemRef item = it->GetFirst(IAllocItem::kTNOPRESERVE);
   const int count = it->count();
   IDatListOwner* progress = isBatch() ? owner() : nullptr;
   const bool showProgress = progress && progress->ValidatorProgressBar() && count > 0;
@@ -59,7 +60,7 @@ bool CDatSplitList::Validate() {
     result = item->Validate() && result;
     appHost().DoEvents();
     if (!result) break;
-    item = it->GetNext(2);
+    item = it->GetNext(IAllocItem::kTNOPRESERVE);
   }
   if (showProgress) progress->ProgressEnd();
   return result;
@@ -69,7 +70,7 @@ QString CDatSplitList::GetExtClipText() {
   QString text = m_inner->GetExtClipText();
   IItemIterator* it = iterator();
   if (!it) return {};
-  for (DatItemRef item = it->GetFirst(2); item; item = it->GetNext(2)) {
+  for (DatItemRef item = it->GetFirst(IAllocItem::kTNOPRESERVE); item; item = it->GetNext(IAllocItem::kTNOPRESERVE)) {
     if (!text.isEmpty()) text += QStringLiteral("\r\n");
     text += item->GetExtClipText();
   }

@@ -525,6 +525,15 @@ std::shared_ptr<CSplitWriter> CItemAllocator::ownerWriter(const QString& fileKey
   return it ? it->GetSplitWriter() : nullptr;
 }
 
+QString CItemAllocator::folderKeyOf(File& f, const QString& folder) {
+  auto known = f.folderNameToKey.constFind(folder);
+  if (known != f.folderNameToKey.constEnd()) return known.value();
+  const QString folderKey = QString::number(draw());
+  f.folderNameToKey.insert(folder, folderKey);
+  f.folderKeyToName.insert(folderKey, folder);
+  return folderKey;
+}
+
 void CItemAllocator::link(const QString& fileKey, qint32 t, const QString& key, const QString& folder) {
   File* f = fileOf(fileKey);
   Token* tok = find(t);
@@ -542,15 +551,7 @@ void CItemAllocator::link(const QString& fileKey, qint32 t, const QString& key, 
   } else {
     f->keyToToken.insert(key, {t, f->nextOrder++});
   }
-  if (!folder.isEmpty()) {
-    QString folderKey = f->folderNameToKey.value(folder);
-    if (folderKey.isEmpty()) {
-      folderKey = QString::number(draw());
-      f->folderNameToKey.insert(folder, folderKey);
-      f->folderKeyToName.insert(folderKey, folder);
-    }
-    f->tokenToFolderKey.insert(t, folderKey);
-  }
+  if (!folder.isEmpty()) f->tokenToFolderKey.insert(t, folderKeyOf(*f, folder));
   if (tok->obj) tok->obj->setKey(key);
 }
 
@@ -844,15 +845,7 @@ Dictionary CItemAllocator::iquery(const QString& filepath, const QString& fld, b
   }
   File* f = fileOf(fileKey);
   if (!f) return d;
-  QString folderKey;
-  if (!fld.isEmpty()) {
-    folderKey = f->folderNameToKey.value(fld);
-    if (folderKey.isEmpty()) {
-      folderKey = QString::number(draw());
-      f->folderNameToKey.insert(fld, folderKey);
-      f->folderKeyToName.insert(folderKey, fld);
-    }
-  }
+  const QString folderKey = fld.isEmpty() ? QString() : folderKeyOf(*f, fld);
   std::vector<std::pair<quint64, std::pair<QString, qint32>>> known;
   known.reserve(static_cast<size_t>(f->keyToToken.size()));
   for (auto it = f->keyToToken.constBegin(); it != f->keyToToken.constEnd(); ++it) {

@@ -209,6 +209,8 @@ class CItemAllocator : public IAllocItem {
 
   File* fileOf(const QString& fileKey);
   QString fileKeyOf(const QString& path) const { return m_pathToKey.value(path); }
+  // The key of a folder of a file, drawn when the folder is new.
+  QString folderKeyOf(File& f, const QString& folder);
   void link(const QString& fileKey, qint32 t, const QString& key, const QString& folder);
   void unlink(qint32 t);
   IDatItem* ownerItem(const QString& fileKey);

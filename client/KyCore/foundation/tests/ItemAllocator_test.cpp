@@ -299,7 +299,7 @@ TEST_F(Alloc, ReleaseRoutineAndLeasesHandItemsBack) {
   ObjectDelete(o);
   EXPECT_EQ(alloc->reusableCount(B), 1);
   EXPECT_EQ(asBatch(o).Fields().size(), 3u);
-  // Inside a free, items are cleaned up directly.
+  // Each free restores the release routine's flag once it is over.
   EXPECT_FALSE(inIFree());
 }
 

@@ -143,7 +143,7 @@ class TestList : public DatItemForwarder<D>, public IItemIterator, public IDatLi
     return m_alloc->igetk(key, m_path, fld, domain, lLockType);
   }
   qint32 count() override {
-    if (!m_haveKeys) GetFirst(2);
+    if (!m_haveKeys) GetFirst(IAllocItem::kTNOPRESERVE);
     return static_cast<qint32>(m_keys.size());
   }
   std::shared_ptr<CSplitWriter> GetSplitWriter() override { return m_writer; }
