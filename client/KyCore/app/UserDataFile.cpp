@@ -112,10 +112,7 @@ bool UserDataFile::write(const QString& text, bool createStream) {
 bool UserDataFile::readRecord(pugi::xml_document& doc, const char* rootTag) {
   QString text;
   if (read(text) != ReadStatus::Read) return false;
-  const QByteArray utf8 = text.toUtf8();
-  const bool parsed = doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions,
-                                      pugi::encoding_utf8);
-  if (parsed && QLatin1String(doc.document_element().name()) == QLatin1String(rootTag)) return true;
+  if (dattext::parseRecordText(text, doc) && QLatin1String(doc.document_element().name()) == QLatin1String(rootTag)) return true;
   markDamaged(QStringLiteral("its contents are not a ") + m_what + QStringLiteral(" record"));
   return false;
 }

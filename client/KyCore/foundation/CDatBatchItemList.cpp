@@ -50,10 +50,7 @@ bool CDatBatchItemList::ReadXML(const pugi::xml_node&, bool& isValidIn, KyObject
     const QString text = writer->DoRead(key + QStringLiteral(".xml"));
     if (text.isEmpty()) continue;
     pugi::xml_document doc;
-    const QByteArray utf8 = text.toUtf8();
-    if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions,
-                         pugi::encoding_utf8) ||
-        !doc.document_element()) {
+    if (!dattext::parseRecordText(text, doc)) {
       kyErr(QStringLiteral("CDatBatchItemList: item stream '%1.xml' of '%2' is not well-formed XML")
                 .arg(key, writer->fileName()));
       if (progress) progress->ProgressEnd();

@@ -31,11 +31,9 @@ QString streamOf(qint32 t) { return QString::number(t) + QStringLiteral(".xml");
 
 // Parses an item stream; false (and the log says why) when it is not XML.
 bool parseItem(const QString& text, pugi::xml_document& doc, const QString& what) {
-  const QByteArray utf8 = text.toUtf8();
-  const pugi::xml_parse_result r = doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
-                                                   dattext::kRecordParseOptions, pugi::encoding_utf8);
-  if (r && doc.document_element()) return true;
-  kyErr(QStringLiteral("CItemAllocator: %1 is not well-formed XML: %2").arg(what, QString::fromUtf8(r.description())));
+  QString problem;
+  if (dattext::parseRecordText(text, doc, &problem)) return true;
+  kyErr(QStringLiteral("CItemAllocator: %1 is not well-formed XML: %2").arg(what, problem));
   return false;
 }
 

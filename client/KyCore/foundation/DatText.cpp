@@ -390,6 +390,15 @@ ValueScan scanValue(const char* text, size_t len) {
 }
 }  // namespace
 
+bool parseRecordText(const QString& text, pugi::xml_document& doc, QString* problem) {
+  const QByteArray utf8 = text.toUtf8();
+  const pugi::xml_parse_result r =
+      doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), kRecordParseOptions, pugi::encoding_utf8);
+  if (r && doc.document_element()) return true;
+  if (problem) *problem = r ? QStringLiteral("no top element") : QString::fromUtf8(r.description());
+  return false;
+}
+
 QString attributeText(const pugi::xml_attribute& attribute) {
   return CUtlXMLWriter::storableText(QString::fromUtf8(attribute.value()));
 }

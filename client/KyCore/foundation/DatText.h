@@ -52,6 +52,9 @@ bool parseWhole(const QString& text, qint32* out);
 // How the record readers parse XML: as pugixml's default, except that a value of only
 // blanks (a description of two spaces) is kept when it is its element's whole content.
 inline constexpr unsigned int kRecordParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// A stored record's text parsed with those options: true when it is XML with a top
+// element; otherwise *problem (when given) says what is wrong.
+bool parseRecordText(const QString& text, pugi::xml_document& doc, QString* problem = nullptr);
 
 // The text of an attribute without the characters the record writer cannot store
 // (CUtlXMLWriter::storableText): for keys, which must name the same thing after a save.
