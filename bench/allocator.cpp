@@ -11,9 +11,9 @@
 #include <random>
 #include <sys/resource.h>
 
-#include "../client/KyCore/foundation/tests/support/AllocTestItems.h"
-#include "foundation/CSysStorageOLE.h"
-#include "foundation/IAppHost.h"
+#include "../client/KyCore/foundation/items/tests/support/AllocTestItems.h"
+#include "foundation/storage/CSysStorageOLE.h"
+#include "foundation/host/IAppHost.h"
 
 using namespace ky;
 using namespace ky::test;

@@ -1,15 +1,15 @@
 #include "app/CUsrPrefs.h"
 
 #include "app/UsrPrefsDefaults.h"
-#include "foundation/CDatFieldBoolean.h"
-#include "foundation/CDatFieldCurrency.h"
-#include "foundation/CDatFieldLong.h"
-#include "foundation/CDatFieldSiteInfo.h"
-#include "foundation/CDatFieldString.h"
-#include "foundation/CDatItem.h"
-#include "foundation/DebugSink.h"
-#include "foundation/NetUtilities.h"
-#include "foundation/SecretProtector.h"
+#include "foundation/records/CDatFieldBoolean.h"
+#include "foundation/records/CDatFieldCurrency.h"
+#include "foundation/records/CDatFieldLong.h"
+#include "foundation/records/CDatFieldSiteInfo.h"
+#include "foundation/records/CDatFieldString.h"
+#include "foundation/records/CDatItem.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/NetUtilities.h"
+#include "foundation/host/SecretProtector.h"
 
 namespace ky {
 namespace {

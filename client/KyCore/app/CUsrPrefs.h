@@ -7,8 +7,8 @@
 
 #include "app/UserDataFile.h"
 #include "app/UsrPrefsFields.h"
-#include "foundation/IDatItem.h"
-#include "foundation/InstanceRegistry.h"
+#include "foundation/records/IDatItem.h"
+#include "foundation/base/InstanceRegistry.h"
 
 namespace ky {
 

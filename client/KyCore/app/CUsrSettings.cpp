@@ -1,9 +1,9 @@
 #include "app/CUsrSettings.h"
 
-#include "foundation/CDatFieldLong.h"
-#include "foundation/CDatFieldString.h"
-#include "foundation/CDatItem.h"
-#include "foundation/DebugSink.h"
+#include "foundation/records/CDatFieldLong.h"
+#include "foundation/records/CDatFieldString.h"
+#include "foundation/records/CDatItem.h"
+#include "foundation/base/DebugSink.h"
 
 namespace ky {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/UserDataFile.h"
-#include "foundation/IDatItem.h"
-#include "foundation/InstanceRegistry.h"
+#include "foundation/records/IDatItem.h"
+#include "foundation/base/InstanceRegistry.h"
 
 namespace ky {
 
