@@ -55,6 +55,14 @@ function(jdpro_module_library target)
   target_link_options(${target}_lib PRIVATE -Wl,--no-undefined)
 endfunction()
 
+# Where a test program or test helper finds the fixtures, the sources and the build.
+function(jdpro_test_definitions target)
+  target_compile_definitions(${target} PRIVATE
+    JDPRO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+    JDPRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    JDPRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
 # One test program per *_test.cpp in the current folder, each labelled with the module's name.
 # Further arguments are the libraries the tests link. A folder whose tests need another
 # entry point (a QApplication for windows) sets JDPRO_TEST_MAIN to that library first.
@@ -76,6 +84,7 @@ function(jdpro_tests label)
     target_link_libraries(${_support_target} PUBLIC ${ARGN} Qt6::Test GTest::gtest)
     target_include_directories(${_support_target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
     set_target_properties(${_support_target} PROPERTIES AUTOMOC ON)
+    jdpro_test_definitions(${_support_target})
     jdpro_warnings(${_support_target})
   elseif(_support)
     # Helpers in headers only.
@@ -89,10 +98,7 @@ function(jdpro_tests label)
     set(_exe ${label}_${_name})
     add_executable(${_exe} ${_src})
     target_link_libraries(${_exe} PRIVATE ${ARGN} ${_support_target} ${JDPRO_TEST_MAIN} Qt6::Test GTest::gtest)
-    target_compile_definitions(${_exe} PRIVATE
-      JDPRO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
-      JDPRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      JDPRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    jdpro_test_definitions(${_exe})
     set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
     jdpro_warnings(${_exe})
     gtest_discover_tests(${_exe}

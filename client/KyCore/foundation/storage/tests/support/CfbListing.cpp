@@ -11,9 +11,10 @@ namespace ky::test {
 
 namespace {
 
-// The script lies in the tests folder, one level above this file.
+// The script lies in the storage tests folder. (Not found from __FILE__: with a compiler
+// cache that name is relative to the build folder, not to where the test runs.)
 QString scriptPath() {
-  return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../cfb_olefile_dump.py"));
+  return QStringLiteral(JDPRO_SOURCE_DIR "/client/KyCore/foundation/storage/tests/cfb_olefile_dump.py");
 }
 
 QString line(bool stream, quint64 size, const QByteArray& data, const QString& path) {
