@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <pugixml.hpp>
 #include <random>
 #include <sys/resource.h>
 

@@ -11,6 +11,8 @@
 #include "foundation/host/NetUtilities.h"
 #include "foundation/host/SecretProtector.h"
 
+#include <pugixml.hpp>
+
 namespace ky {
 namespace {
 

@@ -5,6 +5,8 @@
 #include "foundation/records/CDatItem.h"
 #include "foundation/base/DebugSink.h"
 
+#include <pugixml.hpp>
+
 namespace ky {
 namespace {
 

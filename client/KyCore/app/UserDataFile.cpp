@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <pugixml.hpp>
 
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"

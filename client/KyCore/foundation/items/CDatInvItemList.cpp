@@ -10,6 +10,8 @@
 #include "foundation/host/IAppHost.h"
 #include "foundation/items/IDatListOwner.h"
 
+#include <pugixml.hpp>
+
 namespace ky {
 
 CDatInvItemList::CDatInvItemList() : CDatSplitList(CDatInvItem::create()) {}

@@ -7,6 +7,8 @@
 #include "foundation/items/IDatListOwner.h"
 #include "foundation/items/IItemIterator.h"
 
+#include <pugixml.hpp>
+
 namespace ky {
 
 CDatSplitList::CDatSplitList(std::shared_ptr<CDatItem> inner)

@@ -6,6 +6,8 @@
 #include "foundation/base/DebugSink.h"
 #include "foundation/records/IDatItem.h"
 
+#include <pugixml.hpp>
+
 namespace ky {
 
 CDatField::~CDatField() { CDatField::ObjectCleanup(); }

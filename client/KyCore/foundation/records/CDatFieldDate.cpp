@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <pugixml.hpp>
 
 #include "foundation/records/DatText.h"
 #include "foundation/base/DebugSink.h"

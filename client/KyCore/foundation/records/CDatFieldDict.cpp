@@ -6,6 +6,8 @@
 #include "foundation/base/DebugSink.h"
 #include "foundation/host/SecretProtector.h"
 
+#include <pugixml.hpp>
+
 namespace ky {
 
 void CDatFieldDict::init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn,

@@ -5,6 +5,8 @@
 #include "foundation/base/DebugSink.h"
 #include "foundation/host/SecretProtector.h"
 
+#include <pugixml.hpp>
+
 namespace ky {
 
 namespace {

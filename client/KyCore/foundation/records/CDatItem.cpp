@@ -6,6 +6,8 @@
 #include "foundation/base/DebugSink.h"
 #include "foundation/host/IAppHost.h"
 
+#include <pugixml.hpp>
+
 namespace ky {
 
 CDatItem::~CDatItem() {

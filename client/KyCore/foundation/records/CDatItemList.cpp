@@ -1,6 +1,7 @@
 #include "foundation/records/CDatItemList.h"
 
 #include <cstring>
+#include <pugixml.hpp>
 
 #include "foundation/base/CUtlXMLWriter.h"
 #include "foundation/base/DebugSink.h"

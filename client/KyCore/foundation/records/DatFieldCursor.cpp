@@ -1,5 +1,7 @@
 #include "foundation/records/DatFieldCursor.h"
 
+#include <pugixml.hpp>
+
 namespace ky {
 
 thread_local DatFieldCursor* DatFieldCursor::s_current = nullptr;
@@ -26,7 +28,9 @@ pugi::xml_node search(const pugi::xml_node& parentNode, const QString& tag) {
 }  // namespace
 
 DatFieldCursor::DatFieldCursor(const pugi::xml_node& recordElement)
-    : m_record(recordElement), m_next(firstElement(recordElement)), m_outer(s_current) {
+    : m_record(recordElement.internal_object()),
+      m_next(firstElement(recordElement).internal_object()),
+      m_outer(s_current) {
   s_current = this;
 }
 
@@ -34,21 +38,22 @@ DatFieldCursor::~DatFieldCursor() { s_current = m_outer; }
 
 pugi::xml_node DatFieldCursor::find(const pugi::xml_node& parentNode, const QString& tag) {
   DatFieldCursor* c = s_current;
-  if (!c || c->m_record != parentNode) return search(parentNode, tag);
+  if (!c || c->m_record != parentNode.internal_object()) return search(parentNode, tag);
+  const pugi::xml_node next(c->m_next);
   pugi::xml_node found;
-  if (c->m_next && sameName(c->m_next.name(), tag)) found = c->m_next;
+  if (next && sameName(next.name(), tag)) found = next;
   else found = search(parentNode, tag);
-  if (found) c->m_next = nextElement(found);
+  if (found) c->m_next = nextElement(found).internal_object();
   return found;
 }
 
 int DatFieldCursor::depthOf(const pugi::xml_node& element) {
   const pugi::xml_node parent = element.parent();
   DatFieldCursor* c = s_current;
-  if (c && c->m_depth >= 0 && parent == c->m_record) return c->m_depth;
+  if (c && c->m_depth >= 0 && parent.internal_object() == c->m_record) return c->m_depth;
   int depth = 0;
   for (pugi::xml_node p = parent; p && p.type() == pugi::node_element; p = p.parent()) ++depth;
-  if (c && parent == c->m_record) c->m_depth = depth;
+  if (c && parent.internal_object() == c->m_record) c->m_depth = depth;
   return depth;
 }
 

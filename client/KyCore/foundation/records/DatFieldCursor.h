@@ -2,7 +2,8 @@
 
 #include <QString>
 #include <QStringView>
-#include <pugixml.hpp>
+
+#include "foundation/records/RecordXmlTypes.h"
 
 namespace ky {
 
@@ -33,8 +34,8 @@ class DatFieldCursor {
   static bool sameName(const char* utf8, QStringView name);
 
  private:
-  pugi::xml_node m_record;
-  pugi::xml_node m_next;
+  pugi::xml_node_struct* m_record;
+  pugi::xml_node_struct* m_next;
   int m_depth = -1;  // of the record's children, once counted
   DatFieldCursor* m_outer;
   static thread_local DatFieldCursor* s_current;

@@ -5,6 +5,8 @@
 #include "foundation/base/DebugSink.h"
 #include "foundation/host/IImageLookup.h"
 
+#include <pugixml.hpp>
+
 namespace ky {
 
 void DatPictureSet::bindSet(IDatItem* parentIn, const QString& keyIn, const QString& labelIn,

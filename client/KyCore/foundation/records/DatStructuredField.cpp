@@ -4,6 +4,8 @@
 #include "foundation/base/DebugSink.h"
 #include "foundation/records/IDatItem.h"
 
+#include <pugixml.hpp>
+
 namespace ky {
 
 DatStructuredField::~DatStructuredField() { DatStructuredField::ObjectCleanup(); }

@@ -12,8 +12,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <pugixml.hpp>
 
 namespace ky::dattext {
+
+const unsigned int kRecordParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
 namespace {
 

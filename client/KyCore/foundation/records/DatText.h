@@ -2,8 +2,8 @@
 
 #include <QLocale>
 #include <QString>
-#include <pugixml.hpp>
 
+#include "foundation/records/RecordXmlTypes.h"
 #include "foundation/base/Variant.h"
 
 namespace ky::dattext {
@@ -49,9 +49,9 @@ Money roundMoney(Money m, int decimals);
 // a fraction is rounded half to even. False when it is no number or leaves 32 bits.
 bool parseWhole(const QString& text, qint32* out);
 
-// How the record readers parse XML: as pugixml's default, except that a value of only
-// blanks (a description of two spaces) is kept when it is its element's whole content.
-inline constexpr unsigned int kRecordParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// How the record readers parse XML: as the XML reader's default, except that a value of
+// only blanks (a description of two spaces) is kept when it is its element's whole content.
+extern const unsigned int kRecordParseOptions;
 // A stored record's text parsed with those options: true when it is XML with a top
 // element; otherwise *problem (when given) says what is wrong.
 bool parseRecordText(const QString& text, pugi::xml_document& doc, QString* problem = nullptr);

@@ -2,8 +2,8 @@
 
 #include <QString>
 #include <memory>
-#include <pugixml.hpp>
 
+#include "foundation/records/RecordXmlTypes.h"
 #include "foundation/base/KyObject.h"
 #include "foundation/base/Variant.h"
 

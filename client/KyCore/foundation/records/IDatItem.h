@@ -2,9 +2,9 @@
 
 #include <QString>
 #include <memory>
-#include <pugixml.hpp>
 #include <vector>
 
+#include "foundation/records/RecordXmlTypes.h"
 #include "foundation/records/IDatField.h"
 #include "foundation/base/KyObject.h"
 #include "foundation/base/Variant.h"

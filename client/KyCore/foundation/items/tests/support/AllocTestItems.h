@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <memory>
+#include <pugixml.hpp>
 #include <vector>
 
 #include "foundation/items/CDatBatchItem.h"

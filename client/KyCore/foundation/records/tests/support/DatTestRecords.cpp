@@ -11,6 +11,8 @@
 #include "foundation/records/CDatFieldString.h"
 #include "foundation/base/CUtlXMLWriter.h"
 
+#include <pugixml.hpp>
+
 namespace ky::test {
 
 std::shared_ptr<TestRecord> TestRecord::create(const Layout& layout, IDatItem* parent, const QString& key,
