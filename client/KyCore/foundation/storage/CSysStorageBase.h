@@ -32,6 +32,10 @@ class CSysStorageBase : public KyObject {
   ISysStorageINT* backend() const { return m_backend; }
 
   SysStreamRef findStream(const QString& key, int kind, Find mode);
+  // The storage's stream calls, which the back ends pass on (SysStorageForwarder).
+  SysStreamRef CreateStream(const QString& key, int kind) { return findStream(key, kind, Find::Create); }
+  SysStreamRef GetStream(const QString& key, int kind) { return findStream(key, kind, Find::Get); }
+  SysStreamRef GetOrCreateStream(const QString& key, int kind) { return findStream(key, kind, Find::GetOrCreate); }
   bool DeleteStream(const QString& key);
   // After a stream write: commit now, or mark it pending inside an update.
   bool refresh();

@@ -51,28 +51,6 @@ bool CSysStorageFS::init(const QString& key, const QString& folderPath) {
   return true;
 }
 
-QString CSysStorageFS::key() const { return m_base ? m_base->key() : QString(); }
-
-void CSysStorageFS::UpdateStart() {
-  if (m_base) m_base->UpdateStart();
-}
-
-bool CSysStorageFS::UpdateEnd() { return m_base ? m_base->UpdateEnd() : false; }
-
-SysStreamRef CSysStorageFS::CreateStream(const QString& key, int kind) {
-  return m_base ? m_base->findStream(key, kind, CSysStorageBase::Find::Create) : nullptr;
-}
-
-SysStreamRef CSysStorageFS::GetStream(const QString& key, int kind) {
-  return m_base ? m_base->findStream(key, kind, CSysStorageBase::Find::Get) : nullptr;
-}
-
-SysStreamRef CSysStorageFS::GetOrCreateStream(const QString& key, int kind) {
-  return m_base ? m_base->findStream(key, kind, CSysStorageBase::Find::GetOrCreate) : nullptr;
-}
-
-bool CSysStorageFS::DeleteStream(const QString& key) { return m_base && m_base->DeleteStream(key); }
-
 void CSysStorageFS::Finalize() {
   if (m_base) m_base->Finalize();
   m_base.reset();

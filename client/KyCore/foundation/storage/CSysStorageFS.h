@@ -3,7 +3,7 @@
 #include <QObject>
 #include <memory>
 
-#include "foundation/storage/ISysStorage.h"
+#include "foundation/storage/SysStorageForwarder.h"
 #include "foundation/storage/ISysStorageINT.h"
 #include "foundation/base/InstanceRegistry.h"
 
@@ -13,7 +13,7 @@ class CSysStorageBase;
 
 // A storage over a plain folder: every stream is a file holding the text's
 // Windows-1252 bytes (no header, no scrambling), every folder path a sub-folder.
-class CSysStorageFS : public QObject, public ISysStorage, public ISysStorageINT {
+class CSysStorageFS : public QObject, public SysStorageForwarder<CSysStorageBase>, public ISysStorageINT {
   Q_OBJECT
  public:
   explicit CSysStorageFS(QObject* parent = nullptr);
@@ -26,14 +26,7 @@ class CSysStorageFS : public QObject, public ISysStorage, public ISysStorageINT 
   // Opens the folder (made when missing) and enumerates its sub-folders.
   bool init(const QString& key, const QString& folderPath);
 
-  // ISysStorage
-  QString key() const override;
-  void UpdateStart() override;
-  bool UpdateEnd() override;
-  SysStreamRef CreateStream(const QString& key, int kind = ISysStream::Binary) override;
-  SysStreamRef GetStream(const QString& key, int kind = ISysStream::Binary) override;
-  SysStreamRef GetOrCreateStream(const QString& key, int kind = ISysStream::Binary) override;
-  bool DeleteStream(const QString& key) override;
+  // ISysStorage (the stream calls go to the shared part: SysStorageForwarder)
   void Finalize() override;
 
   // ISysStorageINT
@@ -58,7 +51,6 @@ class CSysStorageFS : public QObject, public ISysStorage, public ISysStorageINT 
   bool writeFile(const QString& path, const QString& text);
 
   InstanceCount mvarCount{"CSysStorageFS"};
-  std::shared_ptr<CSysStorageBase> m_base;
   ObjectRef m_root;
   QString m_path;
 };

@@ -9,38 +9,16 @@ CSysStorageMem::CSysStorageMem(QObject* parent) : QObject(parent) {}
 CSysStorageMem::~CSysStorageMem() { ObjectCleanup(); }
 
 void CSysStorageMem::ObjectCleanup() {
-  if (!mvarBase) return;
-  mvarBase->ObjectCleanup();
-  mvarBase.reset();
+  if (!m_base) return;
+  m_base->ObjectCleanup();
+  m_base.reset();
 }
 
 bool CSysStorageMem::init(const QString& key) {
   ObjectCleanup();
-  mvarBase = std::make_unique<CSysStorageOLE>();
-  connect(mvarBase.get(), &CSysStorageOLE::refresh, this, &CSysStorageMem::refresh);
-  return mvarBase->initMemory(key);
+  m_base = std::make_shared<CSysStorageOLE>();
+  connect(m_base.get(), &CSysStorageOLE::refresh, this, &CSysStorageMem::refresh);
+  return m_base->initMemory(key);
 }
-
-QString CSysStorageMem::key() const { return mvarBase ? mvarBase->key() : QString(); }
-
-void CSysStorageMem::UpdateStart() {
-  if (mvarBase) mvarBase->UpdateStart();
-}
-
-bool CSysStorageMem::UpdateEnd() { return mvarBase && mvarBase->UpdateEnd(); }
-
-SysStreamRef CSysStorageMem::CreateStream(const QString& key, int kind) {
-  return mvarBase ? mvarBase->CreateStream(key, kind) : nullptr;
-}
-
-SysStreamRef CSysStorageMem::GetStream(const QString& key, int kind) {
-  return mvarBase ? mvarBase->GetStream(key, kind) : nullptr;
-}
-
-SysStreamRef CSysStorageMem::GetOrCreateStream(const QString& key, int kind) {
-  return mvarBase ? mvarBase->GetOrCreateStream(key, kind) : nullptr;
-}
-
-bool CSysStorageMem::DeleteStream(const QString& key) { return mvarBase && mvarBase->DeleteStream(key); }
 
 }  // namespace ky

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <memory>
 
-#include "foundation/storage/ISysStorage.h"
+#include "foundation/storage/SysStorageForwarder.h"
 #include "foundation/base/InstanceRegistry.h"
 
 namespace ky {
@@ -12,7 +12,7 @@ class CSysStorageOLE;
 
 // A storage over a compound file held in memory. It lives from init until
 // ObjectCleanup or destruction: Finalize keeps its streams.
-class CSysStorageMem : public QObject, public ISysStorage {
+class CSysStorageMem : public QObject, public SysStorageForwarder<CSysStorageOLE> {
   Q_OBJECT
  public:
   explicit CSysStorageMem(QObject* parent = nullptr);
@@ -24,15 +24,9 @@ class CSysStorageMem : public QObject, public ISysStorage {
 
   bool init(const QString& key);
   // The memory compound file behind this storage (null before init).
-  CSysStorageOLE* base() const { return mvarBase.get(); }
+  CSysStorageOLE* base() const { return m_base.get(); }
 
-  QString key() const override;
-  void UpdateStart() override;
-  bool UpdateEnd() override;
-  SysStreamRef CreateStream(const QString& key, int kind = ISysStream::Binary) override;
-  SysStreamRef GetStream(const QString& key, int kind = ISysStream::Binary) override;
-  SysStreamRef GetOrCreateStream(const QString& key, int kind = ISysStream::Binary) override;
-  bool DeleteStream(const QString& key) override;
+  // The stream calls go to the compound-file storage (SysStorageForwarder).
   // Does nothing: the memory storage lives until ObjectCleanup.
   void Finalize() override {}
 
@@ -41,7 +35,6 @@ class CSysStorageMem : public QObject, public ISysStorage {
 
  private:
   InstanceCount mvarCount{"CSysStorageMem"};
-  std::unique_ptr<CSysStorageOLE> mvarBase;
 };
 
 }  // namespace ky

@@ -146,28 +146,6 @@ bool CSysStorageOLE::init(const QString& key, const QString& path) {
   return startBase(key, path);
 }
 
-QString CSysStorageOLE::key() const { return m_base ? m_base->key() : QString(); }
-
-void CSysStorageOLE::UpdateStart() {
-  if (m_base) m_base->UpdateStart();
-}
-
-bool CSysStorageOLE::UpdateEnd() { return m_base ? m_base->UpdateEnd() : false; }
-
-SysStreamRef CSysStorageOLE::CreateStream(const QString& key, int kind) {
-  return m_base ? m_base->findStream(key, kind, CSysStorageBase::Find::Create) : nullptr;
-}
-
-SysStreamRef CSysStorageOLE::GetStream(const QString& key, int kind) {
-  return m_base ? m_base->findStream(key, kind, CSysStorageBase::Find::Get) : nullptr;
-}
-
-SysStreamRef CSysStorageOLE::GetOrCreateStream(const QString& key, int kind) {
-  return m_base ? m_base->findStream(key, kind, CSysStorageBase::Find::GetOrCreate) : nullptr;
-}
-
-bool CSysStorageOLE::DeleteStream(const QString& key) { return m_base && m_base->DeleteStream(key); }
-
 void CSysStorageOLE::Finalize() {
   if (m_base) m_base->Finalize();
   m_base.reset();

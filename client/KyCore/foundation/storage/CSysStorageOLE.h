@@ -5,7 +5,7 @@
 
 #include "foundation/storage/CompoundFile.h"
 #include "foundation/storage/CompoundStorage.h"
-#include "foundation/storage/ISysStorage.h"
+#include "foundation/storage/SysStorageForwarder.h"
 #include "foundation/storage/ISysStorageINT.h"
 #include "foundation/base/InstanceRegistry.h"
 
@@ -18,7 +18,7 @@ class CSysStorageBase;
 // sub-storages. Every stream write commits the file, unless the writes are bracketed
 // by UpdateStart/UpdateEnd, which commit once. The file is held open exclusively from
 // init to Finalize.
-class CSysStorageOLE : public QObject, public ISysStorage, public ISysStorageINT {
+class CSysStorageOLE : public QObject, public SysStorageForwarder<CSysStorageBase>, public ISysStorageINT {
   Q_OBJECT
  public:
   explicit CSysStorageOLE(QObject* parent = nullptr);
@@ -48,14 +48,7 @@ class CSysStorageOLE : public QObject, public ISysStorage, public ISysStorageINT
   // The bytes of a memory storage as of its last commit.
   QByteArray memoryImage() const;
 
-  // ISysStorage
-  QString key() const override;
-  void UpdateStart() override;
-  bool UpdateEnd() override;
-  SysStreamRef CreateStream(const QString& key, int kind = ISysStream::Binary) override;
-  SysStreamRef GetStream(const QString& key, int kind = ISysStream::Binary) override;
-  SysStreamRef GetOrCreateStream(const QString& key, int kind = ISysStream::Binary) override;
-  bool DeleteStream(const QString& key) override;
+  // ISysStorage (the stream calls go to the shared part: SysStorageForwarder)
   void Finalize() override;
 
   // ISysStorageINT
@@ -96,7 +89,6 @@ class CSysStorageOLE : public QObject, public ISysStorage, public ISysStorageINT
   void recurse(const CompoundStorage& storage, const QString& folderPath, int depth);
 
   InstanceCount mvarCount{"CSysStorageOLE"};
-  std::shared_ptr<CSysStorageBase> m_base;
   std::unique_ptr<CompoundFile> m_file;
   CompoundStorage m_root;
   bool m_memory = false;
