@@ -100,11 +100,13 @@ class CSync : public QObject, public KyObject {
   // The connectivity test behind the advice of a failed first request.
   void setInternetReachable(std::function<bool()> test) { m_internetReachable = std::move(test); }
   // The service's public web site, named in the advice.
+  // ([general] webSiteURL unless set here).
   void setWebSiteAddress(const QString& url) { m_webSite = url; }
-  QString WebSiteAddress() const { return m_webSite; }
-  // The store service's web site, named in the notice about a missing store.
+  QString WebSiteAddress() const;
+  // The store service's web site, named in the notice about a missing store
+  // ([general] storeSiteURL unless set here).
   void setStoreSiteAddress(const QString& url) { m_storeSite = url; }
-  QString StoreSiteAddress() const { return m_storeSite; }
+  QString StoreSiteAddress() const;
 
   // ----- state, for the windows' checks and the tests
   bool Running() const { return m_running; }
@@ -143,6 +145,12 @@ class CSync : public QObject, public KyObject {
   void startRun();
   void step();
   void handOver(int result);
+  ISync* currentParticipant() const;
+  void deliverAnswer(const char* handler);
+  // Calls into a participant; an exception it lets out is logged and ends the run
+  // with SyncError (false then).
+  bool participantCall(const char* handler, const std::function<int()>& call, int& result);
+  void endCancelled(const QString& line);
   bool checkContainers(bool images);
   void stopProcedure();
   void speedRule();
@@ -178,7 +186,6 @@ class CSync : public QObject, public KyObject {
   bool m_softCancel = false;
   bool m_error = false;
   bool m_running = false;
-  int m_depth = 0;  // nested handler calls, so that a run ended inside one is not resumed
   QString m_status;
   qint64 m_bytesExpected = 0;
   qint64 m_bytesXfer = 0;
