@@ -228,12 +228,25 @@ bool CSync::SyncBatches(const std::shared_ptr<CUtlArray>& items, bool bImage, bo
     if (cfg && cfg->AllowSyncGlints()) addParticipant(m_app.GlintList(), QStringLiteral("GlintList"));
   }
   if (bBatch && items) {
-    for (int i = 1; i <= items->count(); ++i) {
+    for (int i = 0; i < items->count(); ++i) {
       const ObjectRef o = items->item(i).toObject();
       if (auto* c = dynamic_cast<ISyncContainer*>(o.get())) m_batchItems += c->count();
       addParticipant(o, QStringLiteral("batch container"));
     }
     m_currentBatchListTitle.clear();
+  }
+  startRun();
+  return true;
+}
+
+bool CSync::SyncParticipants(const std::shared_ptr<CUtlArray>& participants) {
+  if (!beginBuild()) return false;
+  if (participants) {
+    for (int i = 0; i < participants->count(); ++i) {
+      const ObjectRef o = participants->item(i).toObject();
+      if (auto* c = dynamic_cast<ISyncContainer*>(o.get())) m_batchItems += c->count();
+      addParticipant(o, QStringLiteral("participant"));
+    }
   }
   startRun();
   return true;
@@ -259,7 +272,7 @@ ObjectRef CSync::TestSync(const std::shared_ptr<CUtlArray>& items, const QString
     addParticipant(lib, QStringLiteral("ImgList"));
   }
   if (items) {
-    for (int i = 1; i <= items->count(); ++i) {
+    for (int i = 0; i < items->count(); ++i) {
       const ObjectRef o = items->item(i).toObject();
       if (auto* c = dynamic_cast<ISyncContainer*>(o.get())) m_batchItems += c->count();
       addParticipant(o, QStringLiteral("batch container"));

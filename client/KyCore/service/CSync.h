@@ -86,6 +86,8 @@ class CSync : public QObject, public KyObject {
                      const QString& strServerName);
   // The announcements participant (windows subscribe to its AnnouncementsLoaded).
   std::shared_ptr<CSyncAnn> SyncAnn();
+  // A run of exactly these participants (objects implementing ISync), in order.
+  bool SyncParticipants(const std::shared_ptr<CUtlArray>& participants);
 
   // ----- inside the core, for the participants
   CSysRemoteRPC& RemoteRPC() { return *m_rpc; }
