@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -40,7 +41,7 @@ class TestClock : public SyncClock {
  public:
   qint64 nowMSecsSinceEpoch() const override { return ms; }
   void advanceSeconds(double s) { ms += qint64(s * 1000); }
-  qint64 ms = QDateTime(QDate(2023, 7, 1), QTime(19, 30), QTimeZone::UTC).toMSecsSinceEpoch();
+  qint64 ms = QDateTime(QDate(2023, 7, 1), QTime(19, 30), QTimeZone::utc()).toMSecsSinceEpoch();
 };
 
 // A participant whose every step is scripted: per phase, either it answers a
@@ -286,7 +287,7 @@ TEST_F(SyncEngine, NoSyncFromTheLoginEndsTheRunBeforeTheNextParticipant) {
 TEST_F(SyncEngine, FailuresEndTheRunWithTheAdviceOfTheFailingParticipant) {
   struct Case {
     const char* name;
-    std::function<void(SyncEngine&)> arrange;
+    std::function<void()> arrange;
     QString expected;
   };
   const QString proxyAdvice =
@@ -298,21 +299,21 @@ TEST_F(SyncEngine, FailuresEndTheRunWithTheAdviceOfTheFailingParticipant) {
                                 QStringLiteral("Please check your Internet connection and try the sync process again.");
   const std::vector<Case> cases = {
       {"banner GET fails, network up",
-       [](SyncEngine& t) { t.service->addFault(fake::FakeFault::of(fake::FakeFault::Kind::Status500, QStringLiteral("/my/client/client_redirect.x"))); },
+       [this] { service->addFault(fake::FakeFault::of(fake::FakeFault::Kind::Status500, QStringLiteral("/my/client/client_redirect.x"))); },
        QString()},
       {"banner GET fails, no network",
-       [](SyncEngine& t) {
-         t.reachable = false;
-         t.service->addFault(fake::FakeFault::of(fake::FakeFault::Kind::Status500, QStringLiteral("/my/client/client_redirect.x")));
+       [this] {
+         reachable = false;
+         service->addFault(fake::FakeFault::of(fake::FakeFault::Kind::Status500, QStringLiteral("/my/client/client_redirect.x")));
        },
        QString()},
       {"version refused",
-       [](SyncEngine& t) { t.service->setRpcHandler(QStringLiteral("VersionReq"), [](const fake::FakeRequest&) {
+       [this] { service->setRpcHandler(QStringLiteral("VersionReq"), [](const fake::FakeRequest&) {
            return fake::FakeAnswer::failure(QStringLiteral("DENIED"), QStringLiteral("no"));
          }); },
        kCrLf + QStringLiteral("There is a problem with version synchronization.")},
       {"clock refused",
-       [](SyncEngine& t) { t.service->setRpcHandler(QStringLiteral("TimeSynchReq"), [](const fake::FakeRequest&) {
+       [this] { service->setRpcHandler(QStringLiteral("TimeSynchReq"), [](const fake::FakeRequest&) {
            return fake::FakeAnswer::failure(QStringLiteral("DENIED"), QStringLiteral("no"));
          }); },
        kCrLf + QStringLiteral("There is a problem with time synchronization.")},
@@ -326,15 +327,18 @@ TEST_F(SyncEngine, FailuresEndTheRunWithTheAdviceOfTheFailingParticipant) {
     errors.clear();
     completes.clear();
     reachable = true;
-    c.arrange(*this);
+    c.arrange();
     ASSERT_TRUE(sync->SyncPrefs());
     ASSERT_TRUE(waitEnd());
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(completes.isEmpty());
     EXPECT_FALSE(KyGlobals::KyApp().InSync());
     const QString advice = c.expected.isEmpty() ? (reachable ? proxyAdvice : offlineAdvice) : QString();
-    if (!c.expected.isEmpty()) EXPECT_EQ(errors.first(), c.expected);
-    else EXPECT_TRUE(errors.first().endsWith(kCrLf + advice)) << errors.first().toStdString();
+    if (!c.expected.isEmpty()) {
+      EXPECT_EQ(errors.first(), c.expected);
+    } else {
+      EXPECT_TRUE(errors.first().endsWith(kCrLf + advice)) << errors.first().toStdString();
+    }
     EXPECT_EQ(lines.last(), QStringLiteral("Synchronization failed - ") + errors.first());
     double cur = 0, total = 0;
     qint64 left = 0;
@@ -404,7 +408,9 @@ TEST_F(SyncEngine, TransferSpeedIsStoredOnlyAsTheRuleSays) {
     ASSERT_EQ(completes, QList<bool>{true});
     const qint64 speed = qint64(std::nearbyint(double(c.bytes) / c.seconds));
     EXPECT_EQ(cfg()->XferSpeed().value_or(-1), c.stored ? speed : 3072);
-    if (c.stored) EXPECT_EQ(sync->XferSpeed(), speed);
+    if (c.stored) {
+      EXPECT_EQ(sync->XferSpeed(), speed);
+    }
   }
   // Phase 1 time never counts.
   cfg()->setXferSpeed(3072);
