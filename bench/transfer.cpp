@@ -2,7 +2,8 @@
 // beside curl doing the same in the same run: a 5 MB GET into a file and a remote
 // call carrying a 1 MB file in its multipart body. Each figure is the median of
 // several runs; curl is timed as a process (as a person would run it) and by its
-// own transfer time (-w %{time_total}).
+// own transfer time (-w %{time_total}). Ours keeps the crash-safe write of the
+// download (a temporary file flushed to disk before the rename), which curl does not.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int kRuns = 9;
+constexpr int kRuns = 15;
 constexpr qsizetype kDownload = 5 * 1024 * 1024;
 constexpr qsizetype kUpload = 1024 * 1024;
 
@@ -67,9 +68,14 @@ bool writeFile(const QString& path, const QByteArray& data) {
   return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-double median(std::vector<double> v) {
+struct Figures {
+  double median = 0, best = 0;
+};
+
+Figures figures(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  if (v.empty()) return {};
+  return {v[v.size() / 2], v.front()};
 }
 
 // Runs curl; wall time in ms, and curl's own total time in ms through `own`.
@@ -84,11 +90,15 @@ bool runCurl(const QStringList& args, double& wallMs, double& ownMs) {
   return true;
 }
 
-void report(const char* what, double ours, double curlWall, double curlOwn) {
-  std::printf("%s (median of %d)\n", what, kRuns);
-  std::printf("  ours %8.2f ms   curl %8.2f ms (its own transfer time %.2f ms)\n", ours, curlWall, curlOwn);
-  std::printf("  ratio ours/curl %.2f   ours/curl's transfer time %.2f   (goal: within 1.5)\n", ours / curlWall,
-              ours / curlOwn);
+void report(const char* what, const std::vector<double>& oursRuns, const std::vector<double>& curlRuns,
+            const std::vector<double>& curlOwnRuns, const char* oursNote) {
+  const Figures ours = figures(oursRuns), curl = figures(curlRuns), own = figures(curlOwnRuns);
+  std::printf("%s: median of %d runs (best)\n", what, kRuns);
+  std::printf("  ours           %8.2f ms (%7.2f)  %s\n", ours.median, ours.best, oursNote);
+  std::printf("  curl           %8.2f ms (%7.2f)  the curl program, as run from a shell\n", curl.median, curl.best);
+  std::printf("  curl transfer  %8.2f ms (%7.2f)  curl's own time_total\n", own.median, own.best);
+  std::printf("  ratio ours/curl %.2f, ours/curl transfer %.2f (goal: within 1.5)\n", ours.median / curl.median,
+              ours.median / own.median);
 }
 
 }  // namespace
@@ -175,7 +185,8 @@ int main(int argc, char** argv) {
       curlWall.push_back(wall);
       curlOwn.push_back(own);
     }
-    report("GET of 5 MB into a file", median(ours), median(curlWall), median(curlOwn));
+    report("GET of 5 MB into a file", ours, curlWall, curlOwn,
+           "into a temporary file, flushed to disk, then renamed over the target");
 
     // The same remote call both ways: the command part and one file part.
     const QString command = QStringLiteral("<KyClientRequest appVersion=\"1200\">\t<GroupActionReq group=\"images\"/>\r\n"
@@ -203,7 +214,9 @@ int main(int argc, char** argv) {
       }
       ours.push_back(ms);
       double wall = 0, own = 0;
-      if (!runCurl({QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-F"),
+      // "Expect:" off: curl would otherwise wait a second for a "100 Continue".
+      if (!runCurl({QStringLiteral("-H"), QStringLiteral("Expect:"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                    QStringLiteral("-F"),
                     QStringLiteral("KyClientCommand=<") + commandFile, QStringLiteral("-F"),
                     QStringLiteral("KyClientFile1=@") + uploadFile + QStringLiteral(";type=application/octet-stream"),
                     address + QStringLiteral("/my/client/client_handler.xml")},
@@ -214,7 +227,8 @@ int main(int argc, char** argv) {
       curlWall.push_back(wall);
       curlOwn.push_back(own);
     }
-    report("Remote call with a 1 MB file (multipart upload)", median(ours), median(curlWall), median(curlOwn));
+    report("Remote call with a 1 MB file (multipart upload)", ours, curlWall, curlOwn,
+           "the file read, the body built and posted, the answer parsed");
   }
 
   ky::KyGlobals::KyAppCleanup();

@@ -377,6 +377,7 @@ bool CSysRemote::send(const QUrl& url, const QByteArray* body, const QString& co
     for (const QSslError& e : errors) kyErr(QStringLiteral("Certificate check failed: ") + e.errorString());
   });
   m_idleMs = idleMilliseconds();
+  m_lastData.start();
   m_idle.start(m_idleMs);
   return true;
 }
@@ -423,7 +424,7 @@ void CSysRemote::CancelRequest() {
 
 void CSysRemote::onReadyRead(QNetworkReply* reply, quint64 tag) {
   if (tag != m_attempt || reply != m_reply) return;
-  m_idle.start(m_idleMs);
+  m_lastData.start();
   if (m_kind != Kind::GetFile) return;
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QByteArray data = reply->readAll();
@@ -439,7 +440,7 @@ void CSysRemote::onReadyRead(QNetworkReply* reply, quint64 tag) {
 
 void CSysRemote::onProgress(quint64 tag, qint64 sent, qint64 received) {
   if (tag != m_attempt || !m_reply) return;
-  m_idle.start(m_idleMs);
+  m_lastData.start();
   // The network layer ends an upload with a report of 0 bytes: counts only grow.
   if (sent > m_sent) m_sent = sent;
   if (received > m_received) m_received = received;
@@ -451,6 +452,12 @@ void CSysRemote::onProgress(quint64 tag, qint64 sent, qint64 received) {
 
 void CSysRemote::onIdleTimeout() {
   if (!m_reply) return;
+  // Data moved since the timer was set: wait for the rest of the interval.
+  const qint64 quiet = m_lastData.elapsed();
+  if (quiet < m_idleMs) {
+    m_idle.start(int(m_idleMs - quiet));
+    return;
+  }
   kyErr(QStringLiteral("No data moved for %1 seconds: the transfer is given up").arg(m_idleMs / 1000));
   abandon();
   connectionFailed(4, QStringLiteral("inactivity time-out"));

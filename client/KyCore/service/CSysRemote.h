@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
@@ -161,6 +162,7 @@ class CSysRemote : public QObject, public KyObject {
   qint64 m_sent = 0, m_received = 0;
   std::unique_ptr<QSaveFile> m_sink;
   QTimer m_idle;
+  QElapsedTimer m_lastData;  // since data last moved in the attempt in progress
   int m_idleMs = kDefaultIdleSeconds * 1000;
 };
 

@@ -138,8 +138,9 @@ void CSysRemoteRPC::login() {
     bool cancel = false;
     user.clear();
     password.clear();
-    emit FetchUser(cancel, user, password, iTried);
+    // The prompt counts as open from here: a request started inside it is parked.
     m_loginStep = 1;
+    emit FetchUser(cancel, user, password, iTried);
     if (cancel) {
       CancelRequest();
       m_loginStep = 0;
