@@ -32,7 +32,8 @@ class KyGlobals {
 
   // ----- shared routines, passed on unchanged (foundation/Utilities.h, NetUtilities.h)
   static qint32 unixTime(DateValue d, bool* ok = nullptr);
-  // The money check with the mask "#,##0.00".
+  // The money check with the mask "#,##0.00" and the whole-number check, on what
+  // the user typed: read and rewritten in the user's locale.
   static bool isValidCurrency(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg);
   static bool isValidNumber(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg);
   static QString getTimeZoneName();
