@@ -7,13 +7,13 @@
 
 #include "app/UserDataFile.h"
 #include "app/UsrPrefsFields.h"
-#include "foundation/IDatItem.h"
-#include "foundation/InstanceRegistry.h"
-#include "foundation/StoredSecret.h"
+#include "foundation/records/CDatItem.h"
+#include "foundation/records/DatItemForwarder.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/records/StoredSecret.h"
 
 namespace ky {
 
-class CDatItem;
 class CDatFieldString;
 class CDatFieldLong;
 class CDatFieldBoolean;
@@ -37,7 +37,7 @@ using UsrPrefsKind_SI = CDatFieldSiteInfo;
 // the site account passwords are kept protected in the file and plain in memory;
 // all of them follow the rule of StoredSecret (a stored value that cannot be
 // unprotected in one run is kept as it is stored and comes back in the next).
-class CUsrPrefs : public QObject, public IDatItem {
+class CUsrPrefs : public QObject, public DatItemForwarder<CDatItem> {
   Q_OBJECT
  public:
   static constexpr int kFieldCount = 87;
@@ -82,27 +82,14 @@ class CUsrPrefs : public QObject, public IDatItem {
   QString filePath() const { return m_file.path(); }
   bool fileDamaged() const { return m_file.damaged(); }
 
-  // ----- IDatItem
-  QString key() const override;
-  void setKey(const QString& key) override;
-  IDatItem* Parent() const override;
+  // ----- IDatItem (the data members go to the data half, a CDatItem)
+  IDatItem* Parent() const override { return nullptr; }
   void setParent(IDatItem*) override {}
-  QString label() const override;
-  DatFields& Fields() override;
-  CUtlArrayKeyed* Children() override;
-  bool IsModified() const override;
-  void setIsModified(bool isModified) override;
-  bool Validate() override;
   bool CommitModify() override { return Save(); }
-  void Paste(IDatItem& srcObj) override;
   DatItemRef Copy() override;
   void RaiseModified(KyObject* child, bool bNoValidation) override;
   void RaiseFieldInvalid(IDatField* field, const QString& msg) override;
   void FieldValidate(IDatField& field, Variant& valueIn, bool& isValidIn, QString& msg) override;
-  QString XMLTagName() const override;
-  void WriteXML(CUtlXMLWriter& xmlWriter, KyObject* other = nullptr) override;
-  bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override;
-  QString GetExtClipText() override;
 
  signals:
   void FieldModified(IDatField* field, const QString& synctag);
@@ -114,7 +101,6 @@ class CUsrPrefs : public QObject, public IDatItem {
   void createFields(int from, int to, const QString& proxyHost, int proxyPort);
 
   InstanceCount mvarCount{"CUsrPrefs"};
-  std::shared_ptr<CDatItem> m_data;
   std::array<DatFieldRef, kFieldCount> m_fields;
   UserDataFile m_file;
   StoredSecret m_password;  // the stored form of UserPasswd

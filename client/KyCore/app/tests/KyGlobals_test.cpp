@@ -9,7 +9,7 @@
 #include "UserLocale.h"
 #include "app/CKyAppConst.h"
 #include "app/CRSA.h"
-#include "foundation/Utilities.h"
+#include "foundation/host/Utilities.h"
 
 using ky::KyGlobals;
 
