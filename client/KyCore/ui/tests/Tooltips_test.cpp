@@ -1,5 +1,6 @@
 #include "ui/CTooltip.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QToolTip>

@@ -49,7 +49,7 @@ TEST_F(DebugWindowTest, TestModeShowsTheWindowWithItsTwoBoxes) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_TRUE(m_window->box(i)->isReadOnly());
     EXPECT_EQ(m_window->box(i)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(m_window->box(i)->geometry(), m_window->box(1 - i)->geometry());  // at the same place
+    EXPECT_EQ(m_window->box(i)->parentWidget(), m_window->box(1 - i)->parentWidget());
   }
   EXPECT_EQ(m_window->activeBox(), 0);
   EXPECT_TRUE(m_window->box(0)->isVisible());
@@ -65,6 +65,16 @@ TEST_F(DebugWindowTest, TestModeShowsTheWindowWithItsTwoBoxes) {
   m_window->resize(800, 500);
   QApplication::processEvents();
   EXPECT_EQ(m_window->box(0)->parentWidget()->size(), QSize(800, 500));
+  const QRect place = m_window->box(0)->geometry();
+  EXPECT_GE(place.width(), 790);
+  // The other box takes the same place when the view moves to it.
+  m_window->SwitchBox();
+  QApplication::processEvents();
+  EXPECT_EQ(m_window->activeBox(), 1);
+  EXPECT_EQ(m_window->box(1)->geometry(), place);
+  EXPECT_TRUE(m_window->box(1)->isVisible());
+  EXPECT_FALSE(m_window->box(0)->isVisible());
+  EXPECT_EQ(m_window->boxText(1), QStringLiteral("first\r\nERR: second\r\nCIRCULAR LOG textbox changed to BOX 2\r\n"));
 
   // Switching test mode off closes the window.
   QPointer<frmDebug> window = m_window;
