@@ -245,7 +245,7 @@ TEST(EbayAttribute, TypedDatesRoundTripInEveryFormat) {
   for (const Case& c : cases) {
     const auto a = color(QByteArray("<Type>D</Type><Style>TE</Style><DateFormat>") + c.format + "</DateFormat>");
     Dictionary d;
-    d.Add("-3", QLatin1String(c.typed));
+    d.Add("-3", QString::fromLatin1(c.typed));
     const QString stored = a->DoFormat(d);
     EXPECT_EQ(stored, QStringLiteral("-3\\;") + QLatin1String(c.stored)) << c.format;
     EXPECT_EQ(a->UndoFormat(stored), d) << c.format;
@@ -449,11 +449,13 @@ TEST(EbayAttribute, EveryRuleWithPassingAndFailingValues) {
     Dictionary all;
     const QString val = c.val ? QString::fromLatin1(c.val) : QStringLiteral("-3\\;") + QString(1001, QLatin1Char('a'));
     all.Add("10", val);
-    if (c.peer) all.Add("11", QLatin1String(c.peer));
+    if (c.peer) all.Add("11", QString::fromLatin1(c.peer));
     QString msg = QStringLiteral("untouched");
     const bool ok = a->Validate(val, all, msg);
     EXPECT_EQ(ok, c.msg == nullptr) << c.label << ": " << msg.toStdString();
-    if (c.msg) EXPECT_EQ(msg, QLatin1String(c.msg)) << c.label;
+    if (c.msg) {
+      EXPECT_EQ(msg, QLatin1String(c.msg)) << c.label;
+    }
   }
   const QString log = root.logLines().join('\n');
   EXPECT_TRUE(log.contains("the pattern of RegularExpressionValidationRule cannot be used")) << log.toStdString();

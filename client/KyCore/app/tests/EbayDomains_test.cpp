@@ -16,6 +16,8 @@
 #include "app/CKyApp.h"
 #include "app/EbayDomainState.h"
 #include "app/KyGlobals.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/CUtlDebugOn.h"
 
 using namespace ky;
 
@@ -420,6 +422,7 @@ TEST_F(EbayDomains, EachEditorHasItsOwnState) {
 // ---- the group's files
 
 TEST_F(EbayDomains, ADownloadedFileReplacesTheOldOneInOneMove) {
+  setDebugSink(std::make_unique<CUtlDebugOn>());  // informational lines too
   QStringList notices, statuses;
   CGblEbayDomainList l(root.path());
   l.setNotices([&](const QString& t, int indent) { notices << QString::number(indent) + " " + t; },
@@ -523,10 +526,15 @@ TEST(EbayDomainMember, TheApplicationMakesTheCatalogueOnFirstUse) {
   ASSERT_TRUE(test::writeEbayFile(root.filePath("ebayattrv2/1.xml"), "<D><DId>1</DId></D>"));
   QString dir = root.path();
   ASSERT_TRUE(KyGlobals::KyApp().init(dir, QStringLiteral("JdPro"), QStringLiteral("100"), false));
-  const auto l = KyGlobals::KyApp().memberAs<CGblEbayDomainList>(AppMember::EbayDomainList);
-  ASSERT_TRUE(l);
-  EXPECT_EQ(KyGlobals::KyApp().EbayDomainList(), l);
-  EXPECT_TRUE(l->ebayDomainByCateg("5"));
+  std::weak_ptr<CGblEbayDomainList> held;
+  {
+    const auto l = KyGlobals::KyApp().memberAs<CGblEbayDomainList>(AppMember::EbayDomainList);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(KyGlobals::KyApp().EbayDomainList(), l);
+    EXPECT_TRUE(l->ebayDomainByCateg("5"));
+    held = l;
+  }
+  EXPECT_FALSE(held.expired());
   KyGlobals::KyAppCleanup();
-  EXPECT_TRUE(root.logLines().join('\n').contains("CGblEbayDomainList TERMINATE"));
+  EXPECT_TRUE(held.expired()) << "released with the application object";
 }
