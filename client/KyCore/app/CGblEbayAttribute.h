@@ -8,10 +8,7 @@
 #include "foundation/base/Dictionary.h"
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/base/KyObject.h"
-
-namespace pugi {
-class xml_node;
-}
+#include "foundation/records/RecordXmlTypes.h"
 
 namespace ky {
 

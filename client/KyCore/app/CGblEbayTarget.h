@@ -7,10 +7,7 @@
 
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/base/KyObject.h"
-
-namespace pugi {
-class xml_node;
-}
+#include "foundation/records/RecordXmlTypes.h"
 
 namespace ky {
 
