@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "foundation/base/KyObject.h"
 #include "foundation/base/Variant.h"
@@ -9,6 +10,7 @@ namespace ky {
 
 class CKyApp;
 class CKyAppConst;
+class CWrapStamps;
 
 // The core's one entry point for every other program and library: the application
 // object, the end of the core, logging, instance counts and object release, the
@@ -48,6 +50,8 @@ class KyGlobals {
   static Variant VersionIsNewer(const QString& newVersion, bool* ok = nullptr);
   static bool VersionNeedToUpdate();
   static bool CreatePath(const QString& path);
+  // A new postage-service wrapper on every call.
+  static std::shared_ptr<ky::CWrapStamps> CWrapStamps();
   static QString ValueClean(const QString& val);
   static QString ValueDecimal(const QString& val);
 
