@@ -94,8 +94,10 @@ struct SiteFileReader {
     return out;
   }
 
-  // False with the reason when the file lacks what every site needs.
-  bool fill(const pugi::xml_node& root, const QString& file, QString& reason) const {
+  // False with the reason when the file lacks what every site needs. `source` holds
+  // the file as parsed in place; the category tree keeps it for its texts.
+  bool fill(const pugi::xml_node& root, std::unique_ptr<pugi::xml_document>& doc, QByteArray& source,
+            const QString& file, QString& reason) const {
     const auto num = whole(root.attribute("num").value(), -32768, 32767);
     if (!num) {
       reason = QStringLiteral("its site number '") + text(root.attribute("num").value()) +
@@ -155,7 +157,8 @@ struct SiteFileReader {
       s.m_storeDurations = std::move(d);
     }
 
-    s.m_tree = SiteCategoryTree::build(categories, s.m_fixedTLC, KyGlobals::KyAppConst().DEFAULT_TLC(), path);
+    s.m_tree = SiteCategoryTree::build(std::move(doc), std::move(source), categories, s.m_fixedTLC,
+                                       KyGlobals::KyAppConst().DEFAULT_TLC(), path);
     s.m_categoryDepth = static_cast<qint16>(std::min(s.m_tree->depth(), 32767));
     return true;
   }
@@ -204,16 +207,25 @@ bool CGblSite::setBuiltIn(const QString& file) {
 // lacks what a site needs.
 CGblSite::LoadResult CGblSite::Load(const QString& folder, const QString& file) {
   const QString path = folder + QLatin1Char('/') + file;
-  pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_file(QFile::encodeName(path).constData());
-  const pugi::xml_node root = doc.document_element();
   QString reason;
-  const bool readable = parsed && root;
-  if (readable) {
-    if (SiteFileReader{*this, path}.fill(root, file, reason)) return LoadResult::Read;
-  } else {
-    reason = QFile::exists(path) ? QStringLiteral("it is not well-formed XML: ") + QString::fromUtf8(parsed.description())
-                                 : QStringLiteral("it does not exist");
+  bool readable = false;
+  {
+    QFile f(path);
+    QByteArray source;
+    if (!f.open(QIODevice::ReadOnly)) {
+      reason = f.exists() ? QStringLiteral("it cannot be opened: ") + f.errorString() : QStringLiteral("it does not exist");
+    } else {
+      source = f.readAll();
+      // Parsed in place: the category tree keeps the document and its text.
+      auto doc = std::make_unique<pugi::xml_document>();
+      const pugi::xml_parse_result parsed = doc->load_buffer_inplace(source.data(), static_cast<size_t>(source.size()));
+      const pugi::xml_node root = doc->document_element();
+      readable = parsed && root;
+      if (!readable)
+        reason = QStringLiteral("it is not well-formed XML: ") + QString::fromUtf8(parsed.description());
+      else if (SiteFileReader{*this, path}.fill(root, doc, source, file, reason))
+        return LoadResult::Read;
+    }
   }
 
   const QString cannotStart = QStringLiteral("QdPro cannot start properly !\r\nError reading file '") + path +
@@ -243,7 +255,7 @@ void CGblSite::LoadMRU() {
   m_mru->Load();
 }
 
-std::shared_ptr<CGblSiteCatOrGrp> CGblSite::Categories() const { return m_tree ? m_tree->object(0) : nullptr; }
+std::shared_ptr<CGblSiteCatOrGrp> CGblSite::Categories() const { return m_tree ? m_tree->object(m_tree->root()) : nullptr; }
 
 std::shared_ptr<CGblSiteCatOrGrp> CGblSite::Category(const QString& Value) const {
   if (!m_tree) return nullptr;

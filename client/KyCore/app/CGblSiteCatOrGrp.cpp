@@ -4,54 +4,50 @@
 
 namespace ky {
 
-CGblSiteCatOrGrp::CGblSiteCatOrGrp(std::shared_ptr<const SiteCategoryTree> tree, int index)
-    : m_tree(std::move(tree)), m_index(index) {}
+CGblSiteCatOrGrp::CGblSiteCatOrGrp(std::shared_ptr<const SiteCategoryTree> tree, pugi::xml_node_struct* node)
+    : m_tree(std::move(tree)), m_node(node) {}
 
 CGblSiteCatOrGrp::~CGblSiteCatOrGrp() = default;
 
-bool CGblSiteCatOrGrp::IsGrp() const { return m_tree->node(m_index).isGroup; }
+bool CGblSiteCatOrGrp::isRoot() const { return m_node == m_tree->root(); }
 
-QString CGblSiteCatOrGrp::CatValue() const { return SiteCategoryTree::text(m_tree->node(m_index).value); }
+bool CGblSiteCatOrGrp::IsGrp() const { return m_tree->isGroup(m_node); }
 
-QString CGblSiteCatOrGrp::RawCatType() const { return SiteCategoryTree::text(m_tree->node(m_index).rawType); }
+QString CGblSiteCatOrGrp::CatValue() const { return m_tree->value(m_node); }
+
+QString CGblSiteCatOrGrp::RawCatType() const { return m_tree->rawType(m_node); }
 
 QString CGblSiteCatOrGrp::CatType() const {
-  if (m_index == 0) return QString();
-  int i = m_index;
-  while (m_tree->node(i).parent != 0) i = m_tree->node(i).parent;
-  return SiteCategoryTree::text(m_tree->node(i).rawType);
+  if (isRoot()) return QString();
+  SiteCategoryTree::Node n = m_node;
+  while (m_tree->parent(n) != m_tree->root()) n = m_tree->parent(n);
+  return m_tree->rawType(n);
 }
 
-int CGblSiteCatOrGrp::childCount() const { return m_tree->node(m_index).childCount; }
+int CGblSiteCatOrGrp::childCount() const { return m_tree->childCount(m_node); }
 
 std::vector<std::shared_ptr<CGblSiteCatOrGrp>> CGblSiteCatOrGrp::GrpChildren() const {
-  const SiteCategoryTree::Node& n = m_tree->node(m_index);
   std::vector<std::shared_ptr<CGblSiteCatOrGrp>> out;
-  out.reserve(static_cast<size_t>(n.childCount) + 1);
   out.push_back(nullptr);
-  for (int c = n.firstChild; c >= 0; c = m_tree->node(c).nextSibling) out.push_back(m_tree->object(c));
+  for (SiteCategoryTree::Node c = m_tree->firstChild(m_node); c; c = m_tree->nextSibling(c))
+    out.push_back(m_tree->object(c));
   return out;
 }
 
-QString CGblSiteCatOrGrp::desc() const { return SiteCategoryTree::text(m_tree->node(m_index).name); }
+QString CGblSiteCatOrGrp::desc() const { return m_tree->name(m_node); }
 
-std::shared_ptr<CGblSiteCatOrGrp> CGblSiteCatOrGrp::Parent() const {
-  const int p = m_tree->node(m_index).parent;
-  return p < 0 ? nullptr : m_tree->object(p);
-}
+std::shared_ptr<CGblSiteCatOrGrp> CGblSiteCatOrGrp::Parent() const { return m_tree->object(m_tree->parent(m_node)); }
 
 std::vector<std::shared_ptr<CGblSiteCatOrGrp>> CGblSiteCatOrGrp::ParentArray() const {
   std::vector<std::shared_ptr<CGblSiteCatOrGrp>> out;
-  for (int i = m_index; i >= 0; i = m_tree->node(i).parent) out.push_back(m_tree->object(i));
+  for (SiteCategoryTree::Node n = m_node; n; n = m_tree->parent(n)) out.push_back(m_tree->object(n));
   return out;
 }
 
 QString CGblSiteCatOrGrp::ParentText() const {
   QString text;
-  for (int i = m_index; i > 0; i = m_tree->node(i).parent) {
-    const QString name = SiteCategoryTree::text(m_tree->node(i).name);
-    text = i == m_index ? name : name + QStringLiteral("->") + text;
-  }
+  for (SiteCategoryTree::Node n = m_node; n && n != m_tree->root(); n = m_tree->parent(n))
+    text = n == m_node ? m_tree->name(n) : m_tree->name(n) + QStringLiteral("->") + text;
   return text;
 }
 

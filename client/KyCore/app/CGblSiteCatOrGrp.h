@@ -10,14 +10,20 @@
 namespace ky {
 
 class SiteCategoryTree;
+}  // namespace ky
+namespace pugi {
+struct xml_node_struct;
+}
+namespace ky {
 
 // One node of a site's category tree: a category (a leaf with the site's id for it)
-// or a group of nodes; the root is a group without a name. A node shares the tree it
-// belongs to, so it stays readable for as long as it is held, even after its site
-// was released.
+// or a group of nodes; the root is a group without a name. A node object is a view
+// of the tree, made when asked for (two asks give two objects; sameNode tells
+// whether they show one node). It shares the tree, so it stays readable for as long
+// as it is held, even after its site was released.
 class CGblSiteCatOrGrp : public KyObject {
  public:
-  CGblSiteCatOrGrp(std::shared_ptr<const SiteCategoryTree> tree, int index);
+  CGblSiteCatOrGrp(std::shared_ptr<const SiteCategoryTree> tree, pugi::xml_node_struct* node);
   ~CGblSiteCatOrGrp() override;
 
   QString typeName() const override { return QStringLiteral("CGblSiteCatOrGrp"); }
@@ -46,11 +52,12 @@ class CGblSiteCatOrGrp : public KyObject {
   void ObjectCleanup() override {}
 
   int childCount() const;
-  bool isRoot() const { return m_index == 0; }
+  bool isRoot() const;
+  bool sameNode(const CGblSiteCatOrGrp& other) const { return m_node == other.m_node; }
 
  private:
   std::shared_ptr<const SiteCategoryTree> m_tree;
-  int m_index;
+  pugi::xml_node_struct* m_node;
   InstanceCount mvarCount{"CGblSiteCatOrGrp"};
 };
 

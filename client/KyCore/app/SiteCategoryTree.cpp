@@ -1,7 +1,9 @@
 #include "app/SiteCategoryTree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <pugixml.hpp>
 
 #include "app/CGblSiteCatOrGrp.h"
 #include "foundation/DebugSink.h"
@@ -9,131 +11,239 @@
 namespace ky {
 namespace {
 
-constexpr size_t kChunkSize = 64 * 1024;
 // Repeated or unusable categories are logged one by one up to this many per file;
 // the rest are counted in one closing line.
 constexpr int kLoggedSkips = 20;
 
+// Whether a name of the document is `word` (compared inline: this runs for every
+// attribute of tens of thousands of elements).
+template <std::size_t N>
+bool is(const char* name, const char (&word)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (name[i] != word[i]) return false;  // stops at the first difference, so never reads past name's end
+  return true;
+}
+
+pugi::xml_node nodeOf(SiteCategoryTree::Node n) { return pugi::xml_node(n); }
+
+// The next element at or after n among its siblings; none at the end.
+pugi::xml_node elementFrom(pugi::xml_node n) {
+  while (n && n.type() != pugi::node_element) n = n.next_sibling();
+  return n;
+}
+
 }  // namespace
+
+SiteCategoryTree::SiteCategoryTree() = default;
+SiteCategoryTree::~SiteCategoryTree() = default;
 
 std::shared_ptr<SiteCategoryTree> SiteCategoryTree::empty() {
   std::shared_ptr<SiteCategoryTree> tree(new SiteCategoryTree());
-  tree->m_nodes.emplace_back();
+  tree->m_doc = std::make_unique<pugi::xml_document>();
+  tree->m_root = tree->m_doc->append_child("categories").internal_object();
   return tree;
 }
 
-std::string_view SiteCategoryTree::keep(const char* text) {
-  const size_t n = std::strlen(text);
-  if (n == 0) return {};
-  if (n > m_chunkFree) {
-    const size_t size = std::max(kChunkSize, n);
-    m_chunks.push_back(std::make_unique<char[]>(size));
-    m_chunkPos = m_chunks.back().get();
-    m_chunkFree = size;
-  }
-  char* at = m_chunkPos;
-  std::memcpy(at, text, n);
-  m_chunkPos += n;
-  m_chunkFree -= n;
-  return {at, n};
+// FNV-1a, then mixed: values are short texts of digits.
+std::uint64_t SiteCategoryTree::hashOf(std::string_view v) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const char c : v) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  h ^= h >> 32;
+  return h << 32;
 }
 
-std::shared_ptr<SiteCategoryTree> SiteCategoryTree::build(const pugi::xml_node& categories, bool fixedTLC,
-                                                          const QString& defaultType, const QString& where) {
-  std::shared_ptr<SiteCategoryTree> tree = empty();
-  SiteCategoryTree& t = *tree;
-  const QByteArray defaultTypeText = defaultType.toUtf8();
-  const std::string_view defaultTypeView = t.keep(defaultTypeText.constData());
+std::string_view SiteCategoryTree::valueOf(std::size_t category) const {
+  const Category& c = m_categories[category];
+  return std::string_view(c.value, c.size);
+}
 
-  int skipped = 0;
-  auto skip = [&](const QString& why) {
-    if (++skipped <= kLoggedSkips) kyErr(where + QStringLiteral(": ") + why);
-  };
+namespace {
 
-  // Depth-first without recursion: a file may nest its groups arbitrarily deep.
+// The depth below `categories`; `found` receives each category with a value, in
+// document order, and `skip` each category without one (which it takes out).
+// Depth-first without recursion: a file may nest its groups arbitrarily deep.
+template <class Found, class Skip>
+int walk(const pugi::xml_node& categories, Found&& found, Skip&& skip) {
   struct Frame {
-    pugi::xml_node next;  // the next child element to look at
-    std::int32_t index;
-    std::int32_t lastChild;
-    int depth;  // deepest child so far
+    pugi::xml_node group;
+    pugi::xml_node next;  // the next child to look at
+    int depth;            // deepest child so far
   };
   std::vector<Frame> stack;
-  stack.push_back({categories.first_child(), 0, -1, 0});
-  while (!stack.empty()) {
-    pugi::xml_node c = stack.back().next;
-    while (c && c.type() != pugi::node_element) c = c.next_sibling();
+  stack.push_back({categories, categories.first_child(), 0});
+  for (;;) {
+    Frame& f = stack.back();
+    const pugi::xml_node c = elementFrom(f.next);
     if (!c) {
-      const int depth = stack.back().depth;
+      const int depth = f.depth;
       stack.pop_back();
-      if (stack.empty())
-        t.m_depth = depth;
-      else
-        stack.back().depth = std::max(stack.back().depth, depth + 1);
+      if (stack.empty()) return depth;
+      stack.back().depth = std::max(stack.back().depth, depth + 1);
       continue;
     }
-    stack.back().next = c.next_sibling();
-    const bool isCategory = std::strcmp(c.name(), "cat") == 0;
-    const char* value = nullptr;
-    if (isCategory) {
-      const pugi::xml_attribute valueAttr = c.attribute("value");
-      value = valueAttr.value();
-      if (!valueAttr || !*value) {
-        skip(QStringLiteral("a category without a value is left out (") +
-             QString::fromUtf8(c.attribute("name").value()) + QLatin1Char(')'));
-        continue;
-      }
-      if (t.m_byValue.find(std::string_view(value)) != t.m_byValue.end()) {
-        skip(QStringLiteral("a second category with the value ") + QString::fromUtf8(value) +
-             QStringLiteral(" is left out (") + QString::fromUtf8(c.attribute("name").value()) + QLatin1Char(')'));
-        continue;
-      }
+    f.next = c.next_sibling();
+    if (!is(c.name(), "cat")) {
+      stack.push_back({c, c.first_child(), 0});  // `f` is not used after this
+      continue;
     }
-    Frame& parent = stack.back();
-    const auto index = static_cast<std::int32_t>(t.m_nodes.size());
-    Node n;
-    n.parent = parent.index;
-    n.isGroup = !isCategory;
-    n.name = t.keep(c.attribute("name").value());
-    if (stack.size() == 1) n.rawType = fixedTLC ? t.keep(c.attribute("type").value()) : defaultTypeView;
-    if (isCategory) n.value = t.keep(value);
-    if (parent.lastChild < 0)
-      t.m_nodes[static_cast<size_t>(parent.index)].firstChild = index;
-    else
-      t.m_nodes[static_cast<size_t>(parent.lastChild)].nextSibling = index;
-    parent.lastChild = index;
-    ++t.m_nodes[static_cast<size_t>(parent.index)].childCount;
-    t.m_nodes.push_back(n);
-    if (isCategory) {
-      t.m_byValue.emplace(n.value, index);
-      parent.depth = std::max(parent.depth, 1);
-    } else {
-      stack.push_back({c.first_child(), index, -1, 0});  // `parent` is not used after this
+    const char* value = "";
+    for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
+      if (is(a.name(), "value")) {
+        value = a.value();
+        break;
+      }
+    if (!*value) {
+      skip(f.group, c, QStringLiteral("a category without a value is left out"));
+      continue;
     }
+    found(c, value);
+    f.depth = std::max(f.depth, 1);
   }
+}
+
+}  // namespace
+
+std::shared_ptr<SiteCategoryTree> SiteCategoryTree::build(std::unique_ptr<pugi::xml_document> doc, QByteArray source,
+                                                          const pugi::xml_node& categories, bool fixedTLC,
+                                                          const QString& defaultType, const QString& where) {
+  std::shared_ptr<SiteCategoryTree> tree(new SiteCategoryTree());
+  SiteCategoryTree& t = *tree;
+  t.m_doc = std::move(doc);
+  t.m_source = std::move(source);
+  t.m_root = categories.internal_object();
+  t.m_fixedTLC = fixedTLC;
+  t.m_defaultType = defaultType;
+
+  int skipped = 0;
+  auto skip = [&](pugi::xml_node parent, pugi::xml_node c, const QString& why) {
+    if (++skipped <= kLoggedSkips)
+      kyErr(where + QStringLiteral(": ") + why + QStringLiteral(" (") + QString::fromUtf8(c.attribute("name").value()) +
+            QLatin1Char(')'));
+    parent.remove_child(c);
+  };
+
+  // First the categories with the hashes of their values, in document order (a
+  // category takes some 60 to 100 characters of a site file)...
+  t.m_categories.reserve(static_cast<std::size_t>(t.m_source.size()) / 80 + 1);
+  t.m_depth = walk(
+      categories,
+      [&](const pugi::xml_node& c, const char* value) {
+        const std::string_view v(value);
+        t.m_categories.push_back({c.internal_object(), value, static_cast<std::uint32_t>(v.size()),
+                                  static_cast<std::uint32_t>(hashOf(v) >> 32)});
+      },
+      skip);
+
+  // ...then the index, in one pass that asks for the slots a few categories ahead:
+  // the slots are read at random, and with tens of thousands of them each category
+  // would otherwise wait for memory. A repeated value is taken out of the tree.
+  const std::size_t n = t.m_categories.size();
+  t.m_slots.assign(std::bit_ceil(std::max<std::size_t>(2 * n, 16)), 0);
+  const std::size_t mask = t.m_slots.size() - 1;
+  constexpr std::size_t kAhead = 8;
+  int repeated = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) __builtin_prefetch(&t.m_slots[t.m_categories[k + kAhead].tag & mask]);
+    Category& c = t.m_categories[k];
+    const std::uint64_t h = std::uint64_t(c.tag) << 32;
+    const std::string_view v(c.value, c.size);
+    std::size_t i = c.tag & mask;
+    bool seen = false;
+    for (;; i = (i + 1) & mask) {
+      const std::uint64_t slot = t.m_slots[i];
+      if (slot == 0) break;
+      if ((slot & 0xffffffff00000000ull) == h && t.valueOf((slot & 0xffffffffu) - 1) == v) {
+        seen = true;
+        break;
+      }
+    }
+    if (!seen) {
+      t.m_slots[i] = h | static_cast<std::uint32_t>(k + 1);
+      continue;
+    }
+    const pugi::xml_node node(c.node);
+    skip(node.parent(), node,
+         QStringLiteral("a second category with the value ") + QString::fromUtf8(c.value, c.size) +
+             QStringLiteral(" is left out"));
+    c.node = nullptr;  // its place stays, so that the positions in the index hold
+    ++repeated;
+  }
+  t.m_count = static_cast<int>(n) - repeated;
+  // Taking categories out can leave a group empty: the depth is counted again.
+  if (repeated) t.m_depth = walk(categories, [](const pugi::xml_node&, const char*) {}, skip);
   if (skipped > kLoggedSkips)
     kyErr(where + QStringLiteral(": ") + QString::number(skipped) +
           QStringLiteral(" categories were left out in all (repeated values or no value)"));
   return tree;
 }
 
-int SiteCategoryTree::find(std::string_view value) const {
-  const auto it = m_byValue.find(value);
-  return it == m_byValue.end() ? -1 : it->second;
+bool SiteCategoryTree::isGroup(Node n) const { return n == m_root || !is(nodeOf(n).name(), "cat"); }
+
+QString SiteCategoryTree::name(Node n) const {
+  return n == m_root ? QString() : QString::fromUtf8(nodeOf(n).attribute("name").value());
 }
 
-int SiteCategoryTree::find(const QString& value) const {
+QString SiteCategoryTree::value(Node n) const {
+  return isGroup(n) ? QString() : QString::fromUtf8(nodeOf(n).attribute("value").value());
+}
+
+QString SiteCategoryTree::rawType(Node n) const {
+  if (n == m_root || parent(n) != m_root) return QString();
+  return m_fixedTLC ? QString::fromUtf8(nodeOf(n).attribute("type").value()) : m_defaultType;
+}
+
+SiteCategoryTree::Node SiteCategoryTree::parent(Node n) const {
+  return n == m_root ? nullptr : nodeOf(n).parent().internal_object();
+}
+
+SiteCategoryTree::Node SiteCategoryTree::firstChild(Node n) const {
+  return elementFrom(nodeOf(n).first_child()).internal_object();
+}
+
+SiteCategoryTree::Node SiteCategoryTree::nextSibling(Node n) const {
+  return n == m_root ? nullptr : elementFrom(nodeOf(n).next_sibling()).internal_object();
+}
+
+int SiteCategoryTree::childCount(Node n) const {
+  int count = 0;
+  for (Node c = firstChild(n); c; c = nextSibling(c)) ++count;
+  return count;
+}
+
+SiteCategoryTree::Node SiteCategoryTree::find(std::string_view value) const {
+  if (m_slots.empty()) return nullptr;
+  const std::uint64_t h = hashOf(value);
+  const std::size_t mask = m_slots.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(h >> 32) & mask;; i = (i + 1) & mask) {
+    const std::uint64_t slot = m_slots[i];
+    if (slot == 0) return nullptr;
+    if ((slot & 0xffffffff00000000ull) != h) continue;
+    const std::size_t category = (slot & 0xffffffffu) - 1;
+    if (valueOf(category) == value) return m_categories[category].node;
+  }
+}
+
+SiteCategoryTree::Node SiteCategoryTree::find(const QString& value) const {
+  // Category values are short ASCII numbers: those need no conversion buffer.
+  constexpr qsizetype kShort = 32;
+  if (value.size() <= kShort) {
+    char buffer[kShort];
+    qsizetype n = 0;
+    for (const QChar c : value) {
+      if (c.unicode() >= 0x80) break;
+      buffer[n++] = static_cast<char>(c.unicode());
+    }
+    if (n == value.size()) return find(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
   const QByteArray utf8 = value.toUtf8();
-  return find(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+  return find(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-std::shared_ptr<CGblSiteCatOrGrp> SiteCategoryTree::object(int index) const {
-  if (index < 0 || index >= nodeCount()) return nullptr;
-  if (m_objects.empty()) m_objects.resize(m_nodes.size());
-  std::weak_ptr<CGblSiteCatOrGrp>& slot = m_objects[static_cast<size_t>(index)];
-  if (std::shared_ptr<CGblSiteCatOrGrp> held = slot.lock()) return held;
-  auto made = std::make_shared<CGblSiteCatOrGrp>(shared_from_this(), index);
-  slot = made;
-  return made;
+std::shared_ptr<CGblSiteCatOrGrp> SiteCategoryTree::object(Node n) const {
+  if (!n) return nullptr;
+  return std::make_shared<CGblSiteCatOrGrp>(shared_from_this(), n);
 }
 
 }  // namespace ky

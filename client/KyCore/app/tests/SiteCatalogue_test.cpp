@@ -197,9 +197,10 @@ TEST_F(SiteCatalogue, CategoryTreeOfSeveralLevels) {
   EXPECT_EQ(other->ParentText(), QStringLiteral("Other"));
   EXPECT_EQ(other->RawCatType(), QStringLiteral("pa"));
 
-  // The same node object while it is held; an unknown value finds nothing.
-  EXPECT_EQ(ebay->Category(QStringLiteral("401")), japan);
-  EXPECT_EQ(japan->Parent()->Parent()->Parent(), rootNode->GrpChildren()[1]);
+  // Node objects are views: two asks give objects of the same node; an unknown value finds nothing.
+  EXPECT_TRUE(ebay->Category(QStringLiteral("401"))->sameNode(*japan));
+  EXPECT_TRUE(japan->Parent()->Parent()->Parent()->sameNode(*rootNode->GrpChildren()[1]));
+  EXPECT_FALSE(japan->Parent()->sameNode(*japan));
   EXPECT_EQ(ebay->Category(QStringLiteral("402")), nullptr);
   EXPECT_EQ(ebay->Category(QString()), nullptr);
 
@@ -234,6 +235,27 @@ TEST_F(SiteCatalogue, CategoryDepthCountsEveryLevel) {
     ASSERT_EQ(list->count(), 1) << c.categories;
     EXPECT_EQ(list->GetSiteAt(1)->CategoryDepth(), c.depth) << c.categories;
   }
+}
+
+TEST_F(SiteCatalogue, TextsInEitherEncodingAndOnlyElementsAreNodes) {
+  // ISO-8859-1 as declared (the parser converts it), and UTF-8 with a value that is no ASCII.
+  site(QStringLiteral("amazon.xml"), QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><s num='2' id='amazon'>"
+                                                "<fullName>Caf\xe9</fullName><categories>text<g name='Th\xe9'>"
+                                                "<!-- a note --><cat name='\xc9t\xe9' value='1'/></g></categories></s>"));
+  site(QStringLiteral("yahoo.xml"), QByteArray("<s num='3' id='yahoo'><fullName>Y</fullName><categories>"
+                                               "<cat name='\xc3\xa9t\xc3\xa9' value='\xc3\xa9-1'/></categories></s>"));
+  index({"amazon.xml", "yahoo.xml"});
+  auto list = load();
+  const auto amazon = list->SiteById(QStringLiteral("amazon"));
+  ASSERT_TRUE(amazon);
+  EXPECT_EQ(amazon->FullName(), QString::fromUtf8("Caf\u00e9"));
+  ASSERT_TRUE(amazon->Category(QStringLiteral("1")));
+  EXPECT_EQ(amazon->Category(QStringLiteral("1"))->ParentText(), QString::fromUtf8("Th\u00e9->\u00c9t\u00e9"));
+  EXPECT_EQ(names(amazon->Categories()->GrpChildren()), (QStringList{"-", QString::fromUtf8("Th\u00e9")}));
+  EXPECT_EQ(amazon->Categories()->GrpChildren()[1]->childCount(), 1);
+  const auto yahoo = list->SiteById(QStringLiteral("yahoo"));
+  ASSERT_TRUE(yahoo->Category(QString::fromUtf8("\u00e9-1")));
+  EXPECT_EQ(yahoo->Category(QString::fromUtf8("\u00e9-1"))->desc(), QString::fromUtf8("\u00e9t\u00e9"));
 }
 
 TEST_F(SiteCatalogue, BuiltInRowsStandInForSiteFilesThatCannotBeRead) {
