@@ -2,7 +2,7 @@
 
 #include <QImageReader>
 
-#include "foundation/DebugSink.h"
+#include "foundation/base/DebugSink.h"
 
 namespace ky {
 

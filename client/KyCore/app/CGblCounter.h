@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "app/IImage.h"
-#include "foundation/InstanceRegistry.h"
-#include "foundation/KyObject.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/base/KyObject.h"
 
 namespace ky {
 

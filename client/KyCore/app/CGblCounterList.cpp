@@ -7,8 +7,8 @@
 #include "app/AppQuestions.h"
 #include "app/CGblCounter.h"
 #include "app/CKyAppCfg.h"
-#include "foundation/DebugSink.h"
-#include "foundation/IAppHost.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/IAppHost.h"
 
 namespace ky {
 namespace {

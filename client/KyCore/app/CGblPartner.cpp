@@ -1,6 +1,6 @@
 #include "app/CGblPartner.h"
 
-#include "foundation/DebugSink.h"
+#include "foundation/base/DebugSink.h"
 
 namespace ky {
 

@@ -12,8 +12,8 @@
 #include "app/CKyAppConst.h"
 #include "app/KyGlobals.h"
 #include "app/SiteCategoryTree.h"
-#include "foundation/DebugSink.h"
-#include "foundation/IAppHost.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/IAppHost.h"
 
 namespace ky {
 namespace {

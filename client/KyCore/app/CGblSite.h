@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/Dictionary.h"
-#include "foundation/InstanceRegistry.h"
-#include "foundation/KyObject.h"
+#include "foundation/base/Dictionary.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/base/KyObject.h"
 
 namespace ky {
 

@@ -1,8 +1,8 @@
 #include "app/CGblSiteLatestCat.h"
 
 #include "app/CKyAppCfg.h"
-#include "foundation/CUtlArray.h"
-#include "foundation/DebugSink.h"
+#include "foundation/base/CUtlArray.h"
+#include "foundation/base/DebugSink.h"
 
 namespace ky {
 

@@ -5,8 +5,8 @@
 
 #include "app/AppQuestions.h"
 #include "app/CGblSite.h"
-#include "foundation/DebugSink.h"
-#include "foundation/IAppHost.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/IAppHost.h"
 
 namespace ky {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/CatalogueFolder.h"
-#include "foundation/InstanceRegistry.h"
-#include "foundation/KyObject.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/base/KyObject.h"
 
 namespace ky {
 

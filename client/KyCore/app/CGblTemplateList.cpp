@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "foundation/DebugSink.h"
-#include "foundation/NetUtilities.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/NetUtilities.h"
 
 namespace ky {
 namespace {

@@ -9,8 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "foundation/DebugSink.h"
-#include "foundation/NetUtilities.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/NetUtilities.h"
 
 namespace ky {
 namespace {

@@ -3,8 +3,8 @@
 #include <QString>
 
 #include "app/ListingTexts.h"
-#include "foundation/KyObject.h"
-#include "foundation/Variant.h"
+#include "foundation/base/KyObject.h"
+#include "foundation/base/Variant.h"
 
 namespace ky {
 

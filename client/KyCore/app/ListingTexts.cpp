@@ -10,9 +10,9 @@
 #include "app/CUsrPrefs.h"
 #include "app/IUserPartners.h"
 #include "app/KyGlobals.h"
-#include "foundation/CDatFieldBoolean.h"
-#include "foundation/CDatFieldCurrency.h"
-#include "foundation/CDatFieldString.h"
+#include "foundation/records/CDatFieldBoolean.h"
+#include "foundation/records/CDatFieldCurrency.h"
+#include "foundation/records/CDatFieldString.h"
 
 namespace ky {
 namespace {

@@ -6,7 +6,7 @@
 #include <pugixml.hpp>
 
 #include "app/CGblSiteCatOrGrp.h"
-#include "foundation/DebugSink.h"
+#include "foundation/base/DebugSink.h"
 
 namespace ky {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "app/CKyAppConst.h"
 #include "app/KyGlobals.h"
-#include "foundation/CDatFieldBoolean.h"
-#include "foundation/CUtlArrayKeyed.h"
-#include "foundation/DebugSink.h"
+#include "foundation/records/CDatFieldBoolean.h"
+#include "foundation/base/CUtlArrayKeyed.h"
+#include "foundation/base/DebugSink.h"
 #include "listings/CUsrPartnerList.h"
 
 namespace ky {

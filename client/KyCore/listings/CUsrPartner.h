@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/CDatItem.h"
-#include "foundation/DatItemForwarder.h"
-#include "foundation/InstanceRegistry.h"
+#include "foundation/records/CDatItem.h"
+#include "foundation/records/DatItemForwarder.h"
+#include "foundation/base/InstanceRegistry.h"
 
 namespace ky {
 

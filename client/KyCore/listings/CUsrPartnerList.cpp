@@ -5,8 +5,8 @@
 
 #include "app/CGblPartner.h"
 #include "app/CGblPartnerList.h"
-#include "foundation/CDatFieldBoolean.h"
-#include "foundation/DebugSink.h"
+#include "foundation/records/CDatFieldBoolean.h"
+#include "foundation/base/DebugSink.h"
 #include "listings/CUsrPartner.h"
 
 namespace ky {

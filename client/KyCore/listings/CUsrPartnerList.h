@@ -7,9 +7,9 @@
 
 #include "app/IUserPartners.h"
 #include "app/UserDataFile.h"
-#include "foundation/CDatItemList.h"
-#include "foundation/DatItemForwarder.h"
-#include "foundation/InstanceRegistry.h"
+#include "foundation/records/CDatItemList.h"
+#include "foundation/records/DatItemForwarder.h"
+#include "foundation/base/InstanceRegistry.h"
 
 namespace ky {
 

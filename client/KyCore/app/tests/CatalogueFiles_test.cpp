@@ -18,8 +18,8 @@
 #include "app/CGblSiteList.h"
 #include "app/CGblTemplateList.h"
 #include "app/CatalogueFolder.h"
-#include "foundation/CUtlDebugOn.h"
-#include "foundation/DebugSink.h"
+#include "foundation/host/CUtlDebugOn.h"
+#include "foundation/base/DebugSink.h"
 
 using namespace ky;
 using test::errorMentions;

@@ -15,7 +15,7 @@
 #include "app/CUsrPrefs.h"
 #include "app/IUserPartners.h"
 #include "app/KyGlobals.h"
-#include "foundation/CDatFieldBoolean.h"
+#include "foundation/records/CDatFieldBoolean.h"
 
 using namespace ky;
 

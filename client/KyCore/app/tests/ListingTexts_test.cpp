@@ -11,9 +11,9 @@
 #include "app/IUserPartners.h"
 #include "app/KyGlobals.h"
 #include "app/ListingTexts.h"
-#include "foundation/CDatFieldBoolean.h"
-#include "foundation/CDatFieldCurrency.h"
-#include "foundation/CDatFieldString.h"
+#include "foundation/records/CDatFieldBoolean.h"
+#include "foundation/records/CDatFieldCurrency.h"
+#include "foundation/records/CDatFieldString.h"
 
 using namespace ky;
 

@@ -9,8 +9,8 @@
 #include "app/CGblCounterList.h"
 #include "app/CGblPartner.h"
 #include "app/CGblPartnerList.h"
-#include "foundation/CUtlDebugOn.h"
-#include "foundation/DebugSink.h"
+#include "foundation/host/CUtlDebugOn.h"
+#include "foundation/base/DebugSink.h"
 
 using namespace ky;
 using test::loggedError;

@@ -8,8 +8,8 @@
 #include "app/CGblSiteCatOrGrp.h"
 #include "app/CGblSiteList.h"
 #include "app/CKyAppCfg.h"
-#include "foundation/CUtlDebugOn.h"
-#include "foundation/DebugSink.h"
+#include "foundation/host/CUtlDebugOn.h"
+#include "foundation/base/DebugSink.h"
 
 using namespace ky;
 using test::errorMentions;

@@ -7,9 +7,9 @@
 #include "TestRoot.h"
 #include "app/CGblPartnerList.h"
 #include "app/UserDataFile.h"
-#include "foundation/CDatFieldBoolean.h"
-#include "foundation/CUtlDebugOn.h"
-#include "foundation/DebugSink.h"
+#include "foundation/records/CDatFieldBoolean.h"
+#include "foundation/host/CUtlDebugOn.h"
+#include "foundation/base/DebugSink.h"
 #include "listings/CUsrPartner.h"
 #include "listings/CUsrPartnerList.h"
 
