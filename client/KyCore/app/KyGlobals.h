@@ -3,11 +3,13 @@
 #include <QString>
 #include <memory>
 
+#include "app/ListingTexts.h"
 #include "foundation/base/KyObject.h"
 #include "foundation/base/Variant.h"
 
 namespace ky {
 
+class CGblSiteCatOrGrp;
 class CKyApp;
 class CKyAppConst;
 class CWrapStamps;
@@ -77,6 +79,17 @@ class KyGlobals {
   static qint16 AMAZON_ID() { return 2; }
   static QString YAHOO() { return QStringLiteral("yahoo"); }
   static qint16 YAHOO_ID() { return 3; }
+
+  // ----- listing texts (app/ListingTexts.h), passed on unchanged
+  // The accepted payment methods joined by strSeparator (the site plug-ins pass ", ").
+  static QString GetPaymentBySiteNum(const QString& siteName, const QString& strSeparator, bool bAutopay,
+                                     const QString& bListingType);
+  // The category depth of the storefront site; 0 without one.
+  static qint16 SFCategDepth();
+  static QString GetCategoryTooltipText(const CGblSiteCatOrGrp* categ);
+  // Where a small icon and its bordered square go (the core has no windows: the
+  // caller applies the two rectangles to its pictures).
+  static IconPlacement KyAppSizeIcon(int iLeft, int iTop);
 
   // Empties the set of pictures that failed to load; always false.
   static bool ClearNoImage();
