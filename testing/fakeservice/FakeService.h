@@ -72,8 +72,12 @@ class FakeService : public QAbstractHttpServer {
   void setCompressAnswers(bool on) { m_compress = on; }
   // Seconds the service's clock runs ahead of the client's.
   void setClockOffset(int seconds) { m_clockOffset = seconds; }
-  void setRpcHandler(const QString& requestName, Handler handler) { m_rpcHandlers.insert(requestName, std::move(handler)); }
-  void setGetHandler(const QString& pathPrefix, Handler handler) { m_getHandlers.append({pathPrefix, std::move(handler)}); }
+  void setRpcHandler(const QString& requestName, Handler handler) {
+    m_rpcHandlers.insert(requestName, std::move(handler));
+  }
+  void setGetHandler(const QString& pathPrefix, Handler handler) {
+    m_getHandlers.append({pathPrefix, std::move(handler)});
+  }
   void addFault(const FakeFault& fault) { m_faults.append(fault); }
   void clearFaults() { m_faults.clear(); }
   // Prints one line per request (method, path, request name) to standard output.

@@ -1,6 +1,6 @@
 #include "app/CKyApp.h"
 
-#include "foundation/StorageScrambleKey.h"
+#include "foundation/storage/StorageScrambleKey.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -16,12 +16,12 @@
 #include "app/AppQuestions.h"
 #include "app/ClipboardFormats.h"
 #include "app/IAppPictureList.h"
-#include "foundation/CUtlDebugOff.h"
-#include "foundation/CUtlDebugOn.h"
-#include "foundation/DebugSink.h"
-#include "foundation/IItemIterator.h"
-#include "foundation/NetUtilities.h"
-#include "foundation/Win1252.h"
+#include "foundation/host/CUtlDebugOff.h"
+#include "foundation/host/CUtlDebugOn.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/items/IItemIterator.h"
+#include "foundation/host/NetUtilities.h"
+#include "foundation/base/Win1252.h"
 
 namespace ky {
 namespace {

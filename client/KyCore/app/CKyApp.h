@@ -12,11 +12,11 @@
 #include "app/AppMembers.h"
 #include "app/CKyAppCfg.h"
 #include "app/CRSA.h"
-#include "foundation/Dictionary.h"
-#include "foundation/IAppHost.h"
-#include "foundation/IDebug.h"
-#include "foundation/InstanceRegistry.h"
-#include "foundation/KyObject.h"
+#include "foundation/base/Dictionary.h"
+#include "foundation/host/IAppHost.h"
+#include "foundation/base/IDebug.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/base/KyObject.h"
 
 namespace ky {
 

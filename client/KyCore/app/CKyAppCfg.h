@@ -10,10 +10,10 @@
 #include "app/CUtlIniFile.h"
 #include "app/CfgKeys.h"
 #include "app/IServiceKeySource.h"
-#include "foundation/CUtlArray.h"
-#include "foundation/InstanceRegistry.h"
-#include "foundation/KyObject.h"
-#include "foundation/Variant.h"
+#include "foundation/base/CUtlArray.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/base/KyObject.h"
+#include "foundation/base/Variant.h"
 
 namespace ky {
 

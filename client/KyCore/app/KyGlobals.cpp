@@ -6,13 +6,13 @@
 
 #include "app/CKyApp.h"
 #include "app/CKyAppConst.h"
-#include "foundation/DebugSink.h"
-#include "foundation/IAppConfig.h"
-#include "foundation/IAppHost.h"
-#include "foundation/InstanceRegistry.h"
-#include "foundation/NetUtilities.h"
-#include "foundation/Utilities.h"
-#include "foundation/Win1252.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/IAppConfig.h"
+#include "foundation/host/IAppHost.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/host/NetUtilities.h"
+#include "foundation/host/Utilities.h"
+#include "foundation/base/Win1252.h"
 #include "winkycli.h"
 
 namespace ky {

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "foundation/KyObject.h"
-#include "foundation/Variant.h"
+#include "foundation/base/KyObject.h"
+#include "foundation/base/Variant.h"
 
 namespace ky {
 

@@ -1,17 +1,17 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
 #include <vector>
 
-#include "foundation/InstanceRegistry.h"
-#include "foundation/KyObject.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/base/KyObject.h"
 #include "service/RemoteCookieJar.h"
 #include "service/ServiceLogMask.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/InstanceRegistry.h"
+#include "foundation/base/InstanceRegistry.h"
 
 namespace ky {
 

@@ -4,8 +4,8 @@
 #include <QRandomGenerator>
 #include <vector>
 
-#include "foundation/DebugSink.h"
-#include "foundation/Win1252.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/base/Win1252.h"
 #include "service/RemoteCompression.h"
 
 namespace ky {

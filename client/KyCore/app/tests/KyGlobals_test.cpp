@@ -8,7 +8,7 @@
 #include "TestRoot.h"
 #include "app/CKyAppConst.h"
 #include "app/CRSA.h"
-#include "foundation/Utilities.h"
+#include "foundation/host/Utilities.h"
 
 using ky::KyGlobals;
 

@@ -6,14 +6,14 @@
 #include "TestRoot.h"
 #include "app/CUsrPrefs.h"
 #include "app/UsrPrefsFields.h"
-#include "foundation/CDatFieldBoolean.h"
-#include "foundation/CDatFieldCurrency.h"
-#include "foundation/CDatFieldLong.h"
-#include "foundation/CDatFieldSiteInfo.h"
-#include "foundation/CDatFieldString.h"
-#include "foundation/CUtlDebugOn.h"
-#include "foundation/DebugSink.h"
-#include "foundation/Win1252.h"
+#include "foundation/records/CDatFieldBoolean.h"
+#include "foundation/records/CDatFieldCurrency.h"
+#include "foundation/records/CDatFieldLong.h"
+#include "foundation/records/CDatFieldSiteInfo.h"
+#include "foundation/records/CDatFieldString.h"
+#include "foundation/host/CUtlDebugOn.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/base/Win1252.h"
 
 using namespace ky;
 
