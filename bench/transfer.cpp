@@ -83,7 +83,8 @@ bool runCurl(const QStringList& args, double& wallMs, double& ownMs) {
   QProcess p;
   QElapsedTimer t;
   t.start();
-  p.start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("%{time_total}")} + args);
+  p.start(QStringLiteral("curl"),
+          QStringList{QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("%{time_total}")} + args);
   if (!p.waitForFinished(60000) || p.exitCode() != 0) return false;
   wallMs = double(t.nsecsElapsed()) / 1e6;
   ownMs = p.readAllStandardOutput().trimmed().toDouble() * 1000.0;
@@ -134,7 +135,8 @@ int main(int argc, char** argv) {
 
   QFile ini(clientRoot + QStringLiteral("/JdPro.ini"));
   if (!ini.open(QIODevice::WriteOnly)) return 1;
-  ini.write(("[general]\r\nserverURL=" + address + "/my/client\r\nsecureServerURL=" + address + "/my/client\r\n").toLatin1());
+  ini.write(
+      ("[general]\r\nserverURL=" + address + "/my/client\r\nsecureServerURL=" + address + "/my/client\r\n").toLatin1());
   ini.close();
   QString rootDir = clientRoot;
   if (!ky::KyGlobals::KyApp().init(rootDir, QStringLiteral("JdPro"), QStringLiteral("1200"), false)) return 1;
@@ -189,8 +191,9 @@ int main(int argc, char** argv) {
            "into a temporary file, flushed to disk, then renamed over the target");
 
     // The same remote call both ways: the command part and one file part.
-    const QString command = QStringLiteral("<KyClientRequest appVersion=\"1200\">\t<GroupActionReq group=\"images\"/>\r\n"
-                                           "</KyClientRequest>\r\n");
+    const QString command = QStringLiteral(
+        "<KyClientRequest appVersion=\"1200\">\t<GroupActionReq group=\"images\"/>\r\n"
+        "</KyClientRequest>\r\n");
     const QString commandFile = clientRoot + QStringLiteral("/command.xml");
     writeFile(commandFile, command.toLatin1());
     const QString uploadFile = clientRoot + QStringLiteral("/upload.bin");
@@ -216,8 +219,7 @@ int main(int argc, char** argv) {
       double wall = 0, own = 0;
       // "Expect:" off: curl would otherwise wait a second for a "100 Continue".
       if (!runCurl({QStringLiteral("-H"), QStringLiteral("Expect:"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                    QStringLiteral("-F"),
-                    QStringLiteral("KyClientCommand=<") + commandFile, QStringLiteral("-F"),
+                    QStringLiteral("-F"), QStringLiteral("KyClientCommand=<") + commandFile, QStringLiteral("-F"),
                     QStringLiteral("KyClientFile1=@") + uploadFile + QStringLiteral(";type=application/octet-stream"),
                     address + QStringLiteral("/my/client/client_handler.xml")},
                    wall, own)) {

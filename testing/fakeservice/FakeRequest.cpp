@@ -1,7 +1,7 @@
 #include "FakeRequest.h"
 
-#include <QRegularExpression>
 #include <zlib.h>
+#include <QRegularExpression>
 
 namespace ky::fake {
 namespace {

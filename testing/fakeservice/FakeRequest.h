@@ -24,22 +24,22 @@ struct FakePart {
 // service read out of it.
 class FakeRequest {
  public:
-  int index = 0;             // 0 for the first request the service received
-  QByteArray method;         // "GET", "POST", ...
+  int index = 0;      // 0 for the first request the service received
+  QByteArray method;  // "GET", "POST", ...
   QUrl url;
-  bool secure = false;       // came in over TLS
-  quint16 peerPort = 0;      // the client's end of the connection
+  bool secure = false;   // came in over TLS
+  quint16 peerPort = 0;  // the client's end of the connection
   QList<QPair<QByteArray, QByteArray>> headers;
   QByteArray body;
 
   // ----- a remote call (a multipart POST)
   QList<FakePart> parts;
   bool multipartOk = false;
-  QString multipartError;    // why the body is not a well-formed form
+  QString multipartError;  // why the body is not a well-formed form
   bool commandCompressed = false;
-  QByteArray commandBytes;   // the command as the service read it (inflated)
-  QString command;           // the same as text (Windows-1252)
-  QString requestName;       // the element inside KyClientRequest, e.g. "LoginReq"
+  QByteArray commandBytes;                       // the command as the service read it (inflated)
+  QString command;                               // the same as text (Windows-1252)
+  QString requestName;                           // the element inside KyClientRequest, e.g. "LoginReq"
   std::shared_ptr<pugi::xml_document> document;  // the parsed command
 
   QString path() const { return url.path(); }

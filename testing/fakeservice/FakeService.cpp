@@ -1,5 +1,6 @@
 #include "FakeService.h"
 
+#include <zlib.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,30 +15,41 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <cstdio>
-#include <zlib.h>
 
 namespace ky::fake {
 namespace {
 
 QByteArray methodName(QHttpServerRequest::Method m) {
   switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    default: return "OTHER";
+    case QHttpServerRequest::Method::Get:
+      return "GET";
+    case QHttpServerRequest::Method::Post:
+      return "POST";
+    case QHttpServerRequest::Method::Put:
+      return "PUT";
+    case QHttpServerRequest::Method::Delete:
+      return "DELETE";
+    case QHttpServerRequest::Method::Head:
+      return "HEAD";
+    default:
+      return "OTHER";
   }
 }
 
 QByteArray reasonOf(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 302:
+      return "Found";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
   }
 }
 
@@ -170,8 +182,10 @@ bool FakeService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     std::fflush(stdout);
   }
   emit requestReceived(r.index);
-  if (const std::optional<FakeFault> fault = takeFault(r)) misbehave(request, socket, r, answer, *fault);
-  else respond(request, socket, r, answer);
+  if (const std::optional<FakeFault> fault = takeFault(r))
+    misbehave(request, socket, r, answer, *fault);
+  else
+    respond(request, socket, r, answer);
   return true;
 }
 
@@ -296,8 +310,8 @@ void FakeService::respond(const QHttpServerRequest& request, QTcpSocket* socket,
   responder.writeBody(a.body);
 }
 
-void FakeService::misbehave(const QHttpServerRequest& request, QTcpSocket* socket, const FakeRequest& r,
-                            FakeAnswer a, const FakeFault& f) {
+void FakeService::misbehave(const QHttpServerRequest& request, QTcpSocket* socket, const FakeRequest& r, FakeAnswer a,
+                            const FakeFault& f) {
   QPointer<QTcpSocket> s(socket);
   auto redirectTo = [&](const QString& location) {
     FakeAnswer moved = FakeAnswer::bytes("Moved", "text/plain");

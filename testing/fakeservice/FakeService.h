@@ -78,7 +78,9 @@ class FakeService : public QAbstractHttpServer {
     if (handler) m_rpcHandlers.insert(requestName, std::move(handler));
     else m_rpcHandlers.remove(requestName);
   }
-  void setGetHandler(const QString& pathPrefix, Handler handler) { m_getHandlers.append({pathPrefix, std::move(handler)}); }
+  void setGetHandler(const QString& pathPrefix, Handler handler) {
+    m_getHandlers.append({pathPrefix, std::move(handler)});
+  }
   void addFault(const FakeFault& fault) { m_faults.append(fault); }
   void clearFaults() { m_faults.clear(); }
   // Prints one line per request (method, path, request name) to standard output.

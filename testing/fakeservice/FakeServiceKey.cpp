@@ -1,7 +1,7 @@
 #include "FakeServiceKey.h"
 
-#include <QByteArray>
 #include <gmpxx.h>
+#include <QByteArray>
 #include <string>
 
 #include "winkycli.h"

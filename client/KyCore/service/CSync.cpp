@@ -11,7 +11,7 @@
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
 #include "app/CUsrPrefs.h"
-#include "app/ICatalogueUpdated.h"
+#include "app/CGblSiteList.h"
 #include "app/ISyncPictures.h"
 #include "foundation/base/CUtlArray.h"
 #include "foundation/base/DebugSink.h"
@@ -613,7 +613,7 @@ void CSync::endNotices(bool raiseNotValid) {
                    QStringLiteral("The items you requested to be launched to your Store have been saved in your "
                                   "online inventory.") +
                    kCrLf;
-  if (const auto* sites = dynamic_cast<const ICatalogueUpdated*>(m_app.SiteList().get()); sites && sites->Updated())
+  if (const auto sites = m_app.memberAs<CGblSiteList>(AppMember::SiteList); sites && sites->Updated())
     notices << QStringLiteral("Categories updated. You must restart Quendal Pro to load the new categories.");
   if (prefs && prefs->Updated())
     notices << QStringLiteral(

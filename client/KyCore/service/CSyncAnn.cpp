@@ -1,5 +1,6 @@
 #include "service/CSyncAnn.h"
 
+#include <pugixml.hpp>
 #include <QDateTime>
 
 #include "app/CKyApp.h"

@@ -1,5 +1,7 @@
 #include "service/CSyncTime.h"
 
+#include <pugixml.hpp>
+
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
 #include "foundation/base/CUtlXMLWriter.h"

@@ -1,5 +1,6 @@
 #include "service/CSyncVersion.h"
 
+#include <pugixml.hpp>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>

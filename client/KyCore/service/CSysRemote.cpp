@@ -15,8 +15,8 @@
 #include "app/KyGlobals.h"
 #include "foundation/base/CUtlArray.h"
 #include "foundation/base/DebugSink.h"
-#include "foundation/host/NetUtilities.h"
 #include "foundation/base/Win1252.h"
+#include "foundation/host/NetUtilities.h"
 #include "service/RemoteCompression.h"
 #include "service/RemoteMultipart.h"
 #include "service/ServiceAddresses.h"
@@ -27,11 +27,16 @@ namespace {
 // The texts of the connection failures, by code.
 QString connectionErrorText(int code) {
   switch (code) {
-    case 1: return QStringLiteral("Unable to resolve server name");
-    case 2: return QStringLiteral("Unable to establish connection");
-    case 3: return QStringLiteral("Failure on sending to server");
-    case 4: return QStringLiteral("Server has closed connection");
-    default: return QStringLiteral("General server error");
+    case 1:
+      return QStringLiteral("Unable to resolve server name");
+    case 2:
+      return QStringLiteral("Unable to establish connection");
+    case 3:
+      return QStringLiteral("Failure on sending to server");
+    case 4:
+      return QStringLiteral("Server has closed connection");
+    default:
+      return QStringLiteral("General server error");
   }
 }
 
@@ -70,7 +75,8 @@ int connectionErrorCode(QNetworkReply::NetworkError e) {
 // The answer's header as one text: the status line, then one line per header
 // (a header given more than once, as Set-Cookie, gives one line per value).
 QString headerTextOf(QNetworkReply* reply, int status, const QString& reason) {
-  QString t = QStringLiteral("HTTP/1.1 ") + QString::number(status) + QLatin1Char(' ') + reason + QStringLiteral("\r\n");
+  QString t =
+      QStringLiteral("HTTP/1.1 ") + QString::number(status) + QLatin1Char(' ') + reason + QStringLiteral("\r\n");
   for (const auto& pair : reply->rawHeaderPairs()) {
     for (const QByteArray& value : pair.second.split('\n'))
       t += fromWin1252(pair.first) + QStringLiteral(": ") + fromWin1252(value) + QStringLiteral("\r\n");
@@ -128,9 +134,7 @@ bool normaliseLineEnds(const QString& path) {
 
 std::shared_ptr<CKyAppCfg> config() { return KyGlobals::KyApp().cfg(); }
 
-std::shared_ptr<CUsrSettings> userSettings() {
-  return KyGlobals::KyApp().memberAs<CUsrSettings>(AppMember::UsrSets);
-}
+std::shared_ptr<CUsrSettings> userSettings() { return KyGlobals::KyApp().memberAs<CUsrSettings>(AppMember::UsrSets); }
 
 }  // namespace
 
@@ -532,8 +536,10 @@ void CSysRemote::completeInMemory(const QByteArray& answer) {
   m_kind = Kind::Idle;
   m_callViaGet = false;
   const QString text = fromWin1252(answer);
-  if (asCall) emit ResponseRPCComplete(text);
-  else emit ResponseGetComplete(text);
+  if (asCall)
+    emit ResponseRPCComplete(text);
+  else
+    emit ResponseGetComplete(text);
 }
 
 void CSysRemote::finishDownload(const QString& header) {
@@ -568,10 +574,12 @@ void CSysRemote::redirected(const QString& header) {
   const QUrl from(m_requestedUrl);
   const QUrl to = from.resolved(QUrl(location));
   QString refusal;
-  if (location.isEmpty()) refusal = QStringLiteral("the answer names no new address");
+  if (location.isEmpty())
+    refusal = QStringLiteral("the answer names no new address");
   else if (!ServiceAddresses::redirectAllowed(from, to))
     refusal = QStringLiteral("the new address '") + to.host() + QStringLiteral("' leaves the host or the encryption");
-  else if (++m_redirects > kMaxRedirects) refusal = QStringLiteral("too many redirects");
+  else if (++m_redirects > kMaxRedirects)
+    refusal = QStringLiteral("too many redirects");
   if (!refusal.isEmpty()) {
     kyErr(QStringLiteral("HTTP redirect refused: ") + m_mask.mask(refusal));
     dropSink();
@@ -596,8 +604,8 @@ void CSysRemote::httpFailed(int status, const QString& reason, const QString& he
   kyLog(QStringLiteral("*********HTTPERROR**********"));
   kyLog(QStringLiteral("HTTP HEADER: ") + m_mask.mask(header));
   kyErr(QStringLiteral("HTTP ERROR: code=") + QString::number(status) + QStringLiteral(" desc=") + reason);
-  const QString message = QStringLiteral("HTTP Error ") + QString::number(status) + QStringLiteral(": ") + reason +
-                          fileSuffix();
+  const QString message =
+      QStringLiteral("HTTP Error ") + QString::number(status) + QStringLiteral(": ") + reason + fileSuffix();
   resetHttp();
   failOrResend(5, message, true);
 }
@@ -629,8 +637,10 @@ void CSysRemote::failOrResend(int code, const QString& message, bool resendable)
 }
 
 void CSysRemote::resend() {
-  if (m_kind == Kind::RemoteCall) startRequestRPC(QString(), QString(), nullptr, true);
-  else startGet(QString(), 0, QString(), true);
+  if (m_kind == Kind::RemoteCall)
+    startRequestRPC(QString(), QString(), nullptr, true);
+  else
+    startGet(QString(), 0, QString(), true);
 }
 
 QString CSysRemote::fileSuffix() const {

@@ -1,5 +1,7 @@
 #include "service/CSysRemoteRPC.h"
 
+#include <pugixml.hpp>
+
 #include "app/CKyApp.h"
 #include "app/CRSA.h"
 #include "app/CUsrSettings.h"
@@ -14,9 +16,7 @@ namespace {
 
 QString text(const char* s) { return QString::fromUtf8(s); }
 
-std::shared_ptr<CUsrSettings> userSettings() {
-  return KyGlobals::KyApp().memberAs<CUsrSettings>(AppMember::UsrSets);
-}
+std::shared_ptr<CUsrSettings> userSettings() { return KyGlobals::KyApp().memberAs<CUsrSettings>(AppMember::UsrSets); }
 
 // A KyStatus flag text: "0" or a non-zero number.
 bool numberIsNonZero(const QString& t, bool* ok) {
@@ -236,10 +236,14 @@ void CSysRemoteRPC::readKyStatus(const pugi::xml_node& root) {
       t += QStringLiteral("\r\n") + value;
       flag = true;
     };
-    if (kind == QLatin1String("NOSYNC")) append(m_noSyncText, m_noSync);
-    else if (kind == QLatin1String("NOLAUNCH")) append(m_noLaunchText, m_noLaunch);
-    else if (kind == QLatin1String("WARNING")) append(m_warningText, m_warning);
-    else if (kind == QLatin1String("NEWMAIL")) append(m_newMailText, m_newMail);
+    if (kind == QLatin1String("NOSYNC"))
+      append(m_noSyncText, m_noSync);
+    else if (kind == QLatin1String("NOLAUNCH"))
+      append(m_noLaunchText, m_noLaunch);
+    else if (kind == QLatin1String("WARNING"))
+      append(m_warningText, m_warning);
+    else if (kind == QLatin1String("NEWMAIL"))
+      append(m_newMailText, m_newMail);
     else if (kind == QLatin1String("GZ") || kind == QLatin1String("SGZ")) {
       bool ok = false;
       const bool on = numberIsNonZero(value, &ok);
@@ -249,8 +253,10 @@ void CSysRemoteRPC::readKyStatus(const pugi::xml_node& root) {
         continue;
       }
       if (const auto settings = userSettings()) {
-        if (kind == QLatin1String("GZ")) settings->setModeGzip(on);
-        else settings->setSendGzip(on);
+        if (kind == QLatin1String("GZ"))
+          settings->setModeGzip(on);
+        else
+          settings->setSendGzip(on);
       }
     }
   }

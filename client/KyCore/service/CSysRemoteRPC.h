@@ -3,10 +3,14 @@
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <pugixml.hpp>
 
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/base/KyObject.h"
+
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
 
 namespace ky {
 
@@ -14,7 +18,8 @@ class CSysRemote;
 class CUtlArray;
 class CUtlXMLWriter;
 
-// A parsed answer of the web service, handed to the owner of the call object.
+// A parsed answer of the web service, handed to the owner of the call object; its
+// readers include <pugixml.hpp> and link pugixml themselves.
 using RpcDocument = std::shared_ptr<pugi::xml_document>;
 
 // The web-service call object: wraps every request in the envelope

@@ -1,7 +1,7 @@
 #include "service/RemoteCompression.h"
 
-#include <cmath>
 #include <zlib.h>
+#include <cmath>
 
 namespace ky {
 

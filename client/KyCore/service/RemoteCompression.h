@@ -25,8 +25,7 @@ class RemoteCompression {
   // Inflates one gzip member. False with a reason when the data does not inflate,
   // fails its CRC-32 or length check, is followed by further bytes, or inflates to
   // more than `cap` bytes.
-  static bool inflateGzip(const QByteArray& body, QByteArray& out, QString& reason,
-                          qint64 cap = kMaxInflatedAnswer);
+  static bool inflateGzip(const QByteArray& body, QByteArray& out, QString& reason, qint64 cap = kMaxInflatedAnswer);
 };
 
 }  // namespace ky

@@ -25,8 +25,9 @@ void RemoteCookieJar::takeFromHeader(const QString& header, ServiceLogMask& mask
       mask.addSecret(value);
     }
     // The value itself never reaches the log: name and attributes only.
-    const QString shown = eq < 0 ? mask.mask(text) : text.left(eq + 1) + QString::fromLatin1(ServiceLogMask::kStars) +
-                                                         (semi < 0 ? QString() : mask.mask(text.mid(semi)));
+    const QString shown = eq < 0 ? mask.mask(text)
+                                 : text.left(eq + 1) + QString::fromLatin1(ServiceLogMask::kStars) +
+                                       (semi < 0 ? QString() : mask.mask(text.mid(semi)));
     kyLog(QStringLiteral("Start receive cookies: \r\n") + shown + QStringLiteral("\r\nEnd receive cookies: \r\n"));
     if (semi < 0) continue;
     const QString logged = name + QLatin1Char('=') + QString::fromLatin1(ServiceLogMask::kStars);

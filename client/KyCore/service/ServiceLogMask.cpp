@@ -97,8 +97,7 @@ QString ServiceLogMask::mask(const QString& text) const {
 
 void ServiceLogMask::addSecret(const QString& secret) {
   if (secret.size() < 4) return;
-  for (const QString& form :
-       {secret, xmlEscaped(secret), QString::fromLatin1(QUrl::toPercentEncoding(secret))}) {
+  for (const QString& form : {secret, xmlEscaped(secret), QString::fromLatin1(QUrl::toPercentEncoding(secret))}) {
     if (!m_secrets.contains(form)) m_secrets << form;
   }
   // Longer texts first, so that a secret holding another one is replaced whole.

@@ -1,12 +1,12 @@
 // Where requests go: https with certificate checks, passwords only where the
 // configuration allows them, redirects, the download host, the proxy, the renewal
 // of the network object, and what downloads into a file leave behind.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QTest>
 #include <QUrlQuery>
-#include <gtest/gtest.h>
 
 #include "AppTestEnv.h"
 #include "ServiceTestEnv.h"
@@ -69,8 +69,8 @@ TEST(ServiceAddressRules, RedirectsStayOnTheHostAndNeverLoseTheEncryption) {
               c.allowed)
         << c.from << " -> " << c.to;
 
-  const ServiceAddresses named({QStringLiteral("http://127.0.0.1:8080/my/client"),
-                                QStringLiteral("https://secure.example/my/client")});
+  const ServiceAddresses named(
+      {QStringLiteral("http://127.0.0.1:8080/my/client"), QStringLiteral("https://secure.example/my/client")});
   EXPECT_TRUE(named.secretsAllowedTo(QUrl(QStringLiteral("http://127.0.0.1:8080/other"))));
   EXPECT_TRUE(named.secretsAllowedTo(QUrl(QStringLiteral("https://anything.example/x"))));
   EXPECT_FALSE(named.secretsAllowedTo(QUrl(QStringLiteral("http://127.0.0.1:8081/my/client"))));

@@ -1,10 +1,10 @@
 // Failures of the transfer against a misbehaving fake service: re-sends and their
 // counts, errors that are final at once, the inactivity time-out, broken and
 // badly compressed answers, refused redirects, stale attempts and cancels.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "AppTestEnv.h"
 #include "ServiceTestEnv.h"
@@ -238,13 +238,14 @@ TEST_F(RemoteFailures, AFailedDownloadLeavesTheFileAsItWas) {
   EXPECT_EQ(events.errorMessages.last(),
             QStringLiteral("Server has closed connection when synchronizing file '") + target + QLatin1Char('\''));
   EXPECT_EQ(fileBytes(target), QByteArray("the old file"));
-  EXPECT_EQ(QDir(rootFile(QStringLiteral("downloads"))).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
+  EXPECT_EQ(QDir(rootFile(QStringLiteral("downloads"))).entryList(QDir::Files),
+            QStringList{QStringLiteral("kept.txt")});
 
   // An HTTP error writes nothing either.
   service->clearFaults();
   rpc->startRequestGet(service->baseUrl() + QStringLiteral("/missing.bin"), 0, target);
   ASSERT_TRUE(events.waitForEnds(2));
-  EXPECT_EQ(events.errorMessages.last(), QStringLiteral("HTTP Error 404: Not Found when synchronizing file '") +
-                                             target + QLatin1Char('\''));
+  EXPECT_EQ(events.errorMessages.last(),
+            QStringLiteral("HTTP Error 404: Not Found when synchronizing file '") + target + QLatin1Char('\''));
   EXPECT_EQ(fileBytes(target), QByteArray("the old file"));
 }

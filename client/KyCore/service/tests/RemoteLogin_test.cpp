@@ -1,8 +1,8 @@
 // Login on demand, the answer envelope and the status flags of the login's answer,
 // against the fake service.
+#include <gtest/gtest.h>
 #include <QRegularExpression>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "ServiceTestEnv.h"
 #include "app/CKyApp.h"
@@ -86,10 +86,8 @@ TEST_F(RemoteLogin, ParkedRequestWaitsForOneLoginThenGoesWithItsFiles) {
 }
 
 TEST_F(RemoteLogin, AnEmptyAnswerAsksAgainAndAWrongPasswordAsksWithTryTwo) {
-  QList<std::pair<QString, QString>> answers{{kUser, QString()},
-                                             {kUser, QStringLiteral("wrong-password")},
-                                             {kUser, kPassword},
-                                             {kUser, kPassword}};
+  QList<std::pair<QString, QString>> answers{
+      {kUser, QString()}, {kUser, QStringLiteral("wrong-password")}, {kUser, kPassword}, {kUser, kPassword}};
   events.onFetchUser = [&](bool&, QString& user, QString& password, int& tried) {
     if (answers.isEmpty()) {
       ADD_FAILURE() << "asked once too often";
@@ -186,9 +184,9 @@ TEST_F(RemoteLogin, CompressionFlagsOfTheLoginAnswerAndTheNextLogin) {
   // The parked request asked for a compressed answer and read it.
   EXPECT_EQ(service->requests().at(1).header("Accept-Encoding"), QByteArray("gzip, deflate"));
   ASSERT_EQ(events.documents.size(), 1);
-  EXPECT_STREQ(events.documents.first()->document_element().child("AnnouncementsResp").child("Announce")
-                   .child_value("title"),
-               "Compressed news");
+  EXPECT_STREQ(
+      events.documents.first()->document_element().child("AnnouncementsResp").child("Announce").child_value("title"),
+      "Compressed news");
 
   // The next login switches compression off until its answer says otherwise.
   service->clearRequests();
@@ -235,8 +233,8 @@ TEST_F(RemoteLogin, FailureStatusesAndUnusableAnswers) {
     rpc->startRequestRPC(request(QStringLiteral("GroupMapReq")), false);
     ASSERT_TRUE(events.waitForEnds(++n));
     EXPECT_EQ(events.order.last(), c.order);
-    const QString message = c.order.startsWith(QLatin1String("rpcError")) ? events.rpcErrorMessages.last()
-                                                                           : events.errorMessages.last();
+    const QString message =
+        c.order.startsWith(QLatin1String("rpcError")) ? events.rpcErrorMessages.last() : events.errorMessages.last();
     EXPECT_EQ(message, c.message);
   }
   const QString log = logLines().join(QLatin1Char('\n'));
@@ -256,8 +254,8 @@ TEST_F(RemoteLogin, ServiceKeyReadsWhatTheClientEncryptedAndTheClientKeyWhatTheS
   // The login carried the client's public key; what the service encrypts with it the client reads.
   rpc->startRequestRPC(request(QStringLiteral("VersionReq")), true);
   ASSERT_TRUE(events.waitForEnds(1));
-  const QString back = fake::FakeServiceKey::encryptFor(QStringLiteral("site-secret"), service->clientKeyN(),
-                                                        service->clientKeyE());
+  const QString back =
+      fake::FakeServiceKey::encryptFor(QStringLiteral("site-secret"), service->clientKeyN(), service->clientKeyE());
   EXPECT_EQ(KyGlobals::KyDecrypt(back, rsa->SecretKeyN(), rsa->SecretKeyD()), QStringLiteral("site-secret"));
 }
 

@@ -1,9 +1,9 @@
 // What goes on the wire: the multipart body, the compression of commands and its
 // announcement, the request for compressed answers, the session cookies and the
 // progress figures, as the fake service receives them.
-#include <QTest>
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <QTest>
 
 #include "AppTestEnv.h"
 #include "ServiceTestEnv.h"
@@ -31,7 +31,8 @@ class RemoteWire : public ServiceTest {
   }
   // A command of exactly `length` characters (with characters outside ASCII).
   static QString commandOfLength(int length) {
-    const QString head = QStringLiteral("<KyClientRequest appVersion=\"1200\">\t<GroupActionReq group=\"caf\u00e9\" pad=\"");
+    const QString head =
+        QStringLiteral("<KyClientRequest appVersion=\"1200\">\t<GroupActionReq group=\"caf\u00e9\" pad=\"");
     const QString tail = QStringLiteral("\"/>\r\n</KyClientRequest>\r\n");
     return head + QString(length - head.size() - tail.size(), QLatin1Char('x')) + tail;
   }
@@ -68,8 +69,8 @@ TEST_F(RemoteWire, CommandsAboveTheLimitGoCompressedAndDecodeBack) {
     int length;
     bool compressed;
   };
-  const QList<Case> cases{{512, 512, false}, {512, 513, true}, {512, 100, false}, {200, 200, false},
-                          {200, 201, true}, {200, 5000, true}};
+  const QList<Case> cases{{512, 512, false}, {512, 513, true}, {512, 100, false},
+                          {200, 200, false}, {200, 201, true}, {200, 5000, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(QStringLiteral("limit %1, length %2").arg(c.limit).arg(c.length).toStdString());
     restartApp({QStringLiteral("SendGZipInf=%1").arg(c.limit)});
@@ -148,14 +149,12 @@ TEST_F(RemoteWire, TheMultipartBodyIsExactlyTheFormOfTheProtocol) {
   EXPECT_TRUE(digits.size() == 1 || digits[0] != '0');
   for (char ch : digits) EXPECT_TRUE(ch >= '0' && ch <= '9');
 
-  const QByteArray expected = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"KyClientCommand\"\r\n\r\n" +
-                              toWin1252(command) + "\r\n--" + boundary +
-                              "\r\nContent-Disposition: form-data; name=\"KyClientFile1\"; filename=\"" +
-                              one.toLatin1() + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + binary +
-                              "\r\n--" + boundary +
-                              "\r\nContent-Disposition: form-data; name=\"KyClientFile2\"; filename=\"" +
-                              two.toLatin1() + "\"\r\nContent-Type: application/octet-stream\r\n\r\nsecond file\r\n--" +
-                              boundary + "--\r\n";
+  const QByteArray expected =
+      "--" + boundary + "\r\nContent-Disposition: form-data; name=\"KyClientCommand\"\r\n\r\n" + toWin1252(command) +
+      "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"KyClientFile1\"; filename=\"" + one.toLatin1() +
+      "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + binary + "\r\n--" + boundary +
+      "\r\nContent-Disposition: form-data; name=\"KyClientFile2\"; filename=\"" + two.toLatin1() +
+      "\"\r\nContent-Type: application/octet-stream\r\n\r\nsecond file\r\n--" + boundary + "--\r\n";
   EXPECT_EQ(r.body, expected);
 
   // Progress: the expected total is body + content-type text + 200 (no cookie yet).
@@ -173,8 +172,9 @@ TEST_F(RemoteWire, AFileThatCannotBeReadSendsAnEmptyCall) {
   files->Add(rootFile(QStringLiteral("missing.jpg")));
   call(commandOfLength(300), files);
   EXPECT_TRUE(last().body.isEmpty());
-  EXPECT_TRUE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("Error in opening file ") +
-                                                           rootFile(QStringLiteral("missing.jpg"))));
+  EXPECT_TRUE(logLines()
+                  .join(QLatin1Char('\n'))
+                  .contains(QStringLiteral("Error in opening file ") + rootFile(QStringLiteral("missing.jpg"))));
   EXPECT_EQ(events.order.last(), QStringLiteral("rpcError BAD_REQUEST"));
 }
 

@@ -1,10 +1,10 @@
 // Runs after every service test (CTest fixture clean-up): no file under the test
 // roots, the logs among them, may hold the test password, the login code or the
 // session cookie's value.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include "ServiceTestEnv.h"
 

@@ -49,8 +49,9 @@ void RpcEvents::attach(CSysRemoteRPC* rpc) {
     order << QStringLiteral("resend ") + code;
     resends << code;
   });
-  QObject::connect(rpc, &CSysRemoteRPC::Activity, rpc,
-                   [this](qint64 cur, qint64 total) { activity.append({cur, total}); });
+  QObject::connect(rpc, &CSysRemoteRPC::Activity, rpc, [this](qint64 cur, qint64 total) {
+    activity.append({cur, total});
+  });
   QObject::connect(rpc, &CSysRemoteRPC::FetchUser, rpc,
                    [this](bool& cancel, QString& user, QString& password, int& tried) {
                      order << QStringLiteral("fetch %1").arg(tried);
@@ -85,8 +86,8 @@ bool RpcEvents::waitForEnds(int n, int timeoutMs) const {
 void ServiceTest::SetUp() {
   prepareAppTestEnv();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  QString name = QStringLiteral("%1.%2").arg(QString::fromLatin1(info->test_suite_name()),
-                                             QString::fromLatin1(info->name()));
+  QString name =
+      QStringLiteral("%1.%2").arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()));
   name.replace(QLatin1Char('/'), QLatin1Char('_'));
   m_root = serviceTestRootsDir() + QLatin1Char('/') + name;
   QDir(m_root).removeRecursively();

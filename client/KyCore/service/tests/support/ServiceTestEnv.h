@@ -1,19 +1,22 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <pugixml.hpp>
 
 #include "FakeService.h"
 #include "service/CSysRemoteRPC.h"
 
 // Readable failure messages for the texts the tests compare.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
 inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
 
 namespace ky::test {
