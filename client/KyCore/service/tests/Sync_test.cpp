@@ -10,6 +10,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "ServiceTestEnv.h"
 #include "app/AppMembers.h"
@@ -128,6 +130,16 @@ class SyncEngine : public ServiceTest {
   void SetUp() override {
     ServiceTest::SetUp();
     if (HasFatalFailure()) return;
+    // The catalogues that a standard run reads (they take no part in it until they
+    // implement ISync): a minimal site catalogue, counters and partners.
+    writeFile(rootFile(QStringLiteral("sites/sites5.xml")), "<sites><s file='ebay.xml'/></sites>");
+    writeFile(rootFile(QStringLiteral("sites/ebay.xml")),
+              "<site num=\"1\" id=\"ebay\"><fullName>eBay</fullName><categories><cat name=\"Coins\" value=\"253\"/>"
+              "</categories></site>");
+    writeFile(rootFile(QStringLiteral("counters/counters.xml")),
+              "<c><counter num=\"4\" mod=\"0\"><name>Blue</name><image>blue.gif</image></counter></c>");
+    writeFile(rootFile(QStringLiteral("partners/partners.xml")),
+              "<p><partner name=\"paypal_accepted\"><text>PayPal</text></partner></p>");
     sync = KyGlobals::KyApp().memberAs<CSync>(AppMember::sync);
     ASSERT_TRUE(sync);
     clock = std::make_shared<TestClock>();
@@ -150,14 +162,15 @@ class SyncEngine : public ServiceTest {
     });
   }
   void TearDown() override {
-    for (int m = 0; m < int(AppMember::Count); ++m)
-      if (AppMember(m) != AppMember::sync && ownFactories.contains(m)) AppMembers::setFactory(AppMember(m), {});
     sync.reset();
     ServiceTest::TearDown();
+    for (auto& [m, factory] : replacedFactories) AppMembers::setFactory(m, factory);
+    replacedFactories.clear();
   }
-  // A member of the application object for this test only.
+  // A member of the application object for this test only (the module's own
+  // factory comes back afterwards).
   void provide(AppMember m, ObjectRef object) {
-    ownFactories << int(m);
+    replacedFactories.emplace_back(m, AppMembers::factory(m));
     AppMembers::setFactory(m, [object](CKyApp&) { return object; });
   }
   bool ended() const { return !errors.isEmpty() || !completes.isEmpty(); }
@@ -186,7 +199,7 @@ class SyncEngine : public ServiceTest {
   bool reachable = true;
   bool cancelLogin = false;
   int fetches = 0;
-  QList<int> ownFactories;
+  std::vector<std::pair<AppMember, AppMembers::Factory>> replacedFactories;
   QStringList lines, notValid, errors;
   QList<bool> completes;
 };
