@@ -6,6 +6,7 @@
 
 #include "app/CKyApp.h"
 #include "app/CKyAppConst.h"
+#include "app/CWrapStamps.h"
 #include "foundation/base/DebugSink.h"
 #include "foundation/host/IAppConfig.h"
 #include "foundation/host/IAppHost.h"
@@ -178,4 +179,8 @@ bool KyGlobals::IsSmallWebImage(const QString& name, const QString& folder) {
   return fi.size() < 358401;
 }
 
+}  // namespace ky
+
+namespace ky {
+std::shared_ptr<CWrapStamps> KyGlobals::CWrapStamps() { return std::make_shared<ky::CWrapStamps>(); }
 }  // namespace ky

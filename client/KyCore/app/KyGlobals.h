@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "app/ListingTexts.h"
 #include "foundation/base/KyObject.h"
@@ -11,6 +12,7 @@ namespace ky {
 class CGblSiteCatOrGrp;
 class CKyApp;
 class CKyAppConst;
+class CWrapStamps;
 
 // The core's one entry point for every other program and library: the application
 // object, the end of the core, logging, instance counts and object release, the
@@ -34,7 +36,8 @@ class KyGlobals {
 
   // ----- shared routines, passed on unchanged (foundation/Utilities.h, NetUtilities.h)
   static qint32 unixTime(DateValue d, bool* ok = nullptr);
-  // The money check with the mask "#,##0.00".
+  // The money check with the mask "#,##0.00" and the whole-number check, on what
+  // the user typed: read and rewritten in the user's locale.
   static bool isValidCurrency(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg);
   static bool isValidNumber(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg);
   static QString getTimeZoneName();
@@ -50,6 +53,8 @@ class KyGlobals {
   static Variant VersionIsNewer(const QString& newVersion, bool* ok = nullptr);
   static bool VersionNeedToUpdate();
   static bool CreatePath(const QString& path);
+  // A new postage-service wrapper on every call.
+  static std::shared_ptr<ky::CWrapStamps> CWrapStamps();
   static QString ValueClean(const QString& val);
   static QString ValueDecimal(const QString& val);
 
