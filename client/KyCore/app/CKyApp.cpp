@@ -15,6 +15,8 @@
 #include "app/AppLocks.h"
 #include "app/AppQuestions.h"
 #include "app/ClipboardFormats.h"
+#include "app/ISiteHost.h"
+#include "app/ISitePlugInList.h"
 #include "app/IAppPictureList.h"
 #include "foundation/host/CUtlDebugOff.h"
 #include "foundation/host/CUtlDebugOn.h"
@@ -325,6 +327,20 @@ void CKyApp::setRelatedBatchImages(std::shared_ptr<Dictionary> d) {
 
 bool CKyApp::InIFree() const { return ::ky::inIFree(); }
 void CKyApp::setInIFree(bool v) { ::ky::setInIFree(v); }
+
+void CKyApp::InitFormForSiteSpecificValidation() {
+  ISiteHost* host = siteHost();
+  if (!host) {
+    kyErr(QStringLiteral("frmSiteSpecificValidation-init: no site plug-in host is installed"));
+    return;
+  }
+  const auto sites = std::dynamic_pointer_cast<ISitePlugInList>(SiteList());
+  if (!sites) {
+    kyErr(QStringLiteral("frmSiteSpecificValidation-init: the site catalogue is not available"));
+    return;
+  }
+  host->initValidation(sites->SitePlugIns());
+}
 
 void CKyApp::ObjectCleanup() {
   try {

@@ -9,7 +9,6 @@
 #include "foundation/records/CDatItem.h"
 #include "foundation/base/DebugSink.h"
 #include "foundation/host/NetUtilities.h"
-#include "foundation/host/SecretProtector.h"
 
 #include <pugixml.hpp>
 
@@ -183,11 +182,7 @@ bool CUsrPrefs::Load() {
   m_data->ReadXML(doc.document_element(), valid, nullptr);
   // The service password is kept protected in the file; a plain one (an older
   // file) is taken as it stands and protected at the next save.
-  if (CDatFieldString* pw = UserPasswd()) {
-    const QString stored = pw->Value().toString();
-    if (SecretProtector::isProtected(stored))
-      pw->SetRawValue(SecretProtector::forCurrentUser().unprotect(stored, QStringLiteral("UserPasswd")));
-  }
+  if (CDatFieldString* pw = UserPasswd()) pw->SetRawValue(m_password.read(pw->Value().toString(), pw->key()));
   return true;
 }
 
@@ -196,12 +191,7 @@ bool CUsrPrefs::Save() {
   // The file keeps the service password protected; memory keeps it plain.
   CDatFieldString* pw = UserPasswd();
   const Variant plain = pw ? pw->Value() : Variant();
-  if (pw && !plain.toString().isEmpty()) {
-    const QString stored = SecretProtector::forCurrentUser().protect(plain.toString());
-    // Without protection the password is left out rather than written in the clear.
-    if (stored.isEmpty()) kyErr(QStringLiteral("The service password cannot be protected and is not saved"));
-    pw->SetRawValue(stored);
-  }
+  if (pw) pw->SetRawValue(m_password.write(plain.toString(), pw->key()));
   const bool written = m_file.writeRecord(*m_data);
   if (pw) pw->SetRawValue(plain);
   return written;

@@ -10,6 +10,7 @@
 #include "foundation/records/CDatItem.h"
 #include "foundation/records/DatItemForwarder.h"
 #include "foundation/base/InstanceRegistry.h"
+#include "foundation/records/StoredSecret.h"
 
 namespace ky {
 
@@ -33,7 +34,9 @@ using UsrPrefsKind_SI = CDatFieldSiteInfo;
 //
 // Every field property gives the field object (read and write `Value` on it); the
 // fields are made from the one table of UsrPrefsFields.h. The service password and
-// the site account passwords are kept protected in the file and plain in memory.
+// the site account passwords are kept protected in the file and plain in memory;
+// all of them follow the rule of StoredSecret (a stored value that cannot be
+// unprotected in one run is kept as it is stored and comes back in the next).
 class CUsrPrefs : public QObject, public DatItemForwarder<CDatItem> {
   Q_OBJECT
  public:
@@ -58,7 +61,9 @@ class CUsrPrefs : public QObject, public DatItemForwarder<CDatItem> {
   // Reads prefs.dat; a missing file or stream keeps the defaults. A file that
   // exists but cannot be read is kept as it is (see UserDataFile).
   bool Load();
-  // Writes the whole record to prefs.dat. False when nothing was written.
+  // Writes the whole record to prefs.dat. False when nothing was written. A
+  // password that cannot be protected is not written in the clear: the file keeps
+  // the protected form it held (see StoredSecret).
   bool Save();
   // Empty without a proxy host, else host ":" port.
   QString Proxy();
@@ -98,6 +103,7 @@ class CUsrPrefs : public QObject, public DatItemForwarder<CDatItem> {
   InstanceCount mvarCount{"CUsrPrefs"};
   std::array<DatFieldRef, kFieldCount> m_fields;
   UserDataFile m_file;
+  StoredSecret m_password;  // the stored form of UserPasswd
   bool m_updated = false;
 };
 

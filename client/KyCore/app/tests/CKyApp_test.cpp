@@ -332,6 +332,7 @@ TEST_F(App, InventorySplitWriterOnlyOfALoadedInventory) {
 
 TEST_F(App, AMemberNobodyProvidesReadsAsNoObject) {
   ASSERT_TRUE(initApp());
+  AppMembers::setFactory(AppMember::SiteList, {});  // the catalogues register one: take it away
   EXPECT_EQ(app().SiteList(), nullptr);
   const QStringList lines = root.logLines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.contains("SiteList"); }));

@@ -428,7 +428,7 @@ QString ThousandSeparator() { return GetLocaleText(15); }
 QString DecimalSeparator() { return GetLocaleText(14); }
 
 QString GetLocaleText(int item) {
-  const QLocale locale = QLocale::system();
+  const QLocale locale;  // the user's
   switch (item) {
     case 14:
     case 22:

@@ -35,7 +35,12 @@ DateValue Now();
 // season of that year (daylight when `date` is in standard time and the reverse);
 // in a year without daylight saving both are the same.
 int TimeZoneBias(DateValue date, int* otherBias = nullptr);
-// True when the system's zone keeps daylight time at the local date `date`.
+// True when the system's zone keeps daylight time at the local date `date`, as
+// the time-zone database has it: a zone without daylight saving that year is
+// never in daylight time. (A rule that compares the date with the two transition
+// dates, which such a zone does not have and which then both read 1 January 1970,
+// would call every date daylight time; the database knows the zone keeps its
+// standard offset all year, and TimeZoneBias and unixTime use that offset.)
 bool IsDaylightSaving(DateValue date);
 // The local date and time at which daylight saving starts in intYear (the clock
 // reading just before the change); 1 January 1970 00:00 when the zone keeps no
@@ -71,22 +76,29 @@ QString getTimeZoneName();
 
 // ---- Numbers and money -----------------------------------------------------------
 
-// The one form in which amounts are read and written when no locale is named:
-// "," groups thousands, "." is the decimal point. It never depends on the desktop.
+// The user's locale is QLocale(), the program's default locale: the desktop's
+// unless the program chose another (QLocale::setDefault). Stored numbers never
+// use it.
+
+// A fixed form of amounts that never depends on the desktop: "," groups
+// thousands, "." is the decimal point (US English).
 const QLocale& fixedNumberLocale();
 
 // Checks a money amount typed by the user and rewrites valueIn as the amount
 // formatted with `format` (a mask such as "#,##0.00" or "#,####0.0000": "," asks
 // for thousands groups, the count of places after "." gives the decimals, rounded
-// half to even). A blank value is "0.00" (with the locale's decimal point) when
-// AllowBlank is set. On failure msg gets fieldLabel and the reason; on success msg
-// is left alone. Texts are read and written in `locale`.
+// half to even), for showing it again. A blank value is "0.00" (with the locale's
+// decimal point) when AllowBlank is set. On failure msg gets fieldLabel and the
+// reason; on success msg is left alone. Texts are read and written in `locale`,
+// the user's unless another is named: under a German desktop "1.234,5" passes and
+// becomes "1.234,50". The text is the shown form; ValueClean turns it into the
+// stored one.
 bool isValidCurrency(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg,
-                     const QString& format = QStringLiteral("#,##0.00"), const QLocale& locale = fixedNumberLocale());
+                     const QString& format = QStringLiteral("#,##0.00"), const QLocale& locale = QLocale());
 // The same for a whole number: the value is rewritten "#,##0" (a fraction is
 // rounded half to even); a blank value is "0" when AllowBlank is set.
 bool isValidNumber(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg,
-                   const QLocale& locale = fixedNumberLocale());
+                   const QLocale& locale = QLocale());
 
 // The separators of the user's locale (for showing numbers, never for storing them).
 QString ThousandSeparator();

@@ -48,12 +48,12 @@ bool CDatFieldCurrency::isValidCurrency(Variant& valueIn, bool allowBlank, const
         break;
       }
       valueIn = Variant(t);
-      good = dattext::parseLocaleAmount(t, QLocale::system(), &m) || dattext::parseStoredAmount(t, &m);
+      good = dattext::parseLocaleAmount(t, QLocale(), &m) || dattext::parseStoredAmount(t, &m);
       if (!good) {
         // A number outside the money type's range is still a number.
         bool isNumber = false;
         double d = t.toDouble(&isNumber);
-        if (!isNumber) d = QLocale::system().toDouble(t, &isNumber);
+        if (!isNumber) d = QLocale().toDouble(t, &isNumber);
         if (isNumber && d < 0) {
           msg = fieldLabel + QStringLiteral(" must be a positive number");
           return false;

@@ -25,7 +25,7 @@ void CDatFieldDate::kindCheck(Variant& value, bool& ok, QString& msg) {
       d = value.toDate();
       break;
     case Variant::Type::String:
-      good = dattext::parseUserDate(value.toString(), QLocale::system(), &d);
+      good = dattext::parseUserDate(value.toString(), QLocale(), &d);
       break;
     case Variant::Type::Long:
     case Variant::Type::Double:
@@ -47,7 +47,7 @@ void CDatFieldDate::kindCheck(Variant& value, bool& ok, QString& msg) {
 
 Variant CDatFieldDate::fromStoredText(const QString& text) const {
   DateValue d;
-  if (dattext::parseStoredDate(text, &d)) return Variant(d);
+  if (dattext::parseStoredDate(text, QLocale(), &d)) return Variant(d);
   return Variant(text);
 }
 

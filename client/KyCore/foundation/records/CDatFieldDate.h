@@ -7,9 +7,10 @@ namespace ky {
 
 // A date and time. Stored as "yyyy-MM-ddTHH:mm:ss" ("yyyy-MM-dd" at midnight),
 // whatever the desktop's locale; a text is read in that form, in the forms older
-// files hold, and in the user's locale; a number is a day count. Anything else
-// fails with the label and " is not a valid date.". A new field holds the moment
-// of its init, which is also its Reset value.
+// files hold and in the user's locale (QLocale()), an ambiguous day and month
+// ("05/03/2005") in the user's order (dattext::parseStoredDate); a number is a day
+// count. Anything else fails with the label and " is not a valid date.". A new
+// field holds the moment of its init, which is also its Reset value.
 class CDatFieldDate : public CDatField {
  public:
   CDatFieldDate() : CDatField("CDatFieldDate") {}

@@ -1,9 +1,7 @@
 #include "foundation/records/CDatFieldDict.h"
 
 #include "foundation/base/CUtlXMLWriter.h"
-#include "foundation/records/DatSecrets.h"
 #include "foundation/records/DatText.h"
-#include "foundation/base/DebugSink.h"
 #include "foundation/host/SecretProtector.h"
 
 #include <pugixml.hpp>
@@ -94,17 +92,12 @@ bool CDatFieldDict::SameValue(const IDatField& other) const {
   return true;
 }
 
+QString CDatFieldDict::secretName() const { return XMLTagName() + QLatin1Char('/') + kSecretKey; }
+
 QString CDatFieldDict::storedSecret(const QString& plain) {
-  if (plain.isEmpty() || SecretProtector::isProtected(plain)) return plain;  // kept as read when it was unreadable
-  if (m_secret && m_secret->first == plain) return m_secret->second;
-  const QString stored = datSecretProtector().protect(plain);
-  if (stored.isEmpty()) {
-    kyErr(QStringLiteral("WriteXML - the security key of field (") + XMLTagName() +
-          QStringLiteral(") could not be protected and is not written"));
-    return QString();
-  }
-  m_secret = std::make_unique<std::pair<QString, QString>>(plain, stored);
-  return stored;
+  if (plain.isEmpty()) return plain;
+  if (!m_secret) m_secret = std::make_unique<StoredSecret>();
+  return m_secret->write(plain, secretName());
 }
 
 void CDatFieldDict::WriteXML(CUtlXMLWriter& xmlWriter) {
@@ -131,13 +124,8 @@ bool CDatFieldDict::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
     if (d.Exists(k)) continue;  // the first of a repeated key stays
     QString value = dattext::normalizeLineEnds(dattext::elementText(entry));
     if (k == kSecretKey && SecretProtector::isProtected(value)) {
-      bool ok = false;
-      const QString plain = datSecretProtector().unprotect(value, XMLTagName() + QLatin1Char('/') + k, &ok);
-      if (ok) {
-        m_secret = std::make_unique<std::pair<QString, QString>>(plain, value);
-        value = plain;
-      }
-      // An unreadable protected value is kept as it stands, so that saving keeps it.
+      if (!m_secret) m_secret = std::make_unique<StoredSecret>();
+      value = m_secret->read(value, secretName());
     }
     d.Add(k, Variant(value));
   }

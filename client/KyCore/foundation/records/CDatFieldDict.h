@@ -5,6 +5,7 @@
 #include "foundation/records/DatRecordAllocator.h"
 #include "foundation/records/DatStructuredField.h"
 #include "foundation/base/Dictionary.h"
+#include "foundation/records/StoredSecret.h"
 
 namespace ky {
 
@@ -57,13 +58,14 @@ class CDatFieldDict : public DatStructuredField {
 
  private:
   QString storedSecret(const QString& plain);
+  QString secretName() const;
 
   mutable std::shared_ptr<Dictionary> m_live;
   Dictionary m_backup;
   Dictionary m_default;
-  // The protected form last read or written for the security key and the plain
-  // text it stands for, so that an unchanged key is written back unchanged.
-  std::unique_ptr<std::pair<QString, QString>> m_secret;
+  // The stored form of the security key (StoredSecret), so that an unchanged or
+  // unreadable key is written back unchanged; made when the field first has one.
+  std::unique_ptr<StoredSecret> m_secret;
 };
 
 }  // namespace ky

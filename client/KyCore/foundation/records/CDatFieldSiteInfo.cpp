@@ -1,7 +1,6 @@
 #include "foundation/records/CDatFieldSiteInfo.h"
 
 #include "foundation/base/CUtlXMLWriter.h"
-#include "foundation/records/DatSecrets.h"
 #include "foundation/base/DebugSink.h"
 #include "foundation/host/SecretProtector.h"
 
@@ -97,17 +96,8 @@ bool CDatFieldSiteInfo::SameValue(const IDatField& other) const {
 }
 
 QString CDatFieldSiteInfo::storedPassword(int site, const QString& plain) {
-  if (plain.isEmpty() || SecretProtector::isProtected(plain)) return plain;  // kept as read when it was unreadable
-  auto it = m_secrets.constFind(site);
-  if (it != m_secrets.constEnd() && it->first == plain) return it->second;
-  const QString stored = datSecretProtector().protect(plain);
-  if (stored.isEmpty()) {
-    kyErr(QStringLiteral("WriteXML - a site account password of field (") + XMLTagName() +
-          QStringLiteral(") could not be protected and is not written"));
-    return QString();
-  }
-  m_secrets.insert(site, {plain, stored});
-  return stored;
+  if (plain.isEmpty()) return plain;
+  return m_secrets[site].write(plain, XMLTagName() + QStringLiteral(" site ") + QString::number(site));
 }
 
 void CDatFieldSiteInfo::WriteXML(CUtlXMLWriter& xmlWriter) {
@@ -149,16 +139,8 @@ bool CDatFieldSiteInfo::ReadXML(const pugi::xml_node& parentNode, bool& isValid)
       pass = QString::fromUtf8(entry.attribute("passwd").value());
       email = QString::fromUtf8(mail.value());
       if (pugi::xml_attribute s = entry.attribute("seller")) seller = QString::fromUtf8(s.value());
-      if (SecretProtector::isProtected(pass)) {
-        bool ok = false;
-        const QString plain =
-            datSecretProtector().unprotect(pass, XMLTagName() + QStringLiteral(" site ") + QString::number(site), &ok);
-        if (ok) {
-          m_secrets.insert(site, {plain, pass});
-          pass = plain;
-        }
-        // An unreadable protected password is kept as it stands, so that saving keeps it.
-      }
+      if (SecretProtector::isProtected(pass))
+        pass = m_secrets[site].read(pass, XMLTagName() + QStringLiteral(" site ") + QString::number(site));
     }
     if (static_cast<size_t>(site) >= m_sites.size()) m_sites.resize(static_cast<size_t>(site) + 1);
     m_sites[static_cast<size_t>(site)] = user + QLatin1Char('\t') + pass + QLatin1Char('\t') + email +

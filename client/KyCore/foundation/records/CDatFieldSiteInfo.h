@@ -6,6 +6,7 @@
 
 #include "foundation/records/DatRecordAllocator.h"
 #include "foundation/records/DatStructuredField.h"
+#include "foundation/records/StoredSecret.h"
 
 namespace ky {
 
@@ -55,9 +56,9 @@ class CDatFieldSiteInfo : public DatStructuredField {
 
   std::vector<QString> m_sites;
   std::vector<QString> m_default;
-  // Per site: the protected password last read or written and its plain text, so
-  // that an unchanged password is written back unchanged.
-  QHash<int, std::pair<QString, QString>> m_secrets;
+  // Per site with a password: its stored form (StoredSecret), so that an unchanged
+  // or unreadable password is written back unchanged.
+  QHash<int, StoredSecret> m_secrets;
 };
 
 }  // namespace ky

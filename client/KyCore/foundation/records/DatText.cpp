@@ -77,6 +77,16 @@ bool readTime(const QRegularExpressionMatch& m, int first, QTime* out) {
   return out->isValid();
 }
 
+// Whether the locale's numeric short date puts the day before the month. A locale
+// whose short date names the month (the C locale) reads as the US form, month first.
+bool localeWritesDayFirst(const QLocale& locale) {
+  const QString f = locale.dateFormat(QLocale::ShortFormat);
+  if (f.contains(QLatin1String("MMM"))) return false;
+  const qsizetype day = f.indexOf(QLatin1Char('d'));
+  const qsizetype month = f.indexOf(QLatin1Char('M'));
+  return day >= 0 && month >= 0 && day < month;
+}
+
 // "yyyy-MM-ddTHH:mm:ss" and "yyyy-MM-dd", the form this program writes.
 bool parseIso(const QString& t, DateValue* out) {
   auto digits = [&](int at, int n, int* v) {
@@ -171,7 +181,7 @@ QString formatDate(DateValue d) {
   return text;
 }
 
-bool parseStoredDate(const QString& text, DateValue* out) {
+bool parseStoredDate(const QString& text, const QLocale& locale, DateValue* out) {
   const QString t = text.trimmed();
   if (parseIso(t, out)) return true;
   static const QString time = QStringLiteral(R"((?:[ T]+(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?)?)");
@@ -189,9 +199,11 @@ bool parseStoredDate(const QString& text, DateValue* out) {
     const int a = m2.captured(1).toInt(), b = m2.captured(3).toInt();
     const int y = windowYear(m2.captured(4).toInt(), static_cast<int>(m2.captured(4).size()));
     const QChar sep = m2.captured(2).at(0);
-    // Slashes: the US general date (month first) unless the first number cannot be a month.
-    const bool dayFirst = sep != u'/' || a > 12;
+    // Slashes: in the order of the user's locale, which wrote the file; when that
+    // gives no date, in the other order. Dots and dashes: day first.
+    const bool dayFirst = sep != u'/' || localeWritesDayFirst(locale);
     date = dayFirst ? QDate(y, b, a) : QDate(y, a, b);
+    if (!date.isValid() && sep == u'/') date = dayFirst ? QDate(y, a, b) : QDate(y, b, a);
     if (!readTime(m2, 5, &clock)) return false;
   } else if (auto m3 = timeOnly.match(t); m3.hasMatch()) {
     date = QDate(1899, 12, 30);
@@ -207,19 +219,30 @@ bool parseStoredDate(const QString& text, DateValue* out) {
 bool parseUserDate(const QString& text, const QLocale& locale, DateValue* out) {
   const QString t = text.trimmed();
   if (t.isEmpty()) return false;
+  // The locale reads a two-digit year as 19xx; it takes the window of the stored forms.
+  auto windowed = [](const QDate& d, const QString& format) {
+    const bool twoDigitYear = format.contains(QLatin1String("yy")) && !format.contains(QLatin1String("yyyy"));
+    return twoDigitYear ? QDate(windowYear(d.year() % 100, 2), d.month(), d.day()) : d;
+  };
   for (auto f : {QLocale::ShortFormat, QLocale::LongFormat}) {
-    const QDateTime dt = locale.toDateTime(t, locale.dateTimeFormat(f));
+    const QString dateTimeFormat = locale.dateTimeFormat(f);
+    const QDateTime dt = locale.toDateTime(t, dateTimeFormat);
     if (dt.isValid()) {
-      *out = makeDate(dt.date(), dt.time());
+      const QDate date = windowed(dt.date(), dateTimeFormat);
+      if (!date.isValid()) return false;
+      *out = makeDate(date, dt.time());
       return true;
     }
-    const QDate d = locale.toDate(t, locale.dateFormat(f));
+    const QString dateFormat = locale.dateFormat(f);
+    const QDate d = locale.toDate(t, dateFormat);
     if (d.isValid()) {
-      *out = makeDate(d, QTime(0, 0));
+      const QDate date = windowed(d, dateFormat);
+      if (!date.isValid()) return false;
+      *out = makeDate(date, QTime(0, 0));
       return true;
     }
   }
-  return parseStoredDate(t, out);
+  return parseStoredDate(t, locale, out);
 }
 
 Money roundMoney(Money m, int decimals) {
@@ -335,7 +358,7 @@ bool parseWhole(const QString& text, qint32* out) {
   qint64 whole = t.toLongLong(&ok);
   if (!ok) {
     double d = t.toDouble(&ok);
-    if (!ok) d = QLocale::system().toDouble(t, &ok);
+    if (!ok) d = QLocale().toDouble(t, &ok);
     if (!ok || !std::isfinite(d) || std::fabs(d) > 4.0e9) return false;
     whole = static_cast<qint64>(std::nearbyint(d));  // halves go to the even neighbour
   }

@@ -24,12 +24,16 @@ DateValue now();
 
 // Stored date form: "yyyy-MM-ddTHH:mm:ss", or "yyyy-MM-dd" at midnight.
 QString formatDate(DateValue d);
-// Reads the stored form and the forms that older files hold: "M/d/yyyy h:mm:ss AM"
-// (US general date, time optional, 12 or 24 hours, seconds optional), "d/M/yyyy"
-// when the first number is above 12, "d.M.yyyy H:mm:ss" and "yyyy-MM-dd HH:mm:ss".
-// Two-digit years 00-29 are 2000-2029, 30-99 are 1930-1999.
-bool parseStoredDate(const QString& text, DateValue* out);
-// A date typed by the user: the locale's long and short forms first, then the stored forms.
+// Reads the stored form and the forms that older files hold, which carry the
+// general date of the desktop that wrote them: "a/b/yyyy h:mm:ss AM" (time
+// optional, 12 or 24 hours, seconds optional) is read in the order of `locale`
+// (the user's: "d/M/yyyy" where its short date puts the day first, else
+// "M/d/yyyy" as in the US and the C locale) and, when that is no date, in the other
+// order; "d.M.yyyy H:mm:ss", "d-M-yyyy" and "yyyy-MM-dd HH:mm:ss". Two-digit years
+// 00-29 are 2000-2029, 30-99 are 1930-1999. False for a text no form reads.
+bool parseStoredDate(const QString& text, const QLocale& locale, DateValue* out);
+// A date typed by the user: the locale's long and short forms first, then the
+// stored forms (in the locale's order).
 bool parseUserDate(const QString& text, const QLocale& locale, DateValue* out);
 
 // Stored amount form: digits, "." and exactly `decimals` decimals, no grouping,
@@ -45,7 +49,8 @@ bool parseLocaleAmount(const QString& text, const QLocale& locale, Money* out);
 // Rounds half to even to `decimals` decimals (0 to 4).
 Money roundMoney(Money m, int decimals);
 
-// Whole number of a text: the C form first ("-12", "4.5"), then the user's locale;
+// Whole number of a text: the C form first ("-12", "4.5"), then the user's locale
+// (QLocale(), the program's default locale: the desktop's unless one was chosen);
 // a fraction is rounded half to even. False when it is no number or leaves 32 bits.
 bool parseWhole(const QString& text, qint32* out);
 

@@ -349,15 +349,23 @@ KY_CHILD_TEST(german, SeparatorsFollowTheDesktopButStoredValuesDoNot) {
   EXPECT_EQ(ValueClean(QStringLiteral("1.234,50")), QLatin1String("1234.50"));
   EXPECT_EQ(ValueDecimal(QStringLiteral("1234.50")), QLatin1String("1234,50"));
 
-  // The checks read and write the fixed form whatever the desktop uses...
+  // What the user types is checked in the desktop's form...
+  for (const char* typed : {"1.234,50", "1234,5", "1.234,5"}) {
+    Variant v = QString::fromLatin1(typed);
+    QString msg;
+    EXPECT_TRUE(isValidCurrency(v, false, QStringLiteral("Price"), msg)) << typed << ": " << msg.toStdString();
+    EXPECT_EQ(v.toString(), QLatin1String("1.234,50")) << typed;
+  }
+  Variant n = QStringLiteral("12,5");
+  QString msg;
+  EXPECT_TRUE(isValidNumber(n, false, QStringLiteral("Quantity"), msg)) << msg.toStdString();
+  EXPECT_EQ(n.toString(), QLatin1String("12"));
+  Variant us = QStringLiteral("1,234.5");
+  EXPECT_FALSE(isValidCurrency(us, false, QStringLiteral("Price"), msg));
+  EXPECT_EQ(msg, QLatin1String("Price is not a valid number"));
+  // ...and a fixed form only when it is named.
   runChecks({{"1,234.5", false, true, "1,234.50"}, {"", true, true, "0.00"}}, true, QStringLiteral("#,##0.00"),
             fixedNumberLocale());
-  Variant v = QStringLiteral("1,234.5");
-  QString msg;
-  EXPECT_TRUE(isValidCurrency(v, false, QStringLiteral("Price"), msg));
-  EXPECT_EQ(v.toString(), QLatin1String("1,234.50"));
-  // ...and the desktop's form only when asked for it.
-  runChecks({{"1.234,5", false, true, "1.234,50"}}, true, QStringLiteral("#,##0.00"), QLocale::system());
 }
 
 KY_CHILD_TEST(us, SeparatorsOfAUsDesktop) {

@@ -6,6 +6,7 @@
 
 #include "DatTestRecords.h"
 #include "TestRoot.h"
+#include "UserLocale.h"
 #include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldCurrency.h"
 #include "foundation/records/CDatFieldDate.h"
@@ -148,6 +149,7 @@ TEST(DatFieldCurrency, MoneyCheckRoundsHalfToEven) {
     bool four;
     bool ok;
     const char* textOrMsg;  // ValueText on success, the message after the label on failure
+    const char* locale = "en_US";  // the user's, in which the amount is typed
   } cases[] = {
       {Variant(" $1,234.5"), false, false, true, "1234.50"},
       {Variant("1234.5"), false, false, true, "1234.50"},
@@ -167,9 +169,13 @@ TEST(DatFieldCurrency, MoneyCheckRoundsHalfToEven) {
       {Variant("  "), true, false, true, ""},  // blank is zero, and zero writes empty
       {Variant("0"), true, false, true, ""},
       {Variant("0"), false, false, true, "0.00"},
+      {Variant("2,345"), false, false, true, "2.34", "de_DE"},
+      {Variant("1.234,5"), false, false, true, "1234.50", "de_DE"},
+      {Variant("2.345"), false, false, true, "2345.00", "de_DE"},  // a German thousands group
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.input.toString().toStdString());
+    SCOPED_TRACE(std::string(c.locale) + " " + c.input.toString().toStdString());
+    const test::UserLocale locale(c.locale);
     auto rec = emptyRecord();
     auto f = CDatFieldCurrency::create();
     f->init(rec.get(), "Price", "Start price", Money{10000}, 0, QString(), c.allowBlank, false, false, c.four);
@@ -195,6 +201,7 @@ TEST(DatFieldCurrency, CleanAndCurrencyValue) {
 }
 
 TEST(DatFieldDate, TextFormsAndConversions) {
+  const test::UserLocale us("en_US");  // the cases with slashes are month first
   struct Case {
     const char* input;
     bool ok;
@@ -352,6 +359,64 @@ TEST(DatField, CurrencyBlankElements) {
     EXPECT_TRUE(readFrom(*noBlank, xml, &valid));
     EXPECT_TRUE(valid);
     EXPECT_EQ(noBlank->ValueText(), QStringLiteral("1234.50"));
+  }
+}
+
+// Older files hold dates in the general form of the desktop that wrote them: day
+// and month are read in the order of the user's locale, the other order only when
+// that gives no date; a text that no form reads is reported and changes nothing.
+TEST(DatFieldDate, StoredDatesAreReadInTheUsersOrder) {
+  ky::test::TestRoot root;
+  const DateValue unchanged = dateOf(2010, 5, 6, 7, 8, 9);
+  struct Case {
+    const char* locale;
+    const char* stored;
+    DateValue date;  // unchanged: unreadable
+  } cases[] = {
+      {"en_GB", "05/03/2005 14:07:59", dateOf(2005, 3, 5, 14, 7, 59)},
+      {"en_GB", "05/03/2005", dateOf(2005, 3, 5)},
+      {"en_GB", "5/3/2005 2:07:59 PM", dateOf(2005, 3, 5, 14, 7, 59)},
+      {"en_GB", "12/25/2005 14:07:59", dateOf(2005, 12, 25, 14, 7, 59)},  // no day-first date
+      {"en_GB", "2005-03-05T14:07:59", dateOf(2005, 3, 5, 14, 7, 59)},
+      {"fr_FR", "05/03/2005 14:07:59", dateOf(2005, 3, 5, 14, 7, 59)},
+      {"de_DE", "05/03/2005 14:07:59", dateOf(2005, 3, 5, 14, 7, 59)},
+      {"de_DE", "05.03.2005 14:07:59", dateOf(2005, 3, 5, 14, 7, 59)},
+      {"de_DE", "05.03.05", dateOf(2005, 3, 5)},  // the locale's two-digit year, windowed
+      {"de_DE", "05.03.45", dateOf(1945, 3, 5)},
+      {"en_US", "05/03/2005 14:07:59", dateOf(2005, 5, 3, 14, 7, 59)},
+      {"en_US", "5/3/2005 2:07:59 PM", dateOf(2005, 5, 3, 14, 7, 59)},
+      {"en_US", "25/12/2005", dateOf(2005, 12, 25)},  // no month-first date
+      {"en_US", "05.03.2005", dateOf(2005, 3, 5)},    // dots are day first everywhere
+      {"ja_JP", "05/03/2005", dateOf(2005, 5, 3)},    // year, month, day
+      {"C", "05/03/2005", dateOf(2005, 5, 3)},        // no locale: the US form
+      {"en_GB", "31/31/2005", unchanged},
+      {"en_US", "31/31/2005", unchanged},
+      {"en_GB", "02/30/2005", unchanged},  // neither 2 of month 30 nor 30 February
+      {"de_DE", "5 of March", unchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.stored);
+    const test::UserLocale locale(c.locale);
+    const bool readable = !(c.date == unchanged);
+    // As read from a file...
+    auto rec = emptyRecord();
+    auto f = CDatFieldDate::create();
+    f->init(rec.get(), "Start", "Start date");
+    f->SetRawValue(unchanged);
+    bool valid = true;
+    const std::string xml = std::string("<Rec><Start>") + c.stored + "</Start></Rec>";
+    const qsizetype logged = root.logLines().size();
+    EXPECT_TRUE(readFrom(*f, xml.c_str(), &valid));
+    EXPECT_EQ(valid, readable);
+    EXPECT_NEAR(f->date().days, c.date.days, 1e-9);
+    const QStringList newLines = root.logLines().mid(logged);
+    EXPECT_EQ(newLines.filter(QStringLiteral("unreadable date '") + QString::fromLatin1(c.stored)).size(),
+              readable ? 0 : 1)
+        << newLines.join('\n').toStdString();
+    // ...and as typed.
+    f->SetRawValue(unchanged);
+    EXPECT_EQ(f->ValidateAndSet(QString::fromLatin1(c.stored)), readable);
+    EXPECT_NEAR(f->date().days, c.date.days, 1e-9);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <pugixml.hpp>
 
@@ -307,4 +308,77 @@ TEST(DatFieldSiteInfo, AccountsAndTheirXml) {
   f->Paste(*back);
   EXPECT_EQ(rec->modified, QStringList{"SiteInfo"});
   EXPECT_TRUE(f->SameValue(*back));
+}
+
+// The site accounts and the security key follow the one rule of stored secrets: a
+// value that does not open in this run is written back as it was stored, and a new
+// value that cannot be protected leaves the protected form the field read (nothing
+// when it read none), never the plain text.
+TEST(DatStoredSecrets, ASecretThatCannotBeProtectedKeepsItsStoredForm) {
+  ky::test::TestRoot root;
+  QTemporaryDir dir;
+  SecretProtector withKey(dir.filePath("key"));
+  const QString damagedKey = dir.filePath("damaged.key");
+  {
+    QFile f(damagedKey);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("too short for a key");
+  }
+  SecretProtector noKey(damagedKey);
+  struct Restore {
+    ~Restore() { setDatSecretProtector(nullptr); }
+  } restore;
+  const QString storedSite = withKey.protect("old-site-pw");
+  const QString storedKey = withKey.protect("old-security-key");
+  const QString fileXml = "<Rec><SiteInfo><SiteId site=\"1\" userid=\"u\" passwd=\"" + storedSite +
+                          "\" email=\"m\" seller=\"false\"/></SiteInfo><Site><value key=\"yahoo_security_key\">" +
+                          storedKey + "</value></Site></Rec>";
+
+  setDatSecretProtector(&noKey);
+  auto rec = emptyRecord();
+  auto accounts = CDatFieldSiteInfo::create();
+  accounts->init(rec.get(), "SiteInfo", "Site accounts");
+  auto options = CDatFieldDict::create();
+  options->init(rec.get(), "Site", "Site options");
+  bool valid = true;
+  ASSERT_TRUE(readBack(*accounts, fileXml, &valid));
+  ASSERT_TRUE(readBack(*options, fileXml, &valid));
+  // Unchanged, they are written as they were stored.
+  EXPECT_TRUE(written(*accounts).contains("passwd=\"" + storedSite + "\""));
+  EXPECT_TRUE(written(*options).contains(">" + storedKey + "<"));
+  // Changed in a run without the key: the stored forms stay.
+  accounts->AddSiteInfo(1, "u", "new-site-pw", "m", false);
+  options->Dict().setItem("yahoo_security_key", "new-security-key");
+  const QString accountsXml = written(*accounts);
+  const QString optionsXml = written(*options);
+  EXPECT_TRUE(accountsXml.contains("passwd=\"" + storedSite + "\"")) << accountsXml.toStdString();
+  EXPECT_TRUE(optionsXml.contains(">" + storedKey + "<")) << optionsXml.toStdString();
+  // A secret the fields never read is left out.
+  accounts->AddSiteInfo(2, "v", "first-site-pw", "n", false);
+  auto fresh = CDatFieldDict::create();
+  fresh->init(rec.get(), "Fresh", "Site options");
+  fresh->Dict().Add("yahoo_security_key", "first-security-key");
+  const QString all = written(*accounts) + written(*fresh);
+  EXPECT_TRUE(all.contains("site=\"2\" userid=\"v\" passwd=\"\"")) << all.toStdString();
+  EXPECT_TRUE(all.contains("<value key=\"yahoo_security_key\"></value>") ||
+              all.contains("<value key=\"yahoo_security_key\"/>"))
+      << all.toStdString();
+  for (const char* plain : {"new-site-pw", "new-security-key", "first-site-pw", "first-security-key"}) {
+    EXPECT_FALSE(all.contains(plain) || optionsXml.contains(plain)) << plain;
+    for (const QString& line : root.logLines()) EXPECT_FALSE(line.contains(plain)) << line.toStdString();
+  }
+
+  // The next run with the key reads the old secrets back.
+  setDatSecretProtector(&withKey);
+  auto back = CDatFieldSiteInfo::create();
+  back->init(rec.get(), "SiteInfo", "Site accounts");
+  auto backOptions = CDatFieldDict::create();
+  backOptions->init(rec.get(), "Site", "Site options");
+  ASSERT_TRUE(readBack(*back, "<Rec>" + accountsXml + "</Rec>", &valid));
+  ASSERT_TRUE(readBack(*backOptions, "<Rec>" + optionsXml + "</Rec>", &valid));
+  QString user, pass, mail;
+  bool seller = false;
+  ASSERT_TRUE(back->GetSiteInfo(1, user, pass, mail, seller));
+  EXPECT_EQ(pass, QStringLiteral("old-site-pw"));
+  EXPECT_EQ(backOptions->Dict().item("yahoo_security_key").toString(), QStringLiteral("old-security-key"));
 }
