@@ -65,7 +65,8 @@ endfunction()
 
 # One test program per *_test.cpp in the current folder, each labelled with the module's name.
 # Further arguments are the libraries the tests link. A folder whose tests need another
-# entry point (a QApplication for windows) sets JDPRO_TEST_MAIN to that library first.
+# entry point (a QApplication for windows) sets JDPRO_TEST_MAIN to that library first;
+# one whose tests need further CTest properties (a fixture) sets JDPRO_TEST_PROPERTIES.
 function(jdpro_tests label)
   if(NOT JDPRO_TEST_MAIN)
     set(JDPRO_TEST_MAIN jdpro_core_test_main)
@@ -103,6 +104,7 @@ function(jdpro_tests label)
     jdpro_warnings(${_exe})
     gtest_discover_tests(${_exe}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
+      PROPERTIES LABELS ${label} ${JDPRO_TEST_PROPERTIES}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
   endforeach()
 endfunction()
