@@ -13,6 +13,7 @@
 #include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 #include <cstdio>
 
 namespace ky::fake {
@@ -267,6 +268,9 @@ FakeAnswer FakeService::plainGet(const FakeRequest& r) {
   const QString file = below(m_root, QStringLiteral("get") + path);
   bool ok = false;
   const QByteArray data = file.isEmpty() ? QByteArray() : readFile(file, &ok);
+  if (!ok && path.endsWith(QLatin1String("/client_redirect.x")) &&
+      QUrlQuery(r.url).queryItemValue(QStringLiteral("dest")) == QLatin1String("ad"))
+    return FakeAnswer::bytes(m_banner, "text/html");
   if (!ok) return FakeAnswer::notFound();
   return FakeAnswer::bytes(data, typeOf(file));
 }

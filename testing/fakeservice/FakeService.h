@@ -34,8 +34,9 @@ namespace ky::fake {
 //    (a scripted LoginReq answer is used for a login with the right password);
 // 3. the built-in answers: LoginReq checks the accounts and sets the session
 //    cookie, TimeSynchReq gives the clock difference, VersionReq, AnnouncementsReq,
-//    GroupMapReq, GroupActionReq and SubmitReq give plain successes; any other
-//    request fails with "UNKNOWN_REQUEST", any other GET is 404.
+//    GroupMapReq, GroupActionReq and SubmitReq give plain successes; the banner
+//    (client_redirect.x with dest=ad) gives the banner page; any other request
+//    fails with "UNKNOWN_REQUEST", any other GET is 404.
 //
 // Faults (addFault) make it misbehave on the requests they match. Every request is
 // recorded in memory, never on disk: the tests check what arrived.
@@ -72,8 +73,10 @@ class FakeService : public QAbstractHttpServer {
   void setCompressAnswers(bool on) { m_compress = on; }
   // Seconds the service's clock runs ahead of the client's.
   void setClockOffset(int seconds) { m_clockOffset = seconds; }
+  // An empty handler removes the one set before.
   void setRpcHandler(const QString& requestName, Handler handler) {
-    m_rpcHandlers.insert(requestName, std::move(handler));
+    if (handler) m_rpcHandlers.insert(requestName, std::move(handler));
+    else m_rpcHandlers.remove(requestName);
   }
   void setGetHandler(const QString& pathPrefix, Handler handler) {
     m_getHandlers.append({pathPrefix, std::move(handler)});
@@ -82,6 +85,8 @@ class FakeService : public QAbstractHttpServer {
   void clearFaults() { m_faults.clear(); }
   // Prints one line per request (method, path, request name) to standard output.
   void setEcho(bool on) { m_echo = on; }
+  // The page of the built-in banner answer.
+  void setBanner(const QByteArray& html) { m_banner = html; }
 
   const QList<FakeRequest>& requests() const { return m_requests; }
   QList<FakeRequest> requestsNamed(const QString& requestName) const;
@@ -132,6 +137,7 @@ class FakeService : public QAbstractHttpServer {
   QHash<QString, int> m_calls;
   QString m_clientN, m_clientE;
   int m_nextListingId = 1000;
+  QByteArray m_banner = "<html><body><a href=\"offer.html\">Banner</a></body></html>";
 };
 
 }  // namespace ky::fake
