@@ -104,6 +104,15 @@ std::vector<std::shared_ptr<CGblSite>> CGblSiteList::sites() const {
   return out;
 }
 
+std::vector<SitePlugInName> CGblSiteList::SitePlugIns() const {
+  std::vector<SitePlugInName> out;
+  out.reserve(m_sites.size());
+  for (const auto& site : m_sites) {
+    if (site) out.push_back({site->num(), site->Id(), site->GUIClassName()});
+  }
+  return out;
+}
+
 std::shared_ptr<CGblSite> CGblSiteList::SiteByNum(qint16 siteNum) const {
   for (const auto& s : m_sites)
     if (s->num() == siteNum) return s;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CatalogueFolder.h"
+#include "app/ISitePlugInList.h"
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/base/KyObject.h"
 
@@ -21,7 +22,7 @@ class CKyAppCfg;
 // "sites" under the root. The synchronisation of the SITES group keeps that folder
 // in step with the service; the sites in memory are not read again during the run
 // (Updated tells the windows that files changed).
-class CGblSiteList : public QObject, public KyObject {
+class CGblSiteList : public QObject, public KyObject, public ISitePlugInList {
   Q_OBJECT
  public:
   using Progress = std::function<void(const QString& msg)>;
@@ -43,6 +44,9 @@ class CGblSiteList : public QObject, public KyObject {
   // By exact id (letter case counts); none when not found.
   std::shared_ptr<CGblSite> SiteById(const QString& siteId) const;
   void ObjectCleanup() override;
+
+  // The sites whose plug-ins the hosts load: number, id and ProgID, in catalogue order.
+  std::vector<SitePlugInName> SitePlugIns() const override;
   // True after a synchronisation that changed site files; false from the start of the next.
   bool Updated() const { return m_updated; }
   void setUpdated(bool v) { m_updated = v; }

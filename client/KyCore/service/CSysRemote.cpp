@@ -167,6 +167,7 @@ void CSysRemote::makeHttp() {
   if (m_http) {
     QNetworkAccessManager* old = m_http.release();
     old->deleteLater();
+    std::erase_if(m_retired, [](const QPointer<QNetworkAccessManager>& p) { return p.isNull(); });
     m_retired.emplace_back(old);
   }
   m_http = std::make_unique<QNetworkAccessManager>();

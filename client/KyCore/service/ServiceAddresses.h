@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "foundation/base/InstanceRegistry.h"
+
 namespace ky {
 
 class CKyAppCfg;
@@ -27,6 +29,7 @@ class ServiceAddresses {
 
  private:
   QList<QUrl> m_addresses;
+  InstanceCount mvarCount{"ServiceAddresses"};
 };
 
 }  // namespace ky

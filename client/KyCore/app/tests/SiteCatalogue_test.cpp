@@ -161,6 +161,17 @@ TEST_F(SiteCatalogue, ReadsTheSitesOfTheIndexInOrder) {
   EXPECT_TRUE(amazon.DurationOptions().empty());
   EXPECT_EQ(amazon.CategoryDepth(), 0);
   EXPECT_EQ(amazon.GUIClassName(), QString());
+
+  // What the plug-in hosts are handed: every site in catalogue order, ProgIDs as data.
+  const auto plugIns = list->SitePlugIns();
+  ASSERT_EQ(plugIns.size(), 3u);
+  EXPECT_EQ(plugIns[0].num, 1);
+  EXPECT_EQ(plugIns[0].Id, QStringLiteral("ebay"));
+  EXPECT_EQ(plugIns[0].GUIClassName, QStringLiteral("KySiteEbay.Ebay"));
+  EXPECT_EQ(plugIns[1].num, 78);
+  EXPECT_EQ(plugIns[1].Id, QStringLiteral("ky_sf"));
+  EXPECT_EQ(plugIns[2].Id, QStringLiteral("amazon"));
+  EXPECT_EQ(plugIns[2].GUIClassName, QString());
 }
 
 TEST_F(SiteCatalogue, CategoryTreeOfSeveralLevels) {
