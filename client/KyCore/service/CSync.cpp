@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QMetaObject>
-#include <QNetworkInformation>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -11,6 +10,7 @@
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
 #include "app/CUsrPrefs.h"
+#include "app/ICMPModule.h"
 #include "app/CGblSiteList.h"
 #include "app/ISyncPictures.h"
 #include "foundation/base/CUtlArray.h"
@@ -40,13 +40,6 @@ qint64 roundEven(double v) {
 
 QString kindOf(const ObjectRef& o) { return o ? o->typeName() : QString(); }
 
-bool defaultInternetReachable() {
-  if (!QNetworkInformation::instance()) QNetworkInformation::loadDefaultBackend();
-  const QNetworkInformation* ni = QNetworkInformation::instance();
-  if (!ni || !ni->supports(QNetworkInformation::Feature::Reachability)) return true;
-  return ni->reachability() != QNetworkInformation::Reachability::Disconnected;
-}
-
 const AppMembers::Registration syncMember{AppMember::sync,
                                           [](CKyApp& app) -> ObjectRef { return std::make_shared<CSync>(app); }};
 
@@ -55,7 +48,7 @@ const AppMembers::Registration syncMember{AppMember::sync,
 CSync::CSync(CKyApp& app) : m_app(app), m_rpc(std::make_unique<CSysRemoteRPC>()), m_clock(std::make_shared<SyncClock>()) {
   if (const std::shared_ptr<CKyAppCfg> cfg = m_app.cfg()) m_speed = cfg->XferSpeed().value_or(int(kDefaultSpeed));
   if (m_speed <= 0) m_speed = kDefaultSpeed;
-  m_internetReachable = defaultInternetReachable;
+  m_internetReachable = [] { return InternetReachable(); };
 
   CSysRemoteRPC* r = m_rpc.get();
   connect(r, &CSysRemoteRPC::ResponseRPCComplete, this, &CSync::onRPCComplete);
