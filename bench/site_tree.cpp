@@ -112,10 +112,14 @@ int main(int argc, char** argv) {
   keys.reserve(kLookups);
   for (int i = 0; i < kLookups; ++i) keys.push_back(QString::number(values[pick(rng)]));
   int found = 0;
-  const double t0 = threadSeconds();
-  for (const QString& k : keys)
-    if (const auto node = site.Category(k)) found += node->IsGrp() ? 0 : 1;
-  const double lookups = threadSeconds() - t0;
+  double lookups = 1e30;
+  for (int r = 0; r < kRounds; ++r) {
+    found = 0;
+    lookups = std::min(lookups, timed([&] {
+      for (const QString& k : keys)
+        if (const auto node = site.Category(k)) found += node->IsGrp() ? 0 : 1;
+    }));
+  }
   if (found != kLookups || count != static_cast<int>(values.size()) || depth != 4) {
     std::fprintf(stderr, "wrong result: %d found, %d categories, depth %d\n", found, count, depth);
     return 1;
