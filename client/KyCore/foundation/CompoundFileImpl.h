@@ -25,6 +25,12 @@ class CompoundStream;
 // rules that keep the last committed state intact on disk until the next header
 // write switches to the new one.
 //
+// The members are defined across files named after what they do: CompoundFileImpl
+// (opening, loading, closing), CompoundCodec (header and entry form), CompoundSectorCache,
+// CompoundChains (allocation and chains), CompoundCommit, CompoundDirectory (entries),
+// CompoundDirectoryTree (the red-black trees) and CompoundElements (the handles'
+// operations); CompoundFormat.h holds the format's numbers.
+//
 // Sector states: a sector is "fresh" when it was allocated since the last commit (the
 // committed state does not use it, so it may be written in place); a sector the
 // working state gave up is "pending" until the next commit, and only then becomes
@@ -291,6 +297,11 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   // Held sectors: per sector its slot + 1 (0: not held); slots live in blocks that
   // never move. m_heldList names every held sector (and perhaps some dropped since).
   static constexpr quint32 kSlotsPerBlock = 64;
+  // Held sectors beyond this many bytes are written out before the commit. The memory of
+  // that many bytes stays for the next changes (new memory is costly to touch).
+  static constexpr size_t kHeldLimit = size_t(2) << 20;
+  // Largest single write of consecutive held sectors.
+  static constexpr size_t kRunLimit = size_t(1) << 20;
   std::vector<quint32> m_heldSlot;
   std::vector<quint32> m_heldList;
   size_t m_heldCount = 0;
