@@ -11,9 +11,10 @@ namespace ky::test {
 
 namespace {
 
-// The script lies in the tests folder, one level above this file.
+// The script lies in the tests folder, one level above this file. The build names that
+// folder: a compiler cache may hand the compiler a relative name for this file.
 QString scriptPath() {
-  return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../cfb_olefile_dump.py"));
+  return QDir(QStringLiteral(JDPRO_FOUNDATION_TESTS_DIR)).absoluteFilePath(QStringLiteral("cfb_olefile_dump.py"));
 }
 
 QString line(bool stream, quint64 size, const QByteArray& data, const QString& path) {
