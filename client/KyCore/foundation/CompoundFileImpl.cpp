@@ -305,6 +305,7 @@ bool CompoundFileImpl::load() {
   }
 
   if (!loadTree()) return false;
+  if (!checkLastSector(fileSize)) return false;
 
   // Free space: free FAT entries, and sectors the FAT does not reach yet.
   m_freeSectors.clear();
@@ -319,6 +320,42 @@ bool CompoundFileImpl::load() {
   std::vector<char>().swap(m_physSeen);
   std::vector<char>().swap(m_miniSeen);
   return true;
+}
+
+
+bool CompoundFileImpl::checkLastSector(quint64 fileSize) {
+  // Only the last sector can be cut short. Some writers end the file after the last byte
+  // of the stream that ends there, so a short sector is whole enough when nothing the
+  // file holds lies beyond the cut; metadata sectors are always needed in full.
+  if (m_physSectors == 0) return true;
+  const quint32 last = quint32(m_physSectors - 1);
+  const quint64 present = fileSize - sectorOffset(last);
+  if (present >= m_sectorSize || !m_physSeen[last]) return true;
+  quint64 need = 0;
+  for (const Chain* c : {&m_fatSectors, &m_difatSectors, &m_dirChain, &m_miniFatChain})
+    if (std::find(c->begin(), c->end(), last) != c->end()) need = m_sectorSize;
+  // A stream needs the bytes of its size that fall into the sector.
+  auto streamNeeds = [&](const Chain& chain, quint64 size) {
+    for (size_t k = 0; k < chain.size(); ++k)
+      if (chain[k] == last && size > (quint64(k) << m_sectorShift))
+        need = std::max(need, std::min<quint64>(m_sectorSize, size - (quint64(k) << m_sectorShift)));
+  };
+  quint64 miniEnd = 0;  // the end of the last byte any stream keeps in the mini stream
+  for (size_t x = 1; x < m_dir.size(); ++x) {
+    if (m_dir[x].type != 2 || m_chains[x].empty()) continue;
+    const quint64 size = m_dir[x].size;
+    if (size >= m_cutoff) {
+      streamNeeds(m_chains[x], size);
+      continue;
+    }
+    const Chain& mc = m_chains[x];
+    for (size_t i = 0; i < mc.size(); ++i)
+      miniEnd = std::max(miniEnd, (quint64(mc[i]) << kMiniShift) + std::min<quint64>(kMiniSize, size - (quint64(i) << kMiniShift)));
+  }
+  streamNeeds(m_chains[0], miniEnd);
+  if (present >= need) return true;
+  return fail(CompoundError::Damaged,
+              QStringLiteral("the file ends inside sector %1, %2 bytes short of what it holds").arg(last).arg(need - present));
 }
 
 }  // namespace ky

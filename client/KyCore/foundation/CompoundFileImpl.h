@@ -123,6 +123,8 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   bool walkChain(quint32 start, quint64 minLength, Chain* out, const char* what);
   bool walkMiniChain(quint32 start, quint64 minLength, Chain* out);
   bool loadTree();
+  // A last sector cut short is damage when the file's contents reach into the part cut off.
+  bool checkLastSector(quint64 fileSize);
   void checkTreeShape(quint32 storage);
   void initEmpty(int version);
   // A new empty version 3 file on the attached backing, committed once (closed when that fails).
