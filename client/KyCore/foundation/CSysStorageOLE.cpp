@@ -146,6 +146,8 @@ bool CSysStorageOLE::init(const QString& key, const QString& path) {
   return startBase(key, path);
 }
 
+bool CSysStorageOLE::commitChanges() { return m_base && m_base->refresh(); }
+
 QString CSysStorageOLE::key() const { return m_base ? m_base->key() : QString(); }
 
 void CSysStorageOLE::UpdateStart() {

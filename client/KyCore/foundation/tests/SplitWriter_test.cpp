@@ -259,6 +259,23 @@ TEST_F(SplitWriter, RemovalsAndRenamesSurviveAKillRightAfterTheyReturn) {
   }
 }
 
+// Inside an update of the storage (the allocator's swap file brackets its writes) a root
+// removal or rename is committed at UpdateEnd, as root writes are.
+TEST_F(SplitWriter, RootRemovalsInsideAnUpdateAreCommittedAtItsEnd) {
+  makeFile(path(), {"1.xml", "2.xml"});
+  CSplitWriter w;
+  w.init(path(), QStringLiteral("batch"));
+  ASSERT_TRUE(w.OpenStorage(QStringLiteral("batch")));
+  w.storage()->UpdateStart();
+  ASSERT_TRUE(w.RemoveStream(QStringLiteral("2.xml")));
+  ASSERT_TRUE(w.RenameStream(QStringLiteral("1.xml"), QStringLiteral("9.xml")));
+  EXPECT_EQ(committedStream(path(), QString(), QStringLiteral("2.xml")), record(QStringLiteral("x")));
+  EXPECT_EQ(committedStream(path(), QString(), QStringLiteral("9.xml")), QByteArray("<missing>"));
+  ASSERT_TRUE(w.storage()->UpdateEnd());
+  EXPECT_EQ(committedStream(path(), QString(), QStringLiteral("2.xml")), QByteArray("<missing>"));
+  EXPECT_EQ(committedStream(path(), QString(), QStringLiteral("9.xml")), record(QStringLiteral("x")));
+}
+
 TEST_F(SplitWriter, CreateStorageFileMakesOrKeepsAFileAndLeavesItClosed) {
   makeFile(path(), {"1.xml"});
   CSplitWriter w;
