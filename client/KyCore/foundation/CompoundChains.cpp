@@ -82,13 +82,20 @@ bool CompoundFileImpl::ensureFatCovers(quint64 count) {
     m_fatSectors.push_back(loc);
     m_fat.resize(m_fat.size() + m_perSector, kFree);
     m_dirtyFat.insert(j);
-    if (j >= quint32(kHeaderDifat)) m_difatDirty = true;
+    markDifat(j);
     markState(loc, kFresh);
     need = std::max<quint64>(need, quint64(loc) + 1);
   }
   for (quint32 loc : added) setFat(loc, kFatSect);
   m_changed = true;
   return true;
+}
+
+void CompoundFileImpl::markDifat(quint32 fatIndex) {
+  if (fatIndex < quint32(kHeaderDifat)) return;  // listed in the header
+  const quint32 d = (fatIndex - quint32(kHeaderDifat)) / (m_perSector - 1);
+  m_difatChanged.insert(d);
+  m_shadowStale.insert(d);
 }
 
 quint32 CompoundFileImpl::allocSector() {

@@ -31,6 +31,7 @@ bool CompoundFileImpl::commit() {
     relocate(m_miniFatChain, k, n, m_miniFatStart, kNoStream);
   }
   // FAT and DIFAT: moving a FAT sector changes the FAT, so repeat until nothing moves.
+  const bool twinDifat = m_difatSectors.empty();
   for (bool moved = true; moved;) {
     moved = false;
     const std::vector<quint32> dirty(m_dirtyFat.begin(), m_dirtyFat.end());
@@ -40,35 +41,22 @@ bool CompoundFileImpl::commit() {
       const quint32 n = allocSector();
       if (n == kFree) return false;
       m_fatSectors[j] = n;
-      if (j >= quint32(kHeaderDifat)) m_difatDirty = true;
+      markDifat(j);
       setFat(n, kFatSect);
       freeSector(old);
       moved = true;
     }
-    if (m_difatDirty) {
+    if (!m_difatChanged.empty()) {
+      // The DIFAT is a chain named by the header: moving one of its sectors would move
+      // every sector before it. So the changes go to the second chain, the one the header
+      // does not name, written where it lies (the committed state never reads it), and
+      // the header then names that chain. Only its out-of-date sectors are written.
       const size_t extra = m_fatSectors.size() > size_t(kHeaderDifat) ? m_fatSectors.size() - kHeaderDifat : 0;
       const size_t need = size_t(ceilDiv(extra, m_perSector - 1));
-      while (m_difatSectors.size() < need) {
-        const quint32 n = allocSector();
-        if (n == kFree) return false;
-        setFat(n, kDifSect);
-        m_difatSectors.push_back(n);
-        moved = true;
-      }
-      while (m_difatSectors.size() > need) {
-        freeSector(m_difatSectors.back());
-        m_difatSectors.pop_back();
-        moved = true;
-      }
-      for (quint32& d : m_difatSectors) {
-        if (isFresh(d)) continue;
-        const quint32 n = allocSector();
-        if (n == kFree) return false;
-        setFat(n, kDifSect);
-        freeSector(d);
-        d = n;
-        moved = true;
-      }
+      if (!sizeDifatChain(m_shadowDifat, &m_shadowStale, need, &moved)) return false;
+      // While the committed state has no DIFAT at all, the chain the header names now is
+      // built as well, so that it needs no full writing at the next commit.
+      if (twinDifat && !sizeDifatChain(m_difatSectors, nullptr, need, &moved)) return false;
     }
   }
 
@@ -81,14 +69,12 @@ bool CompoundFileImpl::commit() {
     char* buf = holdSector(m_miniFatChain[k]);
     for (quint32 i = 0; i < m_perSector; ++i) put32(buf + 4 * i, m_miniFat[size_t(k) * m_perSector + i]);
   }
-  if (m_difatDirty) {
-    size_t next = kHeaderDifat;
-    for (size_t d = 0; d < m_difatSectors.size(); ++d) {
-      char* buf = holdSector(m_difatSectors[d]);
-      for (quint32 i = 0; i + 1 < m_perSector; ++i, ++next)
-        put32(buf + 4 * i, next < m_fatSectors.size() ? m_fatSectors[next] : kFree);
-      put32(buf + 4 * (m_perSector - 1), d + 1 < m_difatSectors.size() ? m_difatSectors[d + 1] : kEnd);
-    }
+  const bool switchDifat = !m_difatChanged.empty();
+  if (switchDifat) {
+    for (quint32 d : m_shadowStale)
+      if (d < m_shadowDifat.size()) encodeDifat(m_shadowDifat, d, holdSector(m_shadowDifat[d]));
+    if (twinDifat)
+      for (quint32 d = 0; d < m_difatSectors.size(); ++d) encodeDifat(m_difatSectors, d, holdSector(m_difatSectors[d]));
   }
   for (quint32 j : m_dirtyFat) {
     char* buf = holdSector(m_fatSectors[j]);
@@ -106,10 +92,21 @@ bool CompoundFileImpl::commit() {
   const quint64 size = m_backing.size();
   if (!m_backing.sync(size != m_syncedSize)) return fail(CompoundError::Io, QStringLiteral("cannot flush the file"));
   char hdr[512];
+  if (switchDifat) std::swap(m_difatSectors, m_shadowDifat);
   encodeHeader(hdr);
-  if (!m_backing.write(0, hdr, 512)) return fail(CompoundError::Io, QStringLiteral("cannot write the header"));
-  if (!m_backing.sync()) return fail(CompoundError::Io, QStringLiteral("cannot flush the file"));
+  const bool headerWritten = m_backing.write(0, hdr, 512);
+  if (!headerWritten || !m_backing.sync()) {
+    // Whether the header reached the disk is not known; the chain it named before stays
+    // the one that is never written in place.
+    if (switchDifat) std::swap(m_difatSectors, m_shadowDifat);
+    return fail(CompoundError::Io, headerWritten ? QStringLiteral("cannot flush the file") : QStringLiteral("cannot write the header"));
+  }
   m_syncedSize = size;
+  // The chain the header named until now is the shadow from here on; it lacks this
+  // commit's changes.
+  if (switchDifat) std::swap(m_shadowStale, m_difatChanged);
+  if (twinDifat) m_shadowStale.clear();
+  m_difatChanged.clear();
 
   // The new state is the committed one: what it gave up is free from now on.
   for (quint32 s : m_touched) {
@@ -120,9 +117,38 @@ bool CompoundFileImpl::commit() {
   m_dirtyDir.clear();
   m_dirtyMiniFat.clear();
   m_dirtyFat.clear();
-  m_difatDirty = false;
   m_changed = false;
   return true;
+}
+
+
+bool CompoundFileImpl::sizeDifatChain(Chain& chain, DirtySet* stale, size_t need, bool* moved) {
+  // Only a chain the header does not name comes here: its sectors are written in place.
+  for (quint32 s : chain)
+    if (!isFresh(s)) markState(s, kFresh);
+  while (chain.size() < need) {
+    const quint32 n = allocSector();
+    if (n == kFree) return false;
+    setFat(n, kDifSect);
+    if (stale && !chain.empty()) stale->insert(quint32(chain.size() - 1));  // its link
+    if (stale) stale->insert(quint32(chain.size()));
+    chain.push_back(n);
+    *moved = true;
+  }
+  while (chain.size() > need) {
+    freeSector(chain.back());
+    chain.pop_back();
+    if (stale && !chain.empty()) stale->insert(quint32(chain.size() - 1));
+    *moved = true;
+  }
+  return true;
+}
+
+void CompoundFileImpl::encodeDifat(const Chain& chain, quint32 d, char* buf) const {
+  size_t next = kHeaderDifat + size_t(d) * (m_perSector - 1);
+  for (quint32 i = 0; i + 1 < m_perSector; ++i, ++next)
+    put32(buf + 4 * i, next < m_fatSectors.size() ? m_fatSectors[next] : kFree);
+  put32(buf + 4 * (m_perSector - 1), d + 1 < chain.size() ? chain[d + 1] : kEnd);
 }
 
 }  // namespace ky

@@ -91,6 +91,7 @@ void CompoundFileImpl::close() {
   m_fat.clear();
   m_fatSectors.clear();
   m_difatSectors.clear();
+  m_shadowDifat.clear();
   m_miniFat.clear();
   m_miniFatChain.clear();
   m_dirChain.clear();
@@ -114,7 +115,8 @@ void CompoundFileImpl::close() {
   m_heldBlocks.clear();
   m_freeSlots.clear();
   m_changed = false;
-  m_difatDirty = false;
+  m_difatChanged.clear();
+  m_shadowStale.clear();
   // Generations stay, so that handles of this file never match an entry again.
   for (auto& g : m_generation) ++g;
 }
@@ -142,6 +144,7 @@ void CompoundFileImpl::initEmpty(int version) {
   m_fat[1] = kEnd;
   m_fatSectors = {0};
   m_difatSectors.clear();
+  m_shadowDifat.clear();
   m_dirChain = {1};
   m_dirStart = 1;
   m_miniFat.clear();
@@ -181,7 +184,8 @@ void CompoundFileImpl::initEmpty(int version) {
   m_dirtyDir.clear();
   m_dirtyDir.insert(0);
   m_dirtyMiniFat.clear();
-  m_difatDirty = false;
+  m_difatChanged.clear();
+  m_shadowStale.clear();
   m_changed = true;
 }
 
@@ -238,6 +242,7 @@ bool CompoundFileImpl::load() {
   };
   m_fatSectors.clear();
   m_difatSectors.clear();
+  m_shadowDifat.clear();
   for (int i = 0; i < kHeaderDifat && m_fatSectors.size() < numFat; ++i) m_fatSectors.push_back(get32(hdr + 76 + 4 * i));
   {
     quint32 d = firstDifat;
@@ -268,7 +273,8 @@ bool CompoundFileImpl::load() {
   m_dirtyFat.clear();
   m_dirtyDir.clear();
   m_dirtyMiniFat.clear();
-  m_difatDirty = false;
+  m_difatChanged.clear();
+  m_shadowStale.clear();
   m_changed = false;
   // The FAT must mark its own sectors and the DIFAT's; repair quietly where it does not.
   for (quint32 loc : m_fatSectors)
@@ -306,6 +312,7 @@ bool CompoundFileImpl::load() {
 
   if (!loadTree()) return false;
   if (!checkLastSector(fileSize)) return false;
+  adoptShadowDifat();
 
   // Free space: free FAT entries, and sectors the FAT does not reach yet.
   m_freeSectors.clear();
@@ -356,6 +363,65 @@ bool CompoundFileImpl::checkLastSector(quint64 fileSize) {
   if (present >= need) return true;
   return fail(CompoundError::Damaged,
               QStringLiteral("the file ends inside sector %1, %2 bytes short of what it holds").arg(last).arg(need - present));
+}
+
+
+void CompoundFileImpl::adoptShadowDifat() {
+  // Sectors the FAT marks as DIFAT that the header's chain does not hold: this engine's
+  // second DIFAT chain (see commit). When they form one chain they are its shadow, and
+  // the sectors whose bytes differ from the DIFAT as read are written at the next commit
+  // that changes the DIFAT. Anything else is left over, used by nothing, and freed.
+  std::vector<quint32> marked;
+  for (quint32 s = 0; s < m_fat.size(); ++s)
+    if (m_fat[s] == kDifSect && !(s < m_physSeen.size() && m_physSeen[s])) marked.push_back(s);
+  if (marked.empty()) return;
+  std::vector<quint32> chain;
+  std::vector<char> bytes;
+  if (marked.size() <= m_difatSectors.size() + 1) {
+    bytes.resize(marked.size() * m_sectorSize);
+    std::unordered_map<quint32, size_t> at;  // sector -> its place in marked
+    std::vector<char> linked(marked.size(), 0);
+    bool readable = true;
+    for (size_t i = 0; i < marked.size() && readable; ++i) {
+      at[marked[i]] = i;
+      readable = readSector(marked[i], bytes.data() + i * m_sectorSize);
+    }
+    clearError();
+    auto next = [&](size_t i) { return get32(bytes.data() + i * m_sectorSize + 4 * (m_perSector - 1)); };
+    for (size_t i = 0; i < marked.size() && readable; ++i) {
+      auto it = at.find(next(i));
+      if (it != at.end()) linked[it->second] = 1;
+    }
+    // The head is the one sector no other links to; the chain must hold them all.
+    const auto head = std::find(linked.begin(), linked.end(), 0);
+    if (readable && std::count(linked.begin(), linked.end(), 0) == 1) {
+      std::vector<char> taken(marked.size(), 0);
+      bool ended = false;
+      for (size_t i = size_t(head - linked.begin()); !taken[i];) {
+        taken[i] = 1;
+        chain.push_back(marked[i]);
+        const quint32 n = next(i);
+        auto it = at.find(n);
+        if (it == at.end()) {
+          ended = n == kEnd;
+          break;
+        }
+        i = it->second;
+      }
+      if (!ended || chain.size() != marked.size()) chain.clear();
+    }
+  }
+  if (chain.empty()) {
+    for (quint32 s : marked) setFat(s, kFree);
+    return;
+  }
+  m_shadowDifat = chain;
+  std::vector<char> want(m_sectorSize);
+  for (size_t d = 0; d < chain.size(); ++d) {
+    encodeDifat(chain, quint32(d), want.data());
+    const size_t i = size_t(std::find(marked.begin(), marked.end(), chain[d]) - marked.begin());
+    if (std::memcmp(want.data(), bytes.data() + i * m_sectorSize, m_sectorSize) != 0) m_shadowStale.insert(quint32(d));
+  }
 }
 
 }  // namespace ky

@@ -125,6 +125,8 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   bool loadTree();
   // A last sector cut short is damage when the file's contents reach into the part cut off.
   bool checkLastSector(quint64 fileSize);
+  // Takes the DIFAT chain that the FAT marks but the header does not name as the shadow.
+  void adoptShadowDifat();
   void checkTreeShape(quint32 storage);
   void initEmpty(int version);
   // A new empty version 3 file on the attached backing, committed once (closed when that fails).
@@ -147,6 +149,8 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   bool isFresh(quint32 s) const { return s < m_state.size() && (m_state[s] & kFresh); }
   quint32 allocSector();  // fresh; its FAT entry is left for the caller (0xFFFFFFFF on error)
   bool ensureFatCovers(quint64 count);
+  // The DIFAT entry of FAT sector fatIndex changed (in both DIFAT chains).
+  void markDifat(quint32 fatIndex);
   void setFat(quint32 index, quint32 value);
   void freeSector(quint32 s);
   void markState(quint32 s, quint8 flag);
@@ -213,6 +217,12 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   quint32 buildBalanced(const std::vector<quint32>& ids, int lo, int hi, int depth, int redDepth, quint32 parent);
   bool guardWrite();
 
+  // DIFAT chains (see commit): sizes a chain the header does not name to `need` sectors,
+  // marking the sectors it must write; the bytes of its sector d.
+  struct DirtySet;
+  bool sizeDifatChain(Chain& chain, DirtySet* stale, size_t need, bool* moved);
+  void encodeDifat(const Chain& chain, quint32 d, char* out) const;
+
   // Serialising.
   void encodeHeader(char* out) const;
   void encodeEntry(const DirEntry& e, char* out) const;
@@ -248,7 +258,10 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
 
   std::vector<quint32> m_fat;
   std::vector<quint32> m_fatSectors;
+  // Two DIFAT chains take turns: the header names one (m_difatSectors); a commit that
+  // changes the DIFAT writes the other (m_shadowDifat) in place and switches the header to it.
   std::vector<quint32> m_difatSectors;
+  std::vector<quint32> m_shadowDifat;
   std::vector<quint32> m_miniFat;
   Chain m_miniFatChain;
   quint32 m_miniFatStart = kEnd;
@@ -295,6 +308,8 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   DirtySet m_dirtyFat;      // FAT sector indices
   DirtySet m_dirtyMiniFat;  // mini FAT sector indices
   DirtySet m_dirtyDir;      // directory sector indices
+  DirtySet m_difatChanged;  // DIFAT sector indices changed since the last commit
+  DirtySet m_shadowStale;   // DIFAT sector indices the shadow chain does not hold yet
 
   // Held sectors: per sector its slot + 1 (0: not held); slots live in blocks that
   // never move. m_heldList names every held sector (and perhaps some dropped since).
@@ -309,7 +324,6 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   size_t m_heldCount = 0;
   std::vector<std::unique_ptr<char[]>> m_heldBlocks;
   std::vector<quint32> m_freeSlots;
-  bool m_difatDirty = false;
   bool m_changed = false;
 };
 

@@ -401,6 +401,50 @@ TEST_F(CompoundFileTest, OneItemCommitWritesLittleAndReusesSpace) {
   EXPECT_EQ(g.root().openStream(QStringLiteral("1999.xml")).readAll(), item);
 }
 
+// Past 109 FAT sectors (7 MB of 512-byte sectors) the FAT's places are listed in DIFAT
+// sectors, a chain named by the header. A one-item commit writes only the DIFAT sectors
+// that changed, so it writes as much in a file with a long DIFAT as in one with a short
+// one, also after the file was closed and opened again.
+TEST_F(CompoundFileTest, OneItemCommitWritesAsMuchWhateverTheLengthOfTheDifat) {
+  struct Figures {
+    quint64 worst = 0;
+    quint64 worstAfterReopening = 0;
+  };
+  auto oneItemCommits = [&](const char* name, qsizetype bulk) {
+    Figures fig;
+    CompoundFile f;
+    EXPECT_TRUE(f.create(file(name)));
+    // Items before and after a bulk stream, so that both ends of the FAT change.
+    for (int i = 0; i < 40; ++i) {
+      if (i == 20) {
+        EXPECT_TRUE(f.root().createStream(QStringLiteral("bulk")).write(0, QByteArray(bulk, 'b')));
+      }
+      EXPECT_TRUE(f.root().createStream(QStringLiteral("%1.xml").arg(i)).write(0, test::countingBytes(5000, i)));
+    }
+    EXPECT_TRUE(f.commit());
+    auto rewrite = [](CompoundFile& g, int round) {
+      const quint64 before = g.bytesWritten();
+      const QString item = QStringLiteral("%1.xml").arg(round % 2 ? 3 : 37);
+      EXPECT_TRUE(g.root().createStream(item, true).write(0, test::countingBytes(5000, 100 + round)));
+      EXPECT_TRUE(g.commit());
+      return g.bytesWritten() - before;
+    };
+    for (int round = 0; round < 12; ++round) fig.worst = std::max(fig.worst, rewrite(f, round));
+    EXPECT_TRUE(f.close(CompoundFile::CloseMode::Commit));
+    EXPECT_TRUE(f.open(file(name)));
+    for (int round = 12; round < 18; ++round) fig.worstAfterReopening = std::max(fig.worstAfterReopening, rewrite(f, round));
+    EXPECT_EQ(f.root().openStream(QStringLiteral("37.xml")).readAll(), test::countingBytes(5000, 116));
+    EXPECT_EQ(f.root().openStream(QStringLiteral("3.xml")).readAll(), test::countingBytes(5000, 117));
+    return fig;
+  };
+  const Figures shortDifat = oneItemCommits("short.cfs", qsizetype(8) << 20);  // 1 DIFAT sector
+  const Figures longDifat = oneItemCommits("long.cfs", qsizetype(72) << 20);   // 10 DIFAT sectors
+  EXPECT_LE(longDifat.worst, shortDifat.worst + 1024);
+  EXPECT_LE(longDifat.worstAfterReopening, shortDifat.worst + 1024);
+  const test::CfbShape shape = test::inspectCfb(readFile(file("long.cfs")));
+  EXPECT_EQ(shape.problem, QString());
+}
+
 TEST_F(CompoundFileTest, VersionFourFilesAreReadAndChangedInTheirVersion) {
   const QByteArray small = test::countingBytes(100, 1);
   const QByteArray large = test::countingBytes(10000, 2);
