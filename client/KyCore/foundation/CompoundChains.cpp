@@ -15,6 +15,7 @@ using namespace cfb;
 
 bool CompoundFileImpl::walkChain(quint32 start, quint64 minLength, Chain* out, const char* what) {
   out->clear();
+  out->reserve(size_t(std::min<quint64>(minLength, m_physSectors)));
   quint32 s = start;
   while (s != kEnd) {
     if (s > kMaxRegSect || s >= m_fat.size() || s >= m_physSectors) {
@@ -40,6 +41,7 @@ bool CompoundFileImpl::walkChain(quint32 start, quint64 minLength, Chain* out, c
 bool CompoundFileImpl::walkMiniChain(quint32 start, quint64 minLength, Chain* out) {
   out->clear();
   const quint64 capacity = std::min<quint64>(m_miniFat.size(), (quint64(m_chains[0].size()) << m_sectorShift) / kMiniSize);
+  out->reserve(size_t(std::min<quint64>(minLength, capacity)));
   quint32 m = start;
   while (m != kEnd) {
     if (m >= capacity) {
@@ -75,8 +77,8 @@ bool CompoundFileImpl::ensureFatCovers(quint64 count) {
   std::vector<quint32> added;
   quint64 need = count;
   while (m_fat.size() < need) {
-    if (m_sectorCount >= kMaxSectors) return fail(CompoundError::TooLarge, QStringLiteral("the file is full"));
-    const quint32 loc = quint32(m_sectorCount++);
+    if (m_fatRun.next >= m_fatRun.end && !takeRun(m_fatRun, m_fatSectors.size())) return false;
+    const quint32 loc = m_fatRun.next++;
     added.push_back(loc);
     const quint32 j = quint32(m_fatSectors.size());
     m_fatSectors.push_back(loc);
@@ -98,16 +100,55 @@ void CompoundFileImpl::markDifat(quint32 fatIndex) {
   m_shadowStale.insert(d);
 }
 
+bool CompoundFileImpl::takeRun(Run& run, size_t have) {
+  // An eighth of what the chain holds: few runs for a long chain, little left unused.
+  const quint64 length = std::clamp<quint64>(have / 8, 4, 2048);
+  if (m_sectorCount + length > kMaxSectors) return fail(CompoundError::TooLarge, QStringLiteral("the file is full"));
+  run.next = quint32(m_sectorCount);
+  run.end = quint32(m_sectorCount + length);
+  m_sectorCount += length;
+  return true;
+}
+
+quint32 CompoundFileImpl::allocMetaSector(Run& run, size_t have) {
+  if (run.next >= run.end && !takeRun(run, have)) return kFree;
+  const quint32 s = run.next++;
+  if (!ensureFatCovers(quint64(s) + 1)) return kFree;
+  markState(s, kFresh);
+  setFat(s, kEnd);
+  m_changed = true;
+  return s;
+}
+
 quint32 CompoundFileImpl::allocSector() {
-  quint32 s;
-  if (!m_freeSectors.empty()) {
-    s = m_freeSectors.takeLowest();
-  } else {
+  // Sectors are taken near each other, so that a commit changes few FAT sectors: from the
+  // span one FAT sector describes that the last sector came from, while it has free
+  // sectors (or reaches the end of the file); then from the first span with many free
+  // sectors; else at the end of the file.
+  const quint32 span = m_perSector;
+  quint32 s = kFree;
+  if (m_allocSpan != kFree) {
+    s = m_freeSectors.takeLowestIn(m_allocSpan, m_allocSpan + span);
+    if (s == kFree && m_sectorCount >= m_allocSpan && m_sectorCount < quint64(m_allocSpan) + span &&
+        m_sectorCount < kMaxSectors)
+      s = quint32(m_sectorCount++);
+  }
+  if (s == kFree && m_spanSearch) {
+    const quint32 dense = m_freeSectors.firstDenseSpan(0, span, span / 8);
+    if (dense != kFree) {
+      m_allocSpan = dense;
+      s = m_freeSectors.takeLowestIn(dense, dense + span);
+    } else {
+      m_spanSearch = false;  // until sectors are freed again
+    }
+  }
+  if (s == kFree) {
     if (m_sectorCount >= kMaxSectors) {
       fail(CompoundError::TooLarge, QStringLiteral("the file is full"));
       return kFree;
     }
     s = quint32(m_sectorCount++);
+    m_allocSpan = s / span * span;
   }
   if (!ensureFatCovers(quint64(s) + 1)) return kFree;
   markState(s, kFresh);
@@ -122,6 +163,7 @@ void CompoundFileImpl::freeSector(quint32 s) {
     m_state[s] &= quint8(~kFresh);
     dropSector(s);
     m_freeSectors.insert(s);
+    m_spanSearch = true;
   } else {
     markState(s, kPending);
   }
@@ -129,7 +171,7 @@ void CompoundFileImpl::freeSector(quint32 s) {
 
 quint32 CompoundFileImpl::allocMiniSector() {
   if (m_freeMini.empty()) {
-    const quint32 n = allocSector();
+    const quint32 n = allocMetaSector(m_miniFatRun, m_miniFatChain.size());
     if (n == kFree) return kFree;
     if (m_miniFatChain.empty()) m_miniFatStart = n;
     else setFat(m_miniFatChain.back(), n);

@@ -1,6 +1,7 @@
 #include "foundation/CompoundFileImpl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "foundation/CompoundFormat.h"
@@ -9,15 +10,7 @@ namespace ky {
 
 using namespace cfb;
 
-// Names, directory entries and the header in and out of their stored form.
-
-CompoundFileImpl::NameKey CompoundFileImpl::keyOf(const QString& name) {
-  NameKey k;
-  k.length = int(name.size());
-  k.upper.resize(name.size());
-  for (qsizetype i = 0; i < name.size(); ++i) k.upper[i] = name[i].toUpper();
-  return k;
-}
+// Directory entries and the header in and out of their stored form.
 
 bool CompoundFileImpl::decodeEntry(const char* in, DirEntry* e) const {
   const quint16 nameLen = get16(in + 64);
@@ -33,7 +26,12 @@ bool CompoundFileImpl::decodeEntry(const char* in, DirEntry* e) const {
   if (nameLen >= 2 && nameLen <= 64) {
     const int chars = nameLen / 2 - 1;
     e->name.resize(chars);
-    for (int i = 0; i < chars; ++i) e->name[i] = QChar(get16(in + 2 * i));
+    QChar* out = e->name.data();
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(out, in, size_t(chars) * 2);
+    } else {
+      for (int i = 0; i < chars; ++i) out[i] = QChar(get16(in + 2 * i));
+    }
     const qsizetype nul = e->name.indexOf(QChar(0));
     if (nul >= 0) e->name.truncate(nul);
   }

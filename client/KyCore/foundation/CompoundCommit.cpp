@@ -110,7 +110,10 @@ bool CompoundFileImpl::commit() {
 
   // The new state is the committed one: what it gave up is free from now on.
   for (quint32 s : m_touched) {
-    if (m_state[s] & kPending) m_freeSectors.insert(s);
+    if (m_state[s] & kPending) {
+      m_freeSectors.insert(s);
+      m_spanSearch = true;
+    }
     m_state[s] = 0;
   }
   m_touched.clear();

@@ -31,31 +31,41 @@ bool CompoundFileImpl::loadTree() {
   m_miniSeen.assign(m_miniFat.size(), 0);
 
   std::vector<quint32> storages{0};
-  std::vector<quint32> nodes;
+  std::vector<quint32> stack;
   while (!storages.empty()) {
     const quint32 st = storages.back();
     storages.pop_back();
     auto& kids = m_children[st];
-    nodes.clear();
-    if (m_dir[st].child != kNoStream) nodes.push_back(m_dir[st].child);
-    while (!nodes.empty()) {
-      const quint32 x = nodes.back();
-      nodes.pop_back();
-      if (x >= n) return fail(CompoundError::Damaged, QStringLiteral("directory entry %1 does not exist").arg(x));
-      if (visited[x]) return fail(CompoundError::Damaged, QStringLiteral("directory tree loops at entry %1").arg(x));
-      visited[x] = 1;
-      DirEntry& e = m_dir[x];
-      if (e.type != 1 && e.type != 2)
-        return fail(CompoundError::Damaged, QStringLiteral("directory entry %1 has kind %2").arg(x).arg(e.type));
-      if (e.name.isEmpty()) return fail(CompoundError::Damaged, QStringLiteral("directory entry %1 has no name").arg(x));
-      if (!kids.emplace(e.key, x).second)
-        return fail(CompoundError::Damaged, QStringLiteral("the name \"%1\" appears twice in one storage").arg(e.name));
-      m_container[x] = st;
-      for (quint32 c : {e.left, e.right}) {
-        if (c == kNoStream) continue;
-        if (c < n && !visited[c]) m_parent[c] = x;
-        nodes.push_back(c);
+    // In order (left side, node, right side): a tree in name order, as every writer
+    // keeps it, goes into the map at its end without a search.
+    stack.clear();
+    const NameKey* last = nullptr;
+    quint32 x = m_dir[st].child;
+    quint32 parent = kNoStream;
+    while (x != kNoStream || !stack.empty()) {
+      while (x != kNoStream) {
+        if (x >= n) return fail(CompoundError::Damaged, QStringLiteral("directory entry %1 does not exist").arg(x));
+        if (visited[x]) return fail(CompoundError::Damaged, QStringLiteral("directory tree loops at entry %1").arg(x));
+        visited[x] = 1;
+        const DirEntry& e = m_dir[x];
+        if (e.type != 1 && e.type != 2)
+          return fail(CompoundError::Damaged, QStringLiteral("directory entry %1 has kind %2").arg(x).arg(e.type));
+        if (e.name.isEmpty()) return fail(CompoundError::Damaged, QStringLiteral("directory entry %1 has no name").arg(x));
+        m_parent[x] = parent;
+        stack.push_back(x);
+        parent = x;
+        x = e.left;
       }
+      x = stack.back();
+      stack.pop_back();
+      DirEntry& e = m_dir[x];
+      if (last && *last < e.key) {
+        kids.emplace_hint(kids.end(), e.key, x);
+      } else if (!kids.emplace(e.key, x).second) {
+        return fail(CompoundError::Damaged, QStringLiteral("the name \"%1\" appears twice in one storage").arg(e.name));
+      }
+      if (!last || *last < e.key) last = &e.key;
+      m_container[x] = st;
       if (e.type == 1) {
         storages.push_back(x);
       } else {
@@ -73,6 +83,8 @@ bool CompoundFileImpl::loadTree() {
           return false;
         }
       }
+      parent = x;
+      x = e.right;
     }
     checkTreeShape(st);
   }
@@ -89,7 +101,7 @@ void CompoundFileImpl::markDir(quint32 id) {
 
 quint32 CompoundFileImpl::allocEntry() {
   if (m_freeEntries.empty()) {
-    const quint32 n = allocSector();
+    const quint32 n = allocMetaSector(m_dirRun, m_dirChain.size());
     if (n == kFree) return kNoStream;
     if (m_dirChain.empty()) m_dirStart = n;
     else setFat(m_dirChain.back(), n);

@@ -1,6 +1,8 @@
 #include "foundation/CompoundFileImpl.h"
 
+#include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "foundation/CompoundFormat.h"
@@ -106,6 +108,9 @@ void CompoundFileImpl::close() {
   m_state.clear();
   m_touched.clear();
   m_freeSectors.clear();
+  m_dirRun = m_miniFatRun = m_fatRun = Run{};
+  m_allocSpan = kFree;
+  m_spanSearch = true;
   m_dirtyFat.clear();
   m_dirtyMiniFat.clear();
   m_dirtyDir.clear();
@@ -179,6 +184,9 @@ void CompoundFileImpl::initEmpty(int version) {
   markState(0, kFresh);
   markState(1, kFresh);
   m_freeSectors.clear();
+  m_dirRun = m_miniFatRun = m_fatRun = Run{};
+  m_allocSpan = kFree;
+  m_spanSearch = true;
   m_dirtyFat.clear();
   m_dirtyFat.insert(0);
   m_dirtyDir.clear();
@@ -263,11 +271,7 @@ bool CompoundFileImpl::load() {
   m_fat.assign(size_t(numFat) * m_perSector, kFree);
   for (quint32 loc : m_fatSectors)
     if (!claim(loc, "FAT")) return false;
-  {
-    std::vector<char> buf(size_t(numFat) * m_sectorSize);
-    if (!readChain(m_fatSectors, 0, buf.data(), qint64(buf.size()))) return false;
-    for (size_t i = 0; i < m_fat.size(); ++i) m_fat[i] = get32(buf.data() + 4 * i);
-  }
+  if (!readTable(m_fatSectors, &m_fat)) return false;
   m_state.clear();
   m_touched.clear();
   m_dirtyFat.clear();
@@ -290,9 +294,10 @@ bool CompoundFileImpl::load() {
   m_dirStart = firstDir;
   m_dir.assign(m_dirChain.size() * m_dirPerSector, DirEntry{});
   {
-    std::vector<char> buf(m_dirChain.size() * m_sectorSize);
-    if (!readChain(m_dirChain, 0, buf.data(), qint64(buf.size()))) return false;
-    for (size_t i = 0; i < m_dir.size(); ++i) decodeEntry(buf.data() + 128 * i, &m_dir[i]);
+    const size_t bytes = m_dirChain.size() * m_sectorSize;
+    const auto buf = std::make_unique_for_overwrite<char[]>(bytes);
+    if (!readChain(m_dirChain, 0, buf.get(), qint64(bytes))) return false;
+    for (size_t i = 0; i < m_dir.size(); ++i) decodeEntry(buf.get() + 128 * i, &m_dir[i]);
   }
   if (m_dir[0].type != 5) return fail(CompoundError::Damaged, QStringLiteral("the first directory entry is no root entry"));
 
@@ -303,9 +308,7 @@ bool CompoundFileImpl::load() {
   if (firstMiniFat != kEnd && firstMiniFat != kFree) {
     if (!walkChain(firstMiniFat, 1, &m_miniFatChain, "mini FAT")) return false;
     m_miniFat.assign(m_miniFatChain.size() * m_perSector, kFree);
-    std::vector<char> buf(m_miniFatChain.size() * m_sectorSize);
-    if (!readChain(m_miniFatChain, 0, buf.data(), qint64(buf.size()))) return false;
-    for (size_t i = 0; i < m_miniFat.size(); ++i) m_miniFat[i] = get32(buf.data() + 4 * i);
+    if (!readTable(m_miniFatChain, &m_miniFat)) return false;
   } else {
     m_miniFatStart = kEnd;
   }
@@ -316,6 +319,9 @@ bool CompoundFileImpl::load() {
 
   // Free space: free FAT entries, and sectors the FAT does not reach yet.
   m_freeSectors.clear();
+  m_dirRun = m_miniFatRun = m_fatRun = Run{};
+  m_allocSpan = kFree;
+  m_spanSearch = true;
   // A sector some chain uses is never free, whatever the FAT says of it.
   for (quint32 s = 0; s < m_fat.size(); ++s)
     if (m_fat[s] == kFree && !(s < m_physSeen.size() && m_physSeen[s])) m_freeSectors.insert(s);
@@ -329,6 +335,14 @@ bool CompoundFileImpl::load() {
   return true;
 }
 
+
+bool CompoundFileImpl::readTable(const Chain& sectors, std::vector<quint32>* table) {
+  // The entries are read straight into the table, in runs of consecutive sectors.
+  if (!readChain(sectors, 0, reinterpret_cast<char*>(table->data()), qint64(table->size() * 4))) return false;
+  if constexpr (std::endian::native != std::endian::little)
+    for (quint32& v : *table) v = qFromLittleEndian(v);
+  return true;
+}
 
 bool CompoundFileImpl::checkLastSector(quint64 fileSize) {
   // Only the last sector can be cut short. Some writers end the file after the last byte

@@ -38,14 +38,32 @@ class CompoundStream;
 class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
  public:
   // Sort key of an element name: the format orders by length, then by the upper-case
-  // form's code units.
+  // form's code units. The key shares the name's text and upper-cases it as it compares
+  // (one code unit at a time, so the form has the name's length).
   struct NameKey {
-    int length = 0;
-    QString upper;
-    bool operator<(const NameKey& o) const { return length != o.length ? length < o.length : upper < o.upper; }
-    bool operator==(const NameKey& o) const { return length == o.length && upper == o.upper; }
+    QString name;
+    static char16_t upper(QChar c) {
+      const char16_t u = c.unicode();
+      if (u < 0x80) return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+      return c.toUpper().unicode();
+    }
+    int compare(const NameKey& o) const {
+      const qsizetype n = name.size();
+      if (n != o.name.size()) return n < o.name.size() ? -1 : 1;
+      const QChar* a = name.constData();
+      const QChar* b = o.name.constData();
+      for (qsizetype i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;
+        const char16_t x = upper(a[i]);
+        const char16_t y = upper(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+      }
+      return 0;
+    }
+    bool operator<(const NameKey& o) const { return compare(o) < 0; }
+    bool operator==(const NameKey& o) const { return compare(o) == 0; }
   };
-  static NameKey keyOf(const QString& name);
+  static NameKey keyOf(const QString& name) { return NameKey{name}; }
 
   struct DirEntry {
     QString name;
@@ -122,6 +140,8 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   bool fail(CompoundError e, const QString& text);
   bool walkChain(quint32 start, quint64 minLength, Chain* out, const char* what);
   bool walkMiniChain(quint32 start, quint64 minLength, Chain* out);
+  // A FAT or mini FAT: its sectors' entries (table sized to them).
+  bool readTable(const Chain& sectors, std::vector<quint32>* table);
   bool loadTree();
   // A last sector cut short is damage when the file's contents reach into the part cut off.
   bool checkLastSector(quint64 fileSize);
@@ -148,6 +168,15 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   // Allocation.
   bool isFresh(quint32 s) const { return s < m_state.size() && (m_state[s] & kFresh); }
   quint32 allocSector();  // fresh; its FAT entry is left for the caller (0xFFFFFFFF on error)
+  // New directory, mini FAT and FAT sectors come from runs set aside for each of them at
+  // the end of the file, so that each of those chains lies in few runs and opening the
+  // file reads it in few reads. What a run leaves unused is free space at the next opening.
+  struct Run {
+    quint32 next = 0;
+    quint32 end = 0;
+  };
+  bool takeRun(Run& run, size_t have);
+  quint32 allocMetaSector(Run& run, size_t have);  // as allocSector
   bool ensureFatCovers(quint64 count);
   // The DIFAT entry of FAT sector fatIndex changed (in both DIFAT chains).
   void markDifat(quint32 fatIndex);
@@ -285,6 +314,11 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   std::vector<char> m_physSeen;    // while loading: sectors some chain uses
   std::vector<char> m_miniSeen;    // while loading: mini sectors some chain uses
   CompoundFreeMap m_freeSectors;
+  quint32 m_allocSpan = kFree;  // first sector of the span allocSector takes from
+  bool m_spanSearch = true;      // some span may have many free sectors
+  Run m_dirRun;
+  Run m_miniFatRun;
+  Run m_fatRun;
 
   // Numbers marked since the last commit, in the order they were first marked.
   struct DirtySet {

@@ -445,6 +445,48 @@ TEST_F(CompoundFileTest, OneItemCommitWritesAsMuchWhateverTheLengthOfTheDifat) {
   EXPECT_EQ(shape.problem, QString());
 }
 
+// Opening reads the whole FAT, directory and mini FAT. They grow among the data of the
+// items as the items are written; the engine keeps each of them in few runs of
+// consecutive sectors all the same, so that opening reads them in few reads.
+TEST_F(CompoundFileTest, TheMetadataOfManyItemsLiesInFewRuns) {
+  {
+    CompoundFile f;
+    ASSERT_TRUE(f.create(file()));
+    for (int i = 0; i < 1600; ++i) {
+      const qsizetype size = i % 10 == 0 ? 6000 : 3000;  // mostly in the mini stream
+      ASSERT_TRUE(f.root().createStream(QStringLiteral("%1.xml").arg(i)).write(0, test::countingBytes(size, i)));
+    }
+    ASSERT_TRUE(f.close(CompoundFile::CloseMode::Commit));
+  }
+  const QByteArray bytes = readFile(file());
+  auto u32 = [&](qint64 at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+  };
+  const quint32 fatSectors = u32(44);
+  ASSERT_LE(fatSectors, 109u) << "the file is meant to need no DIFAT sectors";
+  std::vector<quint32> fatAt;
+  for (quint32 i = 0; i < fatSectors; ++i) fatAt.push_back(u32(76 + 4 * i));
+  auto next = [&](quint32 s) { return u32(qint64(fatAt[s / 128] + 1) * 512 + 4 * (s % 128)); };
+  auto chain = [&](quint32 s) {
+    std::vector<quint32> c;
+    for (; s < 0xFFFFFFFAu && c.size() < 100000; s = next(s)) c.push_back(s);
+    return c;
+  };
+  auto runs = [](const std::vector<quint32>& c) {
+    int n = c.empty() ? 0 : 1;
+    for (size_t i = 1; i < c.size(); ++i) n += c[i] != c[i - 1] + 1;
+    return n;
+  };
+  const std::vector<quint32> directory = chain(u32(48));
+  const std::vector<quint32> miniFat = chain(u32(60));
+  EXPECT_EQ(directory.size(), 401u);  // 1601 entries of 128 bytes
+  EXPECT_GT(miniFat.size(), 500u);
+  EXPECT_LE(runs(directory), 40);
+  EXPECT_LE(runs(miniFat), 45);
+  EXPECT_LE(runs(fatAt), 30);
+}
+
 TEST_F(CompoundFileTest, VersionFourFilesAreReadAndChangedInTheirVersion) {
   const QByteArray small = test::countingBytes(100, 1);
   const QByteArray large = test::countingBytes(10000, 2);
