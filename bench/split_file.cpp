@@ -2,11 +2,14 @@
 // in one bracketed commit, then one item rewritten 200 times with a commit each, then
 // every item read back. The same content is written and read with libgsf, which can
 // only write a whole new file, so its "single-item commit" is a rewrite of the file.
+// Then files of 5,000 and 60,000 items: the bytes one single-item commit writes in
+// each, and the time to open each (our split writer, and libgsf opening the same file).
 //
 //   split_file <output folder>
 //
-// Goals: one single-item commit writes under 64 KB and takes under 5 ms; writing and
-// reading everything is no slower than libgsf.
+// Goals: one single-item commit writes under 64 KB and takes under 5 ms, and writes as
+// much in a file of 60,000 items as in one of 5,000; writing and reading everything is
+// no slower than libgsf; opening a file of 60,000 items takes under 50 ms.
 #include <fcntl.h>
 #include <gsf/gsf.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "foundation/storage/CSplitWriter.h"
@@ -251,6 +255,150 @@ GsfFigures runGsf(const QString& path, const QString& oursPath, std::vector<QStr
   return f;
 }
 
+
+// --- file size: single-item commits and opening in files of 5,000 and 60,000 items -------
+
+constexpr int kScaleCommits = 40;
+constexpr int kOpens = 15;
+
+struct ScaleFigures {
+  int items = 0;
+  qint64 fileBytes = 0;
+  double commitBytesMedian = 0;  // the middle item
+  double commitBytesMax = 0;
+  double lastCommitBytesMedian = 0;  // the last item
+  double lastCommitBytesMax = 0;
+  double commitMedianMs = 0;
+  double openMedianMs = 0;  // CSplitWriter.OpenStorage, file in the page cache
+  double openColdMs = 0;    // the same, the file's pages dropped from the cache first
+  double gsfOpenMedianMs = 0;
+  double gsfOpenColdMs = 0;
+  bool ok = true;
+};
+
+// Drops the file's pages from the page cache (after writing them out), so that the next
+// read comes from the disk.
+void dropFromCache(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+// Median of `runs` timings of an opening (fn opens, gives the milliseconds the opening
+// took or -1 when it failed, and closes again), and the time of a first opening of the
+// file just dropped from the page cache.
+void timeOpens(const QString& path, int runs, const std::function<double()>& fn, double* median_, double* cold,
+               bool* ok) {
+  dropFromCache(path);
+  *cold = fn();
+  if (*cold < 0) *ok = false;
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const double t = fn();
+    if (t < 0) *ok = false;
+    times.push_back(t);
+  }
+  *median_ = median(times);
+}
+
+double gsfOpen(const QString& path, int expectChildren) {
+  QElapsedTimer t;
+  t.start();
+  GError* err = nullptr;
+  GsfInput* in = gsf_input_stdio_new(QFile::encodeName(path).constData(), &err);
+  if (!in) {
+    if (err) g_error_free(err);
+    return -1;
+  }
+  GsfInfile* ole = gsf_infile_msole_new(in, &err);
+  g_object_unref(in);
+  if (!ole) {
+    if (err) g_error_free(err);
+    return -1;
+  }
+  const int children = gsf_infile_num_children(ole);
+  const double took = ms(t.nsecsElapsed());
+  g_object_unref(ole);
+  return children == expectChildren ? took : -1;
+}
+
+ScaleFigures runScale(const QString& path, int items) {
+  ScaleFigures f;
+  f.items = items;
+  QFile::remove(path);
+  {
+    CSysStorageOLE storage;
+    if (!storage.init(QStringLiteral("batch"), path)) {
+      f.ok = false;
+      return f;
+    }
+    storage.UpdateStart();
+    for (int n = 1; n <= items; ++n) {
+      SysStreamRef s = storage.GetOrCreateStream(itemName(n));
+      if (!s || !s->setContents(itemXml(n, 0)) || !s->WriteContents()) f.ok = false;
+      s->Finalize();
+    }
+    if (!storage.UpdateEnd()) f.ok = false;
+    storage.Finalize();
+  }
+
+  // Single-item commits: the middle item, then the last one, each rewritten again and again.
+  {
+    CSplitWriter w;
+    w.init(path, QStringLiteral("batch"));
+    if (!w.OpenStorage(QStringLiteral("batch"))) {
+      f.ok = false;
+      return f;
+    }
+    CompoundFile* file = w.storage()->file();
+    for (const int item : {items / 2, items}) {
+      std::vector<double> bytes, times;
+      for (int i = 1; i <= kScaleCommits; ++i) {
+        const QString xml = itemXml(item, i);
+        const quint64 before = file->bytesWritten();
+        QElapsedTimer t;
+        t.start();
+        if (!w.DoWrite(itemName(item), xml)) f.ok = false;
+        times.push_back(ms(t.nsecsElapsed()));
+        bytes.push_back(double(file->bytesWritten() - before));
+      }
+      if (item == items) {
+        f.lastCommitBytesMedian = median(bytes);
+        f.lastCommitBytesMax = *std::max_element(bytes.begin(), bytes.end());
+      } else {
+        f.commitBytesMedian = median(bytes);
+        f.commitBytesMax = *std::max_element(bytes.begin(), bytes.end());
+        f.commitMedianMs = median(times);
+      }
+    }
+    w.CloseStorage();
+  }
+  f.fileBytes = QFileInfo(path).size();
+
+  // Opening: the split writer opens the file (the engine reads its metadata and the
+  // storage lists the root); libgsf opens the same file and counts the root's children.
+  timeOpens(
+      path, kOpens,
+      [&] {
+        CSplitWriter w;
+        w.init(path, QStringLiteral("batch"));
+        QElapsedTimer t;
+        t.start();
+        const bool opened = w.OpenStorage(QStringLiteral("batch"));
+        const double took = ms(t.nsecsElapsed());
+        w.CloseStorage();
+        return opened ? took : -1.0;
+      },
+      &f.openMedianMs, &f.openColdMs, &f.ok);
+  // libgsf takes tens of seconds for 60,000 items: it is timed fewer times there.
+  timeOpens(
+      path, items > 10000 ? 1 : kOpens, [&] { return gsfOpen(path, items); }, &f.gsfOpenMedianMs, &f.gsfOpenColdMs,
+      &f.ok);
+  return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,6 +448,34 @@ int main(int argc, char** argv) {
   std::printf("goal: single-item commit under 5 ms (median): %s\n", commitTimeOk ? "met" : "MISSED");
   std::printf("goal: full write no slower than libgsf (synced): %s\n", writeOk ? "met" : "MISSED");
   std::printf("goal: reading all items no slower than libgsf: %s\n", readOk ? "met" : "MISSED");
+
+  const ScaleFigures s5 = runScale(QDir(dir).filePath(QStringLiteral("split_file_5000.kyb")), 5000);
+  const ScaleFigures s60 = runScale(QDir(dir).filePath(QStringLiteral("split_file_60000.kyb")), 60000);
+  std::printf("\nfile size: the same items in files of %d and %d items (%d commits per item)\n", s5.items, s60.items,
+              kScaleCommits);
+  std::printf("%-44s %12s %12s\n", "", "5,000", "60,000");
+  std::printf("%-44s %12lld %12lld\n", "file size, bytes", static_cast<long long>(s5.fileBytes),
+              static_cast<long long>(s60.fileBytes));
+  std::printf("%-44s %12.0f %12.0f\n", "single-item commit, middle item, median bytes", s5.commitBytesMedian,
+              s60.commitBytesMedian);
+  std::printf("%-44s %12.0f %12.0f\n", "single-item commit, middle item, most bytes", s5.commitBytesMax,
+              s60.commitBytesMax);
+  std::printf("%-44s %12.0f %12.0f\n", "single-item commit, last item, median bytes", s5.lastCommitBytesMedian,
+              s60.lastCommitBytesMedian);
+  std::printf("%-44s %12.0f %12.0f\n", "single-item commit, last item, most bytes", s5.lastCommitBytesMax,
+              s60.lastCommitBytesMax);
+  std::printf("%-44s %12.3f %12.3f\n", "single-item commit, middle item, median ms", s5.commitMedianMs,
+              s60.commitMedianMs);
+  std::printf("%-44s %12.1f %12.1f\n", "open, median ms (our engine)", s5.openMedianMs, s60.openMedianMs);
+  std::printf("%-44s %12.1f %12.1f\n", "open, median ms (libgsf)", s5.gsfOpenMedianMs, s60.gsfOpenMedianMs);
+  std::printf("%-44s %12.1f %12.1f\n", "open from disk, ms (our engine)", s5.openColdMs, s60.openColdMs);
+  std::printf("%-44s %12.1f %12.1f\n", "open from disk, ms (libgsf)", s5.gsfOpenColdMs, s60.gsfOpenColdMs);
+  // "The same few sectors": the median commit of 60,000 items within a sector of the one of 5,000.
+  const bool flatOk = s60.commitBytesMedian <= s5.commitBytesMedian + 512 &&
+                      s60.lastCommitBytesMedian <= s5.lastCommitBytesMedian + 512;
+  const bool openOk = s60.openMedianMs < 50.0;
+  std::printf("goal: single-item commit writes as much at 60,000 items as at 5,000: %s\n", flatOk ? "met" : "MISSED");
+  std::printf("goal: opening a file of 60,000 items under 50 ms (median): %s\n", openOk ? "met" : "MISSED");
   std::printf("files left in %s\n", qPrintable(dir));
-  return o.ok && g.ok && o.itemsRead == kItems && g.oursReadByGsf == kItems ? 0 : 1;
+  return o.ok && g.ok && s5.ok && s60.ok && o.itemsRead == kItems && g.oursReadByGsf == kItems ? 0 : 1;
 }

@@ -210,7 +210,8 @@ bool CSplitWriter::RemoveStream(const QString& streamName, const QString& fld) {
     if (!folder || !folder->destroyElement(streamName)) return false;
     return folder->commit() && commitRoot();
   }
-  return m_storage->rootStorage().destroyElement(streamName);
+  // Committed as a root write is, so that a removal that reports success is durable.
+  return m_storage->rootStorage().destroyElement(streamName) && m_storage->commitChanges();
 }
 
 bool CSplitWriter::RenameStream(const QString& streamSource, const QString& streamTarget, const QString& fld) {
@@ -220,7 +221,7 @@ bool CSplitWriter::RenameStream(const QString& streamSource, const QString& stre
     if (!folder || !folder->renameElement(streamSource, streamTarget)) return false;
     return folder->commit() && commitRoot();
   }
-  return m_storage->rootStorage().renameElement(streamSource, streamTarget);
+  return m_storage->rootStorage().renameElement(streamSource, streamTarget) && m_storage->commitChanges();
 }
 
 bool CSplitWriter::CreateStorageFile(const QString& Name) {

@@ -36,6 +36,9 @@ class CSplitWriter : public KyObject {
   bool CreateFolder(const QString& fld);
   // Deletes the folder and everything in it; always false.
   bool RemoveFolder(const QString& fld);
+  // Removes or renames one stream at the root or in folder fld and commits as a write
+  // there does (at the root: at once, or at the storage's UpdateEnd while its writes are
+  // bracketed), so that a success is durable when the call returns.
   bool RemoveStream(const QString& streamName, const QString& fld = QString());
   bool RenameStream(const QString& streamSource, const QString& streamTarget, const QString& fld = QString());
   // Makes sure a compound file exists at Name (opened or created, then closed again).

@@ -146,6 +146,8 @@ bool CSysStorageOLE::init(const QString& key, const QString& path) {
   return startBase(key, path);
 }
 
+bool CSysStorageOLE::commitChanges() { return m_base && m_base->refresh(); }
+
 void CSysStorageOLE::Finalize() {
   if (m_base) m_base->Finalize();
   m_base.reset();

@@ -47,6 +47,9 @@ class CSysStorageOLE : public QObject, public SysStorageForwarder<CSysStorageBas
   CompoundFile* file() const { return m_file.get(); }
   // The bytes of a memory storage as of its last commit.
   QByteArray memoryImage() const;
+  // Commits changes made on rootStorage() by the rule of stream writes: at once, or at
+  // UpdateEnd while writes are bracketed. False (logged) when the commit fails.
+  bool commitChanges();
 
   // ISysStorage (the stream calls go to the shared part: SysStorageForwarder)
   void Finalize() override;

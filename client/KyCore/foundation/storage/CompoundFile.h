@@ -19,9 +19,15 @@ class CompoundFileImpl;
 // Changes are made in place and incrementally, and are transacted as a whole file:
 // everything changed since the last commit becomes durable together at commit(),
 // which writes the changed sectors to free space, syncs, writes the 512-byte header
-// that switches to the new state, and syncs again. A process killed at any moment
-// leaves a file that opens with the state of the last finished commit. Closing
-// without a commit drops the changes since the last commit.
+// that switches to the new state, and syncs again. (The DIFAT, a chain the header
+// names, is kept twice: a commit writes the changed sectors of the copy that the
+// committed state does not use, in place, and the header then names that copy.) A
+// process killed at any moment leaves a file that opens with the state of the last
+// finished commit. Closing without a commit drops the changes since the last commit.
+//
+// New sectors are taken near the ones taken before, and the directory, mini FAT and FAT
+// grow in runs of their own, so that a commit changes few FAT sectors and opening
+// reads the metadata in few reads.
 //
 // New files are written in version 3 (512-byte sectors); version 4 files are read and
 // can be changed in their own version. A damaged file is refused at opening

@@ -25,6 +25,12 @@ class CompoundStream;
 // rules that keep the last committed state intact on disk until the next header
 // write switches to the new one.
 //
+// The members are defined across files named after what they do: CompoundFileImpl
+// (opening, loading, closing), CompoundCodec (header and entry form), CompoundSectorCache,
+// CompoundChains (allocation and chains), CompoundCommit, CompoundDirectory (entries),
+// CompoundDirectoryTree (the red-black trees) and CompoundElements (the handles'
+// operations); CompoundFormat.h holds the format's numbers.
+//
 // Sector states: a sector is "fresh" when it was allocated since the last commit (the
 // committed state does not use it, so it may be written in place); a sector the
 // working state gave up is "pending" until the next commit, and only then becomes
@@ -32,14 +38,32 @@ class CompoundStream;
 class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
  public:
   // Sort key of an element name: the format orders by length, then by the upper-case
-  // form's code units.
+  // form's code units. The key shares the name's text and upper-cases it as it compares
+  // (one code unit at a time, so the form has the name's length).
   struct NameKey {
-    int length = 0;
-    QString upper;
-    bool operator<(const NameKey& o) const { return length != o.length ? length < o.length : upper < o.upper; }
-    bool operator==(const NameKey& o) const { return length == o.length && upper == o.upper; }
+    QString name;
+    static char16_t upper(QChar c) {
+      const char16_t u = c.unicode();
+      if (u < 0x80) return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+      return c.toUpper().unicode();
+    }
+    int compare(const NameKey& o) const {
+      const qsizetype n = name.size();
+      if (n != o.name.size()) return n < o.name.size() ? -1 : 1;
+      const QChar* a = name.constData();
+      const QChar* b = o.name.constData();
+      for (qsizetype i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;
+        const char16_t x = upper(a[i]);
+        const char16_t y = upper(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+      }
+      return 0;
+    }
+    bool operator<(const NameKey& o) const { return compare(o) < 0; }
+    bool operator==(const NameKey& o) const { return compare(o) == 0; }
   };
-  static NameKey keyOf(const QString& name);
+  static NameKey keyOf(const QString& name) { return NameKey{name}; }
 
   struct DirEntry {
     QString name;
@@ -116,7 +140,13 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   bool fail(CompoundError e, const QString& text);
   bool walkChain(quint32 start, quint64 minLength, Chain* out, const char* what);
   bool walkMiniChain(quint32 start, quint64 minLength, Chain* out);
+  // A FAT or mini FAT: its sectors' entries (table sized to them).
+  bool readTable(const Chain& sectors, std::vector<quint32>* table);
   bool loadTree();
+  // A last sector cut short is damage when the file's contents reach into the part cut off.
+  bool checkLastSector(quint64 fileSize);
+  // Takes the DIFAT chain that the FAT marks but the header does not name as the shadow.
+  void adoptShadowDifat();
   void checkTreeShape(quint32 storage);
   void initEmpty(int version);
   // A new empty version 3 file on the attached backing, committed once (closed when that fails).
@@ -138,7 +168,18 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   // Allocation.
   bool isFresh(quint32 s) const { return s < m_state.size() && (m_state[s] & kFresh); }
   quint32 allocSector();  // fresh; its FAT entry is left for the caller (0xFFFFFFFF on error)
+  // New directory, mini FAT and FAT sectors come from runs set aside for each of them at
+  // the end of the file, so that each of those chains lies in few runs and opening the
+  // file reads it in few reads. What a run leaves unused is free space at the next opening.
+  struct Run {
+    quint32 next = 0;
+    quint32 end = 0;
+  };
+  bool takeRun(Run& run, size_t have);
+  quint32 allocMetaSector(Run& run, size_t have);  // as allocSector
   bool ensureFatCovers(quint64 count);
+  // The DIFAT entry of FAT sector fatIndex changed (in both DIFAT chains).
+  void markDifat(quint32 fatIndex);
   void setFat(quint32 index, quint32 value);
   void freeSector(quint32 s);
   void markState(quint32 s, quint8 flag);
@@ -205,6 +246,12 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   quint32 buildBalanced(const std::vector<quint32>& ids, int lo, int hi, int depth, int redDepth, quint32 parent);
   bool guardWrite();
 
+  // DIFAT chains (see commit): sizes a chain the header does not name to `need` sectors,
+  // marking the sectors it must write; the bytes of its sector d.
+  struct DirtySet;
+  bool sizeDifatChain(Chain& chain, DirtySet* stale, size_t need, bool* moved);
+  void encodeDifat(const Chain& chain, quint32 d, char* out) const;
+
   // Serialising.
   void encodeHeader(char* out) const;
   void encodeEntry(const DirEntry& e, char* out) const;
@@ -240,7 +287,10 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
 
   std::vector<quint32> m_fat;
   std::vector<quint32> m_fatSectors;
+  // Two DIFAT chains take turns: the header names one (m_difatSectors); a commit that
+  // changes the DIFAT writes the other (m_shadowDifat) in place and switches the header to it.
   std::vector<quint32> m_difatSectors;
+  std::vector<quint32> m_shadowDifat;
   std::vector<quint32> m_miniFat;
   Chain m_miniFatChain;
   quint32 m_miniFatStart = kEnd;
@@ -264,6 +314,11 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   std::vector<char> m_physSeen;    // while loading: sectors some chain uses
   std::vector<char> m_miniSeen;    // while loading: mini sectors some chain uses
   CompoundFreeMap m_freeSectors;
+  quint32 m_allocSpan = kFree;  // first sector of the span allocSector takes from
+  bool m_spanSearch = true;      // some span may have many free sectors
+  Run m_dirRun;
+  Run m_miniFatRun;
+  Run m_fatRun;
 
   // Numbers marked since the last commit, in the order they were first marked.
   struct DirtySet {
@@ -287,16 +342,22 @@ class CompoundFileImpl : public std::enable_shared_from_this<CompoundFileImpl> {
   DirtySet m_dirtyFat;      // FAT sector indices
   DirtySet m_dirtyMiniFat;  // mini FAT sector indices
   DirtySet m_dirtyDir;      // directory sector indices
+  DirtySet m_difatChanged;  // DIFAT sector indices changed since the last commit
+  DirtySet m_shadowStale;   // DIFAT sector indices the shadow chain does not hold yet
 
   // Held sectors: per sector its slot + 1 (0: not held); slots live in blocks that
   // never move. m_heldList names every held sector (and perhaps some dropped since).
   static constexpr quint32 kSlotsPerBlock = 64;
+  // Held sectors beyond this many bytes are written out before the commit. The memory of
+  // that many bytes stays for the next changes (new memory is costly to touch).
+  static constexpr size_t kHeldLimit = size_t(2) << 20;
+  // Largest single write of consecutive held sectors.
+  static constexpr size_t kRunLimit = size_t(1) << 20;
   std::vector<quint32> m_heldSlot;
   std::vector<quint32> m_heldList;
   size_t m_heldCount = 0;
   std::vector<std::unique_ptr<char[]>> m_heldBlocks;
   std::vector<quint32> m_freeSlots;
-  bool m_difatDirty = false;
   bool m_changed = false;
 };
 

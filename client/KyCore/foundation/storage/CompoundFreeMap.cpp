@@ -51,4 +51,26 @@ void CompoundFreeMap::erase(quint32 n) {
   --m_count;
 }
 
+quint32 CompoundFreeMap::takeLowestIn(quint32 from, quint32 to) {
+  const size_t end = std::min<size_t>(to >> 6, m_words.size());
+  for (size_t w = from >> 6; w < end; ++w) {
+    const quint64 word = m_words[w];
+    if (word == 0) continue;
+    m_words[w] = word & (word - 1);
+    --m_count;
+    return quint32(w << 6) + quint32(std::countr_zero(word));
+  }
+  return 0xFFFFFFFFu;
+}
+
+quint32 CompoundFreeMap::firstDenseSpan(quint32 from, quint32 span, quint32 atLeast) const {
+  const size_t perSpan = span >> 6;
+  for (size_t first = std::max<size_t>(from >> 6, m_hint) / perSpan * perSpan; first < m_words.size(); first += perSpan) {
+    size_t count = 0;
+    for (size_t w = first; w < std::min(first + perSpan, m_words.size()); ++w) count += size_t(std::popcount(m_words[w]));
+    if (count >= atLeast) return quint32(first << 6);
+  }
+  return 0xFFFFFFFFu;
+}
+
 }  // namespace ky

@@ -18,6 +18,12 @@ class CompoundFreeMap {
   void insert(quint32 n);
   void insertRange(quint32 from, quint32 to);  // from up to, not including, to
   void erase(quint32 n);
+  // The lowest free number in [from, to), taken out of the set (0xFFFFFFFF when there is
+  // none). from and to are multiples of 64.
+  quint32 takeLowestIn(quint32 from, quint32 to);
+  // The first span [s, s + span) at or above from, s a multiple of span, that holds at
+  // least atLeast free numbers (0xFFFFFFFF when there is none). span is a multiple of 64.
+  quint32 firstDenseSpan(quint32 from, quint32 span, quint32 atLeast) const;
   // The lowest free number, taken out of the set (0xFFFFFFFF when the set is empty).
   quint32 takeLowest() {
     while (m_hint < m_words.size() && m_words[m_hint] == 0) ++m_hint;

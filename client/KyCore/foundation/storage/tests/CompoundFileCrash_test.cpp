@@ -65,21 +65,63 @@ bool step(int i, Model& m, CompoundFile* f) {
   return !f || f->commit();
 }
 
-Model modelAfter(int last) {
+// A file whose FAT outgrows the header's list, so that the DIFAT changes with the
+// commits: 40 items of a few kilobytes around a bulk stream of 13.5 MB, rewritten (at both
+// ends of the FAT), with now and then a stream of 512 KB added or removed, so that the
+// DIFAT also grows to a second sector and shrinks. Commit -1 makes the file.
+bool stepLongDifat(int i, Model& m, CompoundFile* f) {
+  std::mt19937 rng(quint32(i + 7) * 2246822519u);
+  if (i < 0) {
+    m[QStringLiteral("bulk")] = test::countingBytes(qsizetype(27) << 19, 1);
+    for (int k = 0; k < 40; ++k) m[QStringLiteral("%1.xml").arg(k)] = test::countingBytes(3000 + 50 * k, k);
+    if (!f) return true;
+    for (int k = 0; k < 40; ++k) {
+      if (k == 20 && !f->root().createStream(QStringLiteral("bulk")).write(0, m[QStringLiteral("bulk")])) return false;
+      const QString name = QStringLiteral("%1.xml").arg(k);
+      if (!f->root().createStream(name).write(0, m[name])) return false;
+    }
+    return f->commit();
+  }
+  const int changes = 1 + int(rng() % 3);
+  for (int c = 0; c < changes; ++c) {
+    const int op = int(rng() % 16);
+    if (op < 11) {
+      const QString name = QStringLiteral("%1.xml").arg(rng() % 40);
+      const qsizetype sizes[] = {100, 3000, 5000, 20000};
+      m[name] = test::countingBytes(sizes[rng() % 4], i);
+      if (f && !f->root().createStream(name, true).write(0, m[name])) return false;
+    } else if (op < 14) {
+      const QString name = QStringLiteral("g%1_%2").arg(i).arg(c);
+      m[name] = test::countingBytes(qsizetype(512) << 10, i);
+      if (f && !f->root().createStream(name).write(0, m[name])) return false;
+    } else {
+      auto it = m.lower_bound(QStringLiteral("g"));
+      if (it == m.end() || !it->first.startsWith(QLatin1Char('g'))) continue;
+      const QString name = it->first;
+      m.erase(it);
+      if (f && !f->root().destroyElement(name)) return false;
+    }
+  }
+  return !f || f->commit();
+}
+
+using StepFn = bool (*)(int, Model&, CompoundFile*);
+
+Model modelAfter(int last, StepFn stepFn = step) {
   Model m;
-  for (int i = 0; i <= last; ++i) step(i, m, nullptr);
+  for (int i = stepFn == step ? 0 : -1; i <= last; ++i) stepFn(i, m, nullptr);
   return m;
 }
 
 // The child: continues the numbered commits from `first` on the file and reports each
 // finished commit's number through the pipe, until it is killed.
-[[noreturn]] void runChild(const QString& path, int first, int fd) {
+[[noreturn]] void runChild(const QString& path, int first, int fd, StepFn stepFn = step) {
   CompoundFile f;
-  const bool ok = first == 0 ? f.create(path) : f.open(path);
+  const bool ok = first == 0 && stepFn == step ? f.create(path) : f.open(path);
   if (!ok) _exit(3);
-  Model m = modelAfter(first - 1);
+  Model m = modelAfter(first - 1, stepFn);
   for (int i = first; i < first + 100000; ++i) {
-    if (!step(i, m, &f)) {
+    if (!stepFn(i, m, &f)) {
       fprintf(stderr, "commit %d failed: %s\n", i, qPrintable(f.errorText()));
       _exit(4);
     }
@@ -143,4 +185,72 @@ TEST(CompoundFileCrash, KilledWriterLeavesTheLastFinishedCommit) {
   }
   EXPECT_GT(kills, 30);
   EXPECT_GT(next, 10);  // the children made progress across the rounds
+}
+
+// The same for a file with a DIFAT chain, which a commit changes beside the FAT: the
+// file opens with one of the two states around the kill, and so does the file after
+// the next run took it over.
+TEST(CompoundFileCrash, KilledWriterOfAFileWithADifatLeavesTheLastFinishedCommit) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("difat.cfs"));
+  {
+    CompoundFile f;
+    Model m;
+    ASSERT_TRUE(f.create(path));
+    ASSERT_TRUE(stepLongDifat(-1, m, &f));
+  }
+  std::mt19937 rng(11);
+  int next = 0;
+  int kills = 0;
+  // The model after a commit, stepped forward from the last one asked for.
+  Model model;
+  int modelAt = -2;
+  auto after = [&](int last) -> const Model& {
+    if (last < modelAt) {
+      model.clear();
+      modelAt = -2;
+    }
+    while (modelAt < last) stepLongDifat(++modelAt, model, nullptr);
+    return model;
+  };
+  for (int round = 0; round < 16; ++round) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      runChild(path, next, fds[1], stepLongDifat);
+    }
+    ::close(fds[1]);
+    int reported = next - 1;
+    int n;
+    const int finished = 1 + int(rng() % 3);
+    for (int w = 0; w < finished && ::read(fds[0], &n, sizeof n) == sizeof n; ++w) reported = n;
+    ::usleep(useconds_t(rng() % 40000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) ++kills;
+    ASSERT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0) << "child failed with " << WEXITSTATUS(status);
+    while (::read(fds[0], &n, sizeof n) == sizeof n) reported = n;
+    ::close(fds[0]);
+
+    CompoundFile f;
+    ASSERT_TRUE(f.open(path)) << "round " << round << ": " << f.errorText().toStdString();
+    const Model onDisk = test::compoundContents(f);
+    f.close();
+    if (onDisk == after(reported)) {
+      next = reported + 1;
+    } else {
+      ASSERT_TRUE(onDisk == after(reported + 1))
+          << "round " << round << ": the file holds neither commit " << reported << " nor " << reported + 1;
+      next = reported + 2;
+    }
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ASSERT_EQ(test::inspectCfb(in.readAll()).problem, QString()) << "round " << round;
+  }
+  EXPECT_GT(kills, 12);
+  EXPECT_GT(next, 16);
 }

@@ -89,6 +89,51 @@ TEST(CompoundFileDamage, EachKindOfDamageIsReported) {
   }
 }
 
+// Only the last sector of a file can be cut short. Some writers end a file right after the
+// last byte of the stream that ends there: such a file opens and reads back exactly. A
+// file cut inside bytes that a stream or the metadata holds is damaged, never read with
+// zeros in place of the missing bytes.
+TEST(CompoundFileDamage, AFileCutInsideItsLastSectorIsDamagedWhereItsContentsReachTheCut) {
+  const QByteArray small = test::countingBytes(100, 4);
+  const QByteArray big = test::countingBytes(5000, 3);
+  // Sectors of 4096 bytes: 0 FAT, 1 directory, 2 mini FAT, 3 mini stream, then "big" in 4 and 5.
+  const QByteArray withBig = test::writeV4File({{QStringLiteral("a"), small}, {QStringLiteral("big"), big}});
+  const QByteArray miniOnly = test::writeV4File({{QStringLiteral("a"), small}});
+  const qsizetype bigEnd = (5 + 1) * 4096 + (5000 - 4096);
+  const qsizetype miniEnd = (3 + 1) * 4096 + 100;
+  const QByteArray engineFile = sample();  // the engine writes whole sectors
+  struct Case {
+    const char* what;
+    const QByteArray* file;
+    qsizetype length;
+    bool opens;
+  } cases[] = {
+      {"whole file", &withBig, withBig.size(), true},
+      {"ends after the last byte of a stream", &withBig, bigEnd, true},
+      {"a stream's last byte cut off", &withBig, bigEnd - 1, false},
+      {"cut one byte into a stream's last sector", &withBig, bigEnd - 903, false},
+      {"ends after the last byte kept in the mini stream", &miniOnly, miniEnd, true},
+      {"the mini stream's last byte cut off", &miniOnly, miniEnd - 1, false},
+      {"cut one byte into the mini stream's sector", &miniOnly, miniEnd - 99, false},
+      {"a file of the engine cut by one byte", &engineFile, engineFile.size() - 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompoundFile f;
+    const bool opened = f.openFromMemory(c.file->left(c.length));
+    ASSERT_EQ(opened, c.opens) << f.errorText().toStdString();
+    if (!opened) {
+      EXPECT_EQ(f.error(), CompoundError::Damaged);
+      EXPECT_TRUE(f.errorText().contains(QStringLiteral("ends inside sector"))) << f.errorText().toStdString();
+      continue;
+    }
+    EXPECT_EQ(f.root().openStream(QStringLiteral("a")).readAll(), small);
+    if (c.file == &withBig) {
+      EXPECT_EQ(f.root().openStream(QStringLiteral("big")).readAll(), big);
+    }
+  }
+}
+
 // Version 4 keeps sizes in 64 bits: a size near the top of that range names more
 // sectors than any chain can hold, so the file is refused rather than opened with a
 // stream or mini stream that no write can reach.

@@ -84,6 +84,51 @@ TEST(CompoundFileInterop, EngineFilesListAndReadTheSameWithOlefileAndLibgsf) {
   if (!tested) GTEST_SKIP() << "neither python3-olefile nor libgsf-bin is installed";
 }
 
+// Past 7 MB the FAT's places go on in a DIFAT chain, which the engine keeps twice and
+// switches between at its commits; the other readers follow the one the header names.
+TEST(CompoundFileInterop, FilesWithADifatChainListAndReadTheSame) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("difat.cfs"));
+  {
+    CompoundFile f;
+    ASSERT_TRUE(f.create(path));
+    ASSERT_TRUE(f.root().createStream(QStringLiteral("first.xml")).write(0, test::countingBytes(5000, 1)));
+    ASSERT_TRUE(f.root().createStream(QStringLiteral("bulk")).write(0, test::countingBytes(qsizetype(9) << 20, 2)));
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(f.root().createStream(QStringLiteral("%1.xml").arg(i), true).write(0, test::countingBytes(6000, round * 10 + i)));
+        ASSERT_TRUE(f.commit());
+      }
+      // Opened again: the commits go on with the chain the file holds.
+      ASSERT_TRUE(f.close(CompoundFile::CloseMode::Commit));
+      ASSERT_TRUE(f.open(path));
+    }
+    ASSERT_TRUE(f.root().createStream(QStringLiteral("more.bin")).write(0, test::countingBytes(qsizetype(7) << 20, 3)));
+    ASSERT_TRUE(f.close(CompoundFile::CloseMode::Commit));
+  }
+  CompoundFile f;
+  ASSERT_TRUE(f.open(path, CompoundFile::Access::ReadOnly));
+  const QStringList ours = test::engineListing(f);
+  f.close();
+  ASSERT_EQ(ours.size(), 8);
+  bool tested = false;
+  if (test::haveOlefile()) {
+    bool ok = false;
+    QString why;
+    EXPECT_EQ(test::olefileListing(path, &ok, &why).join(QLatin1Char('\n')).toStdString(), ours.join(QLatin1Char('\n')).toStdString());
+    EXPECT_TRUE(ok) << why.toStdString();
+    tested = true;
+  }
+  if (test::haveGsf()) {
+    bool ok = false;
+    QString why;
+    EXPECT_EQ(test::gsfListing(path, &ok, &why).join(QLatin1Char('\n')).toStdString(), asGsfSeesIt(ours).toStdString());
+    EXPECT_TRUE(ok) << why.toStdString();
+    tested = true;
+  }
+  if (!tested) GTEST_SKIP() << "neither python3-olefile nor libgsf-bin is installed";
+}
+
 TEST(CompoundFileInterop, LibgsfFilesReadCorrectly) {
   if (!test::haveGsf()) GTEST_SKIP() << "libgsf-bin is not installed";
   QTemporaryDir dir;

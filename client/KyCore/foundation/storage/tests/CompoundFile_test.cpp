@@ -401,6 +401,92 @@ TEST_F(CompoundFileTest, OneItemCommitWritesLittleAndReusesSpace) {
   EXPECT_EQ(g.root().openStream(QStringLiteral("1999.xml")).readAll(), item);
 }
 
+// Past 109 FAT sectors (7 MB of 512-byte sectors) the FAT's places are listed in DIFAT
+// sectors, a chain named by the header. A one-item commit writes only the DIFAT sectors
+// that changed, so it writes as much in a file with a long DIFAT as in one with a short
+// one, also after the file was closed and opened again.
+TEST_F(CompoundFileTest, OneItemCommitWritesAsMuchWhateverTheLengthOfTheDifat) {
+  struct Figures {
+    quint64 worst = 0;
+    quint64 worstAfterReopening = 0;
+  };
+  auto oneItemCommits = [&](const char* name, qsizetype bulk) {
+    Figures fig;
+    CompoundFile f;
+    EXPECT_TRUE(f.create(file(name)));
+    // Items before and after a bulk stream, so that both ends of the FAT change.
+    for (int i = 0; i < 40; ++i) {
+      if (i == 20) {
+        EXPECT_TRUE(f.root().createStream(QStringLiteral("bulk")).write(0, QByteArray(bulk, 'b')));
+      }
+      EXPECT_TRUE(f.root().createStream(QStringLiteral("%1.xml").arg(i)).write(0, test::countingBytes(5000, i)));
+    }
+    EXPECT_TRUE(f.commit());
+    auto rewrite = [](CompoundFile& g, int round) {
+      const quint64 before = g.bytesWritten();
+      const QString item = QStringLiteral("%1.xml").arg(round % 2 ? 3 : 37);
+      EXPECT_TRUE(g.root().createStream(item, true).write(0, test::countingBytes(5000, 100 + round)));
+      EXPECT_TRUE(g.commit());
+      return g.bytesWritten() - before;
+    };
+    for (int round = 0; round < 12; ++round) fig.worst = std::max(fig.worst, rewrite(f, round));
+    EXPECT_TRUE(f.close(CompoundFile::CloseMode::Commit));
+    EXPECT_TRUE(f.open(file(name)));
+    for (int round = 12; round < 18; ++round) fig.worstAfterReopening = std::max(fig.worstAfterReopening, rewrite(f, round));
+    EXPECT_EQ(f.root().openStream(QStringLiteral("37.xml")).readAll(), test::countingBytes(5000, 116));
+    EXPECT_EQ(f.root().openStream(QStringLiteral("3.xml")).readAll(), test::countingBytes(5000, 117));
+    return fig;
+  };
+  const Figures shortDifat = oneItemCommits("short.cfs", qsizetype(8) << 20);  // 1 DIFAT sector
+  const Figures longDifat = oneItemCommits("long.cfs", qsizetype(72) << 20);   // 10 DIFAT sectors
+  EXPECT_LE(longDifat.worst, shortDifat.worst + 1024);
+  EXPECT_LE(longDifat.worstAfterReopening, shortDifat.worst + 1024);
+  const test::CfbShape shape = test::inspectCfb(readFile(file("long.cfs")));
+  EXPECT_EQ(shape.problem, QString());
+}
+
+// Opening reads the whole FAT, directory and mini FAT. They grow among the data of the
+// items as the items are written; the engine keeps each of them in few runs of
+// consecutive sectors all the same, so that opening reads them in few reads.
+TEST_F(CompoundFileTest, TheMetadataOfManyItemsLiesInFewRuns) {
+  {
+    CompoundFile f;
+    ASSERT_TRUE(f.create(file()));
+    for (int i = 0; i < 1600; ++i) {
+      const qsizetype size = i % 10 == 0 ? 6000 : 3000;  // mostly in the mini stream
+      ASSERT_TRUE(f.root().createStream(QStringLiteral("%1.xml").arg(i)).write(0, test::countingBytes(size, i)));
+    }
+    ASSERT_TRUE(f.close(CompoundFile::CloseMode::Commit));
+  }
+  const QByteArray bytes = readFile(file());
+  auto u32 = [&](qint64 at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+  };
+  const quint32 fatSectors = u32(44);
+  ASSERT_LE(fatSectors, 109u) << "the file is meant to need no DIFAT sectors";
+  std::vector<quint32> fatAt;
+  for (quint32 i = 0; i < fatSectors; ++i) fatAt.push_back(u32(76 + 4 * i));
+  auto next = [&](quint32 s) { return u32(qint64(fatAt[s / 128] + 1) * 512 + 4 * (s % 128)); };
+  auto chain = [&](quint32 s) {
+    std::vector<quint32> c;
+    for (; s < 0xFFFFFFFAu && c.size() < 100000; s = next(s)) c.push_back(s);
+    return c;
+  };
+  auto runs = [](const std::vector<quint32>& c) {
+    int n = c.empty() ? 0 : 1;
+    for (size_t i = 1; i < c.size(); ++i) n += c[i] != c[i - 1] + 1;
+    return n;
+  };
+  const std::vector<quint32> directory = chain(u32(48));
+  const std::vector<quint32> miniFat = chain(u32(60));
+  EXPECT_EQ(directory.size(), 401u);  // 1601 entries of 128 bytes
+  EXPECT_GT(miniFat.size(), 500u);
+  EXPECT_LE(runs(directory), 40);
+  EXPECT_LE(runs(miniFat), 45);
+  EXPECT_LE(runs(fatAt), 30);
+}
+
 TEST_F(CompoundFileTest, VersionFourFilesAreReadAndChangedInTheirVersion) {
   const QByteArray small = test::countingBytes(100, 1);
   const QByteArray large = test::countingBytes(10000, 2);

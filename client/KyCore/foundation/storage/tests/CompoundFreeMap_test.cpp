@@ -43,3 +43,42 @@ TEST(CompoundFreeMap, HandsOutTheLowestFreeNumberLikeAnOrderedSet) {
   EXPECT_TRUE(map.empty());
   EXPECT_FALSE(map.contains(3));
 }
+
+// Taking from one span and finding the first span with enough free numbers, against the
+// same model.
+TEST(CompoundFreeMap, TakesFromASpanAndFindsTheFirstDenseSpan) {
+  std::mt19937 rng(7);
+  CompoundFreeMap map;
+  std::set<quint32> model;
+  constexpr quint32 kSpan = 128;
+  for (int step = 0; step < 20000; ++step) {
+    const int op = int(rng() % 8);
+    if (op < 3) {
+      const quint32 n = rng() % 4000;
+      map.insert(n);
+      model.insert(n);
+    } else if (op < 4) {
+      // A span, perhaps past the numbers the map has seen so far.
+      const quint32 from = (rng() % 40) * kSpan;
+      auto it = model.lower_bound(from);
+      const quint32 expected = it != model.end() && *it < from + kSpan ? *it : 0xFFFFFFFFu;
+      ASSERT_EQ(map.takeLowestIn(from, from + kSpan), expected) << "step " << step;
+      if (expected != 0xFFFFFFFFu) model.erase(expected);
+    } else if (op < 6) {
+      if (!model.empty()) {
+        ASSERT_EQ(map.takeLowest(), *model.begin()) << "step " << step;
+        model.erase(model.begin());
+      }
+    } else {
+      const quint32 atLeast = 1 + rng() % 40;
+      const quint32 from = (rng() % 8) * kSpan;
+      quint32 expected = 0xFFFFFFFFu;
+      for (quint32 s = from; s < 40 * kSpan && expected == 0xFFFFFFFFu; s += kSpan) {
+        const auto count = std::distance(model.lower_bound(s), model.lower_bound(s + kSpan));
+        if (count >= qint64(atLeast)) expected = s;
+      }
+      ASSERT_EQ(map.firstDenseSpan(from, kSpan, atLeast), expected) << "step " << step;
+    }
+    ASSERT_EQ(map.size(), model.size()) << "step " << step;
+  }
+}

@@ -1,3 +1,7 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -188,7 +192,6 @@ TEST_F(SplitWriter, RenameNeedsAnOpenWriterRemoveOpensOne) {
   EXPECT_FALSE(w.RemoveStream(QStringLiteral("2.xml")));
   EXPECT_EQ(enumerate(w), QStringList{"9"});
   w.CloseStorage();
-  // Root renames and removals wait for the next commit; closing makes them durable.
   CSplitWriter again;
   again.init(path(), QStringLiteral("batch"));
   EXPECT_EQ(enumerate(again), QStringList{"9"});
@@ -197,6 +200,80 @@ TEST_F(SplitWriter, RenameNeedsAnOpenWriterRemoveOpensOne) {
   CSplitWriter noPath;
   EXPECT_FALSE(noPath.RemoveStream(QStringLiteral("1.xml")));
   EXPECT_FALSE(noPath.OpenStorage(QStringLiteral("batch")));
+}
+
+// A removal or rename that reports success is durable when the call returns, at the root
+// as in a folder: a writer killed right after it leaves the file changed.
+TEST_F(SplitWriter, RemovalsAndRenamesSurviveAKillRightAfterTheyReturn) {
+  struct Case {
+    const char* what;
+    const char* folder;
+    bool rename;
+  } cases[] = {{"remove at the root", "", false},
+               {"rename at the root", "", true},
+               {"remove in a folder", "4", false},
+               {"rename in a folder", "4", true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString file = root.filePath(QStringLiteral("kill%1.kyb").arg(++n));
+    const QString fld = QString::fromLatin1(c.folder);
+    if (fld.isEmpty()) {
+      makeFile(file, {"1.xml", "2.xml"});
+    } else {
+      makeFile(file, {}, fld, {"1.xml", "2.xml"});
+    }
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // The child changes the file, reports the result and waits to be killed: no
+      // destructor or close ever runs in it.
+      ::close(fds[0]);
+      CSplitWriter w;
+      w.init(file, QStringLiteral("batch"));
+      char result = 0;
+      if (w.OpenStorage(QStringLiteral("batch")))
+        result = (c.rename ? w.RenameStream(QStringLiteral("2.xml"), QStringLiteral("9.xml"), fld)
+                           : w.RemoveStream(QStringLiteral("2.xml"), fld))
+                     ? 'y'
+                     : 'n';
+      if (::write(fds[1], &result, 1) != 1) _exit(5);
+      for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    char result = 0;
+    EXPECT_EQ(::read(fds[0], &result, 1), 1);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(fds[0]);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(result, 'y');
+    EXPECT_EQ(committedStream(file, fld, QStringLiteral("2.xml")), QByteArray("<missing>"));
+    EXPECT_EQ(committedStream(file, fld, QStringLiteral("1.xml")), record(QStringLiteral("x")));
+    if (c.rename) {
+      EXPECT_EQ(committedStream(file, fld, QStringLiteral("9.xml")), record(QStringLiteral("x")));
+    }
+  }
+}
+
+// Inside an update of the storage (the allocator's swap file brackets its writes) a root
+// removal or rename is committed at UpdateEnd, as root writes are.
+TEST_F(SplitWriter, RootRemovalsInsideAnUpdateAreCommittedAtItsEnd) {
+  makeFile(path(), {"1.xml", "2.xml"});
+  CSplitWriter w;
+  w.init(path(), QStringLiteral("batch"));
+  ASSERT_TRUE(w.OpenStorage(QStringLiteral("batch")));
+  w.storage()->UpdateStart();
+  ASSERT_TRUE(w.RemoveStream(QStringLiteral("2.xml")));
+  ASSERT_TRUE(w.RenameStream(QStringLiteral("1.xml"), QStringLiteral("9.xml")));
+  EXPECT_EQ(committedStream(path(), QString(), QStringLiteral("2.xml")), record(QStringLiteral("x")));
+  EXPECT_EQ(committedStream(path(), QString(), QStringLiteral("9.xml")), QByteArray("<missing>"));
+  ASSERT_TRUE(w.storage()->UpdateEnd());
+  EXPECT_EQ(committedStream(path(), QString(), QStringLiteral("2.xml")), QByteArray("<missing>"));
+  EXPECT_EQ(committedStream(path(), QString(), QStringLiteral("9.xml")), record(QStringLiteral("x")));
 }
 
 TEST_F(SplitWriter, CreateStorageFileMakesOrKeepsAFileAndLeavesItClosed) {
