@@ -1,6 +1,7 @@
 #include "foundation/CDatFieldDict.h"
 
 #include "foundation/CUtlXMLWriter.h"
+#include "foundation/DatFieldCursor.h"
 #include "foundation/DatSecrets.h"
 #include "foundation/DatText.h"
 #include "foundation/DebugSink.h"
@@ -123,11 +124,13 @@ bool CDatFieldDict::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   if (!el) return mandatory() ? missingMandatory() : true;
   Dictionary& d = Dict();
   d.RemoveAll();
+  const DatFieldCursor cursor(el);  // the entries' indentation is counted once
   for (pugi::xml_node entry = el.child(entryTagUtf8().constData()); entry;
        entry = entry.next_sibling(entryTagUtf8().constData())) {
     const QString k = dattext::attributeText(entry.attribute("key"));
     if (d.Exists(k)) continue;  // the first of a repeated key stays
-    QString value = dattext::normalizeLineEnds(dattext::elementText(entry));
+    QString value = dattext::elementText(entry);
+    if (value.contains(QLatin1Char('\n'))) value = dattext::normalizeLineEnds(value);
     if (k == kSecretKey && SecretProtector::isProtected(value)) {
       bool ok = false;
       const QString plain = datSecretProtector().unprotect(value, XMLTagName() + QLatin1Char('/') + k, &ok);
@@ -137,7 +140,7 @@ bool CDatFieldDict::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
       }
       // An unreadable protected value is kept as it stands, so that saving keeps it.
     }
-    d.Add(k, Variant(value));
+    d.Add(k, Variant(std::move(value)));
   }
   isValid = DatStructuredField::isValid() && isValid;
   return true;

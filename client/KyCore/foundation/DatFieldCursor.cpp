@@ -1,14 +1,17 @@
 #include "foundation/DatFieldCursor.h"
 
+#include <cstring>
+
 namespace ky {
 
 thread_local DatFieldCursor* DatFieldCursor::s_current = nullptr;
 
 namespace {
 pugi::xml_node nextElement(pugi::xml_node n) {
-  for (n = n.next_sibling(); n && n.type() != pugi::node_element; n = n.next_sibling()) {
+  for (n = n.next_sibling();; n = n.next_sibling()) {
+    const pugi::xml_node_type t = n.type();  // node_null past the last one
+    if (t == pugi::node_element || t == pugi::node_null) return n;
   }
-  return n;
 }
 
 pugi::xml_node firstElement(const pugi::xml_node& parent) {
@@ -16,10 +19,14 @@ pugi::xml_node firstElement(const pugi::xml_node& parent) {
   return n && n.type() != pugi::node_element ? nextElement(n) : n;
 }
 
-pugi::xml_node search(const pugi::xml_node& parentNode, const QString& tag) {
+bool nameIs(const char* utf8, const QString& tag) { return DatFieldCursor::sameName(utf8, tag); }
+bool nameIs(const char* utf8, const QByteArray& asciiTag) { return std::strcmp(utf8, asciiTag.constData()) == 0; }
+
+template <class Tag>
+pugi::xml_node search(const pugi::xml_node& parentNode, const Tag& tag) {
   for (pugi::xml_node c = parentNode.first_child(); c; c = c.next_sibling()) {
     const char* name = c.name();
-    if (*name && DatFieldCursor::sameName(name, tag)) return c;  // nodes without a name never match
+    if (*name && nameIs(name, tag)) return c;  // nodes without a name never match
   }
   return pugi::xml_node();
 }
@@ -32,19 +39,30 @@ DatFieldCursor::DatFieldCursor(const pugi::xml_node& recordElement)
 
 DatFieldCursor::~DatFieldCursor() { s_current = m_outer; }
 
-pugi::xml_node DatFieldCursor::find(const pugi::xml_node& parentNode, const QString& tag) {
+template <class Tag>
+pugi::xml_node DatFieldCursor::findTag(const pugi::xml_node& parentNode, const Tag& tag) {
   DatFieldCursor* c = s_current;
   if (!c || c->m_record != parentNode) return search(parentNode, tag);
   pugi::xml_node found;
-  if (c->m_next && sameName(c->m_next.name(), tag)) found = c->m_next;
+  if (nameIs(c->m_next.name(), tag)) found = c->m_next;  // a null node's name is empty, as no tag
   else found = search(parentNode, tag);
   if (found) c->m_next = nextElement(found);
+  c->m_found = found;
   return found;
 }
 
-int DatFieldCursor::depthOf(const pugi::xml_node& element) {
-  const pugi::xml_node parent = element.parent();
+pugi::xml_node DatFieldCursor::find(const pugi::xml_node& parentNode, const QString& tag) {
+  return findTag(parentNode, tag);
+}
+
+pugi::xml_node DatFieldCursor::find(const pugi::xml_node& parentNode, const QByteArray& asciiTag) {
+  if (asciiTag.isEmpty()) return pugi::xml_node();  // as a search for an empty name
+  return findTag(parentNode, asciiTag);
+}
+
+int DatFieldCursor::countDepth(const pugi::xml_node& element) {
   DatFieldCursor* c = s_current;
+  const pugi::xml_node parent = element.parent();
   if (c && c->m_depth >= 0 && parent == c->m_record) return c->m_depth;
   int depth = 0;
   for (pugi::xml_node p = parent; p && p.type() == pugi::node_element; p = p.parent()) ++depth;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <pugixml.hpp>
@@ -24,17 +25,28 @@ class DatFieldCursor {
   // The element that follows the last one found is tried first while a cursor
   // is open on parentNode.
   static pugi::xml_node find(const pugi::xml_node& parentNode, const QString& tag);
+  // find() for a tag given as its bytes (plain ASCII), compared without building a text.
+  static pugi::xml_node find(const pugi::xml_node& parentNode, const QByteArray& asciiTag);
 
   // The number of elements above element (0 for the document's top element);
   // counted once per record while a cursor is open on element's parent.
-  static int depthOf(const pugi::xml_node& element);
+  static int depthOf(const pugi::xml_node& element) {
+    const DatFieldCursor* c = s_current;
+    if (c && c->m_depth >= 0 && element == c->m_found) return c->m_depth;  // a field's own element, just found
+    return countDepth(element);
+  }
 
   // Whether the UTF-8 name equals name, without building a text for names in ASCII.
   static bool sameName(const char* utf8, QStringView name);
 
  private:
+  static int countDepth(const pugi::xml_node& element);
+  template <class Tag>
+  static pugi::xml_node findTag(const pugi::xml_node& parentNode, const Tag& tag);
+
   pugi::xml_node m_record;
   pugi::xml_node m_next;
+  pugi::xml_node m_found;  // the element find() gave last: a child of m_record
   int m_depth = -1;  // of the record's children, once counted
   DatFieldCursor* m_outer;
   static thread_local DatFieldCursor* s_current;
