@@ -8,12 +8,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <pugixml.hpp>
 #include <random>
 #include <sys/resource.h>
 
-#include "../client/KyCore/foundation/tests/support/AllocTestItems.h"
-#include "foundation/CSysStorageOLE.h"
-#include "foundation/IAppHost.h"
+#include "../client/KyCore/foundation/items/tests/support/AllocTestItems.h"
+#include "foundation/storage/CSysStorageOLE.h"
+#include "foundation/host/IAppHost.h"
 
 using namespace ky;
 using namespace ky::test;

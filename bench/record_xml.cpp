@@ -10,17 +10,17 @@
 #include <ctime>
 #include <pugixml.hpp>
 
-#include "foundation/CDatFieldBoolean.h"
-#include "foundation/CDatFieldCurrency.h"
-#include "foundation/CDatFieldDate.h"
-#include "foundation/CDatFieldDict.h"
-#include "foundation/CDatFieldLong.h"
-#include "foundation/CDatFieldString.h"
-#include "foundation/CDatItem.h"
-#include "foundation/CDatItemList.h"
-#include "foundation/CUtlXMLWriter.h"
-#include "foundation/DatItemForwarder.h"
-#include "foundation/DatText.h"
+#include "foundation/records/CDatFieldBoolean.h"
+#include "foundation/records/CDatFieldCurrency.h"
+#include "foundation/records/CDatFieldDate.h"
+#include "foundation/records/CDatFieldDict.h"
+#include "foundation/records/CDatFieldLong.h"
+#include "foundation/records/CDatFieldString.h"
+#include "foundation/records/CDatItem.h"
+#include "foundation/records/CDatItemList.h"
+#include "foundation/base/CUtlXMLWriter.h"
+#include "foundation/records/DatItemForwarder.h"
+#include "foundation/records/DatText.h"
 
 using namespace ky;
 

@@ -19,10 +19,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "foundation/CSplitWriter.h"
-#include "foundation/CSysStorageOLE.h"
-#include "foundation/CompoundFile.h"
-#include "foundation/SysStreamRecord.h"
+#include "foundation/storage/CSplitWriter.h"
+#include "foundation/storage/CSysStorageOLE.h"
+#include "foundation/storage/CompoundFile.h"
+#include "foundation/storage/SysStreamRecord.h"
 
 using namespace ky;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CUtlXMLWriter.h"
+#include "foundation/base/CUtlXMLWriter.h"
 
 namespace {
 

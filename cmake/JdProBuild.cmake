@@ -32,9 +32,41 @@ function(jdpro_module target owner)
   target_link_libraries(${owner} PRIVATE ${target})
 endfunction()
 
+# The same folder's objects once more as a shared library of their own, linked with
+# -Wl,--no-undefined against the libraries of the folders it names (their own
+# `<folder>_lib`) and the outside libraries: a call into a folder it does not name
+# fails to link. Test programs of the folder link this library instead of the owner.
+function(jdpro_module_library target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(_uses ${target} INTERFACE_LINK_LIBRARIES)
+  set(_libs "")
+  foreach(_use IN LISTS _uses)
+    if(TARGET ${_use}_lib)
+      list(APPEND _libs ${_use}_lib)
+    else()
+      list(APPEND _libs ${_use})
+    endif()
+  endforeach()
+  add_library(${target}_lib SHARED $<TARGET_OBJECTS:${target}>)
+  set_target_properties(${target}_lib PROPERTIES LINKER_LANGUAGE CXX)
+  target_link_libraries(${target}_lib PUBLIC ${_libs})
+  target_link_options(${target}_lib PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# Where a test program or test helper finds the fixtures, the sources and the build.
+function(jdpro_test_definitions target)
+  target_compile_definitions(${target} PRIVATE
+    JDPRO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+    JDPRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    JDPRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
 # One test program per *_test.cpp in the current folder, each labelled with the module's name.
 # Further arguments are the libraries the tests link. A folder whose tests need another
-# entry point (a QApplication for windows) sets JDPRO_TEST_MAIN to that library first.
+# entry point (a QApplication for windows) sets JDPRO_TEST_MAIN to that library first;
+# one whose tests need further CTest properties (a fixture) sets JDPRO_TEST_PROPERTIES.
 function(jdpro_tests label)
   if(NOT JDPRO_TEST_MAIN)
     set(JDPRO_TEST_MAIN jdpro_core_test_main)
@@ -45,27 +77,34 @@ function(jdpro_tests label)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h)
   set(_support_target "")
-  if(_support)
+  set(_support_sources ${_support})
+  list(FILTER _support_sources INCLUDE REGEX "\\.cpp$")
+  if(_support_sources)
     set(_support_target ${label}_test_support)
     add_library(${_support_target} STATIC ${_support})
     target_link_libraries(${_support_target} PUBLIC ${ARGN} Qt6::Test GTest::gtest)
     target_include_directories(${_support_target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
     set_target_properties(${_support_target} PROPERTIES AUTOMOC ON)
+    jdpro_test_definitions(${_support_target})
     jdpro_warnings(${_support_target})
+  elseif(_support)
+    # Helpers in headers only.
+    set(_support_target ${label}_test_support)
+    add_library(${_support_target} INTERFACE)
+    target_link_libraries(${_support_target} INTERFACE ${ARGN})
+    target_include_directories(${_support_target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/support)
   endif()
   foreach(_src IN LISTS _tests)
     get_filename_component(_name ${_src} NAME_WE)
     set(_exe ${label}_${_name})
     add_executable(${_exe} ${_src})
     target_link_libraries(${_exe} PRIVATE ${ARGN} ${_support_target} ${JDPRO_TEST_MAIN} Qt6::Test GTest::gtest)
-    target_compile_definitions(${_exe} PRIVATE
-      JDPRO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
-      JDPRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      JDPRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    jdpro_test_definitions(${_exe})
     set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
     jdpro_warnings(${_exe})
     gtest_discover_tests(${_exe}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
+      PROPERTIES LABELS ${label} ${JDPRO_TEST_PROPERTIES}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
   endforeach()
 endfunction()

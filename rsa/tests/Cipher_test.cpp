@@ -47,6 +47,11 @@ std::size_t longestMessage(std::size_t bitlen) {
   return blocks * L - 6;
 }
 
+// A key text without its sign, after `zeros` leading zeros. Appended rather than
+// joined with operator+, which GCC 12 at -O3 reports as an overlapping copy (a false
+// -Wrestrict).
+std::string bareDigits(const std::string& key, std::size_t zeros) { return std::string(zeros, '0').append(key, 1); }
+
 class CipherTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -113,11 +118,11 @@ TEST_F(CipherTest, EveryByteValueAndTheEmptyMessageRoundTrip) {
 
 TEST_F(CipherTest, KeyTextsNeedNoSignOrNormalForm) {
   const RsaKey& k = key(400);
-  const std::string bareN = "000" + k.n.substr(1);
-  const std::string bareE = "0" + k.e.substr(1);
+  const std::string bareN = bareDigits(k.n, 3);
+  const std::string bareE = bareDigits(k.e, 1);
   const std::string c = encrypt("hello", bareE, bareN);
   EXPECT_EQ(decrypt(c, k.d, k.n), "hello");
-  EXPECT_EQ(decrypt(encrypt("hello", k.e, k.n), "00" + k.d.substr(1), bareN), "hello");
+  EXPECT_EQ(decrypt(encrypt("hello", k.e, k.n), bareDigits(k.d, 2), bareN), "hello");
 }
 
 TEST_F(CipherTest, PadIsRandom) {

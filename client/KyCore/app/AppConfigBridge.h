@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/IAppConfig.h"
+#include "foundation/host/IAppConfig.h"
 
 namespace ky {
 

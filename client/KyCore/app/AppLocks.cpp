@@ -13,7 +13,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "foundation/DebugSink.h"
+#include "foundation/base/DebugSink.h"
 
 namespace ky {
 namespace {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "foundation/KyObject.h"
+#include "foundation/base/KyObject.h"
 
 namespace ky {
 

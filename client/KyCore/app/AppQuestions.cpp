@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "foundation/DebugSink.h"
+#include "foundation/base/DebugSink.h"
 
 namespace ky {
 namespace {

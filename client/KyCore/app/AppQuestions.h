@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "foundation/IAppHost.h"
+#include "foundation/host/IAppHost.h"
 
 namespace ky {
 

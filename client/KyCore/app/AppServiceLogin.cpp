@@ -3,8 +3,8 @@
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
 #include "app/CUsrPrefs.h"
-#include "foundation/CDatFieldString.h"
-#include "foundation/IAppHost.h"
+#include "foundation/records/CDatFieldString.h"
+#include "foundation/host/IAppHost.h"
 
 namespace ky {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/IServiceLogin.h"
+#include "foundation/host/IServiceLogin.h"
 
 namespace ky {
 

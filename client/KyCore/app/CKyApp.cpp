@@ -1,6 +1,6 @@
 #include "app/CKyApp.h"
 
-#include "foundation/StorageScrambleKey.h"
+#include "foundation/storage/StorageScrambleKey.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -15,13 +15,15 @@
 #include "app/AppLocks.h"
 #include "app/AppQuestions.h"
 #include "app/ClipboardFormats.h"
+#include "app/ISiteHost.h"
+#include "app/ISitePlugInList.h"
 #include "app/IAppPictureList.h"
-#include "foundation/CUtlDebugOff.h"
-#include "foundation/CUtlDebugOn.h"
-#include "foundation/DebugSink.h"
-#include "foundation/IItemIterator.h"
-#include "foundation/NetUtilities.h"
-#include "foundation/Win1252.h"
+#include "foundation/host/CUtlDebugOff.h"
+#include "foundation/host/CUtlDebugOn.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/items/IItemIterator.h"
+#include "foundation/host/NetUtilities.h"
+#include "foundation/base/Win1252.h"
 
 namespace ky {
 namespace {
@@ -325,6 +327,20 @@ void CKyApp::setRelatedBatchImages(std::shared_ptr<Dictionary> d) {
 
 bool CKyApp::InIFree() const { return ::ky::inIFree(); }
 void CKyApp::setInIFree(bool v) { ::ky::setInIFree(v); }
+
+void CKyApp::InitFormForSiteSpecificValidation() {
+  ISiteHost* host = siteHost();
+  if (!host) {
+    kyErr(QStringLiteral("frmSiteSpecificValidation-init: no site plug-in host is installed"));
+    return;
+  }
+  const auto sites = std::dynamic_pointer_cast<ISitePlugInList>(SiteList());
+  if (!sites) {
+    kyErr(QStringLiteral("frmSiteSpecificValidation-init: the site catalogue is not available"));
+    return;
+  }
+  host->initValidation(sites->SitePlugIns());
+}
 
 void CKyApp::ObjectCleanup() {
   try {

@@ -12,11 +12,11 @@
 #include "app/AppMembers.h"
 #include "app/CKyAppCfg.h"
 #include "app/CRSA.h"
-#include "foundation/Dictionary.h"
-#include "foundation/IAppHost.h"
-#include "foundation/IDebug.h"
-#include "foundation/InstanceRegistry.h"
-#include "foundation/KyObject.h"
+#include "foundation/base/Dictionary.h"
+#include "foundation/host/IAppHost.h"
+#include "foundation/base/IDebug.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/base/KyObject.h"
 
 namespace ky {
 
@@ -132,6 +132,10 @@ class CKyApp : public QObject, public KyObject, public IAppHost {
   // synchronisation; `sGrp` is not used.
   void GetDeletes(Dictionary& d, const QString& sGrp);
   void IncreaseProgress(int nindex) { emit IncreseProgressBar(nindex); }
+  // Loads the plug-ins of the site catalogue (SiteList, through ISitePlugInList)
+  // onto the validation host of the process (ISiteHost). Without a catalogue or a
+  // host nothing is loaded and the log says why; validations then fail.
+  void InitFormForSiteSpecificValidation();
   bool isInitializing() const { return m_isInitializing; }
   void setIsInitializing(bool v) { m_isInitializing = v; }
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "foundation/DebugSink.h"
+#include "foundation/base/DebugSink.h"
 
 namespace ky {
 namespace {

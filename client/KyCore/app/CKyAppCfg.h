@@ -10,10 +10,10 @@
 #include "app/CUtlIniFile.h"
 #include "app/CfgKeys.h"
 #include "app/IServiceKeySource.h"
-#include "foundation/CUtlArray.h"
-#include "foundation/InstanceRegistry.h"
-#include "foundation/KyObject.h"
-#include "foundation/Variant.h"
+#include "foundation/base/CUtlArray.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/base/KyObject.h"
+#include "foundation/base/Variant.h"
 
 namespace ky {
 
@@ -78,6 +78,9 @@ class CKyAppCfg : public KyObject, public IServiceKeySource {
   void setLatestSync(const QDateTime& when);
   bool ShowImageDelWarn() const { return boolean(CfgKey::ShowImageDelWarn); }
   void setShowImageDelWarn(bool v) { setBoolean(CfgKey::ShowImageDelWarn, v); }
+  // The folder pictures were last taken from. Until one is set: the user's home
+  // folder, where on this platform the user's own files begin (a drive root such
+  // as "C:\" does not exist here, and the file system's root holds no user files).
   QString ImageSrcDir() const { return text(CfgKey::ImageSrcDir); }
   void setImageSrcDir(const QString& v) { setText(CfgKey::ImageSrcDir, v); }
   QString ImageFolderSel() const { return text(CfgKey::ImageFolderSel); }

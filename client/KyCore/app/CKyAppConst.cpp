@@ -1,6 +1,6 @@
 #include "app/CKyAppConst.h"
 
-#include "foundation/DebugSink.h"
+#include "foundation/base/DebugSink.h"
 
 namespace ky {
 

@@ -2,7 +2,7 @@
 
 #include "app/IServiceKeySource.h"
 #include "app/secretModule.h"
-#include "foundation/DebugSink.h"
+#include "foundation/base/DebugSink.h"
 
 namespace ky {
 namespace {

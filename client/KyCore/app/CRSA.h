@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "foundation/InstanceRegistry.h"
-#include "foundation/KyObject.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/base/KyObject.h"
 
 namespace ky {
 

@@ -4,8 +4,8 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "foundation/DebugSink.h"
-#include "foundation/IAppHost.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/IAppHost.h"
 
 namespace ky {
 namespace {

@@ -3,9 +3,9 @@
 #include <QString>
 
 #include "app/UserDataFile.h"
-#include "foundation/Dictionary.h"
-#include "foundation/InstanceRegistry.h"
-#include "foundation/KyObject.h"
+#include "foundation/base/Dictionary.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/base/KyObject.h"
 
 namespace ky {
 

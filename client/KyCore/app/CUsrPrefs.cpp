@@ -1,15 +1,16 @@
 #include "app/CUsrPrefs.h"
 
 #include "app/UsrPrefsDefaults.h"
-#include "foundation/CDatFieldBoolean.h"
-#include "foundation/CDatFieldCurrency.h"
-#include "foundation/CDatFieldLong.h"
-#include "foundation/CDatFieldSiteInfo.h"
-#include "foundation/CDatFieldString.h"
-#include "foundation/CDatItem.h"
-#include "foundation/DebugSink.h"
-#include "foundation/NetUtilities.h"
-#include "foundation/SecretProtector.h"
+#include "foundation/records/CDatFieldBoolean.h"
+#include "foundation/records/CDatFieldCurrency.h"
+#include "foundation/records/CDatFieldLong.h"
+#include "foundation/records/CDatFieldSiteInfo.h"
+#include "foundation/records/CDatFieldString.h"
+#include "foundation/records/CDatItem.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/NetUtilities.h"
+
+#include <pugixml.hpp>
 
 namespace ky {
 namespace {
@@ -51,7 +52,7 @@ bool extraPayFlag(const QString& extraPay, int position) {
 }  // namespace
 
 CUsrPrefs::CUsrPrefs()
-    : m_data(std::make_shared<CDatItem>()),
+    : DatItemForwarder(std::make_shared<CDatItem>()),
       m_file(QStringLiteral("prefs"), QStringLiteral("prefs.dat"), QStringLiteral("prefs.dat"),
              QStringLiteral("preferences")) {
   m_data->init(this, nullptr, QStringLiteral("User Preferences"), QString(), QStringLiteral("UsrPrefs"));
@@ -181,11 +182,7 @@ bool CUsrPrefs::Load() {
   m_data->ReadXML(doc.document_element(), valid, nullptr);
   // The service password is kept protected in the file; a plain one (an older
   // file) is taken as it stands and protected at the next save.
-  if (CDatFieldString* pw = UserPasswd()) {
-    const QString stored = pw->Value().toString();
-    if (SecretProtector::isProtected(stored))
-      pw->SetRawValue(SecretProtector::forCurrentUser().unprotect(stored, QStringLiteral("UserPasswd")));
-  }
+  if (CDatFieldString* pw = UserPasswd()) pw->SetRawValue(m_password.read(pw->Value().toString(), pw->key()));
   return true;
 }
 
@@ -194,12 +191,7 @@ bool CUsrPrefs::Save() {
   // The file keeps the service password protected; memory keeps it plain.
   CDatFieldString* pw = UserPasswd();
   const Variant plain = pw ? pw->Value() : Variant();
-  if (pw && !plain.toString().isEmpty()) {
-    const QString stored = SecretProtector::forCurrentUser().protect(plain.toString());
-    // Without protection the password is left out rather than written in the clear.
-    if (stored.isEmpty()) kyErr(QStringLiteral("The service password cannot be protected and is not saved"));
-    pw->SetRawValue(stored);
-  }
+  if (pw) pw->SetRawValue(m_password.write(plain.toString(), pw->key()));
   const bool written = m_file.writeRecord(*m_data);
   if (pw) pw->SetRawValue(plain);
   return written;
@@ -213,25 +205,6 @@ void CUsrPrefs::ObjectCleanup() {
 
 // ----- IDatItem
 
-QString CUsrPrefs::key() const { return m_data ? m_data->key() : QString(); }
-void CUsrPrefs::setKey(const QString& key) {
-  if (m_data) m_data->setKey(key);
-}
-IDatItem* CUsrPrefs::Parent() const { return nullptr; }
-QString CUsrPrefs::label() const { return m_data ? m_data->label() : QString(); }
-DatFields& CUsrPrefs::Fields() {
-  static DatFields none;
-  return m_data ? m_data->Fields() : none;
-}
-CUtlArrayKeyed* CUsrPrefs::Children() { return m_data ? m_data->Children() : nullptr; }
-bool CUsrPrefs::IsModified() const { return m_data && m_data->IsModified(); }
-void CUsrPrefs::setIsModified(bool isModified) {
-  if (m_data) m_data->setIsModified(isModified);
-}
-bool CUsrPrefs::Validate() { return m_data && m_data->Validate(); }
-void CUsrPrefs::Paste(IDatItem& srcObj) {
-  if (m_data) m_data->Paste(srcObj);
-}
 DatItemRef CUsrPrefs::Copy() {
   auto copy = std::make_shared<CUsrPrefs>();
   copy->Paste(*this);
@@ -239,13 +212,5 @@ DatItemRef CUsrPrefs::Copy() {
 }
 void CUsrPrefs::RaiseModified(KyObject* child, bool) { emit FieldModified(dynamic_cast<IDatField*>(child), QString()); }
 void CUsrPrefs::RaiseFieldInvalid(IDatField* field, const QString& msg) { emit FieldInvalid(field, msg); }
-QString CUsrPrefs::XMLTagName() const { return m_data ? m_data->XMLTagName() : QString(); }
-void CUsrPrefs::WriteXML(CUtlXMLWriter& xmlWriter, KyObject*) {
-  if (m_data) m_data->WriteXML(xmlWriter, nullptr);
-}
-bool CUsrPrefs::ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject*) {
-  return m_data && m_data->ReadXML(node, isValidIn, nullptr);
-}
-QString CUsrPrefs::GetExtClipText() { return m_data ? m_data->GetExtClipText() : QString(); }
 
 }  // namespace ky

@@ -7,12 +7,13 @@
 
 #include "app/UserDataFile.h"
 #include "app/UsrPrefsFields.h"
-#include "foundation/IDatItem.h"
-#include "foundation/InstanceRegistry.h"
+#include "foundation/records/CDatItem.h"
+#include "foundation/records/DatItemForwarder.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/records/StoredSecret.h"
 
 namespace ky {
 
-class CDatItem;
 class CDatFieldString;
 class CDatFieldLong;
 class CDatFieldBoolean;
@@ -33,8 +34,10 @@ using UsrPrefsKind_SI = CDatFieldSiteInfo;
 //
 // Every field property gives the field object (read and write `Value` on it); the
 // fields are made from the one table of UsrPrefsFields.h. The service password and
-// the site account passwords are kept protected in the file and plain in memory.
-class CUsrPrefs : public QObject, public IDatItem {
+// the site account passwords are kept protected in the file and plain in memory;
+// all of them follow the rule of StoredSecret (a stored value that cannot be
+// unprotected in one run is kept as it is stored and comes back in the next).
+class CUsrPrefs : public QObject, public DatItemForwarder<CDatItem> {
   Q_OBJECT
  public:
   static constexpr int kFieldCount = 87;
@@ -58,7 +61,9 @@ class CUsrPrefs : public QObject, public IDatItem {
   // Reads prefs.dat; a missing file or stream keeps the defaults. A file that
   // exists but cannot be read is kept as it is (see UserDataFile).
   bool Load();
-  // Writes the whole record to prefs.dat. False when nothing was written.
+  // Writes the whole record to prefs.dat. False when nothing was written. A
+  // password that cannot be protected is not written in the clear: the file keeps
+  // the protected form it held (see StoredSecret).
   bool Save();
   // Empty without a proxy host, else host ":" port.
   QString Proxy();
@@ -77,27 +82,14 @@ class CUsrPrefs : public QObject, public IDatItem {
   QString filePath() const { return m_file.path(); }
   bool fileDamaged() const { return m_file.damaged(); }
 
-  // ----- IDatItem
-  QString key() const override;
-  void setKey(const QString& key) override;
-  IDatItem* Parent() const override;
+  // ----- IDatItem (the data members go to the data half, a CDatItem)
+  IDatItem* Parent() const override { return nullptr; }
   void setParent(IDatItem*) override {}
-  QString label() const override;
-  DatFields& Fields() override;
-  CUtlArrayKeyed* Children() override;
-  bool IsModified() const override;
-  void setIsModified(bool isModified) override;
-  bool Validate() override;
   bool CommitModify() override { return Save(); }
-  void Paste(IDatItem& srcObj) override;
   DatItemRef Copy() override;
   void RaiseModified(KyObject* child, bool bNoValidation) override;
   void RaiseFieldInvalid(IDatField* field, const QString& msg) override;
   void FieldValidate(IDatField& field, Variant& valueIn, bool& isValidIn, QString& msg) override;
-  QString XMLTagName() const override;
-  void WriteXML(CUtlXMLWriter& xmlWriter, KyObject* other = nullptr) override;
-  bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override;
-  QString GetExtClipText() override;
 
  signals:
   void FieldModified(IDatField* field, const QString& synctag);
@@ -109,9 +101,9 @@ class CUsrPrefs : public QObject, public IDatItem {
   void createFields(int from, int to, const QString& proxyHost, int proxyPort);
 
   InstanceCount mvarCount{"CUsrPrefs"};
-  std::shared_ptr<CDatItem> m_data;
   std::array<DatFieldRef, kFieldCount> m_fields;
   UserDataFile m_file;
+  StoredSecret m_password;  // the stored form of UserPasswd
   bool m_updated = false;
 };
 

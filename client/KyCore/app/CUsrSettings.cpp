@@ -1,9 +1,11 @@
 #include "app/CUsrSettings.h"
 
-#include "foundation/CDatFieldLong.h"
-#include "foundation/CDatFieldString.h"
-#include "foundation/CDatItem.h"
-#include "foundation/DebugSink.h"
+#include "foundation/records/CDatFieldLong.h"
+#include "foundation/records/CDatFieldString.h"
+#include "foundation/records/CDatItem.h"
+#include "foundation/base/DebugSink.h"
+
+#include <pugixml.hpp>
 
 namespace ky {
 namespace {
@@ -32,7 +34,7 @@ constexpr SettingRow kRows[CUsrSettings::kFieldCount] = {
 }  // namespace
 
 CUsrSettings::CUsrSettings()
-    : m_data(std::make_shared<CDatItem>()),
+    : DatItemForwarder(std::make_shared<CDatItem>()),
       m_file(QStringLiteral("settings"), QStringLiteral("settings.dat"), QStringLiteral("settings.dat"),
              QStringLiteral("settings")) {
   m_data->init(this, nullptr, QStringLiteral("User Settings"), QString(), QStringLiteral("UsrSets"));
@@ -118,29 +120,6 @@ void CUsrSettings::ObjectCleanup() {
   if (m_data) m_data = ObjectDelete(m_data);
   for (DatFieldRef& f : m_fields)
     if (f) f = ObjectDelete(f);
-}
-
-QString CUsrSettings::key() const { return m_data ? m_data->key() : QString(); }
-void CUsrSettings::setKey(const QString& key) {
-  if (m_data) m_data->setKey(key);
-}
-IDatItem* CUsrSettings::Parent() const { return nullptr; }
-QString CUsrSettings::label() const { return m_data ? m_data->label() : QString(); }
-DatFields& CUsrSettings::Fields() {
-  static DatFields none;
-  return m_data ? m_data->Fields() : none;
-}
-CUtlArrayKeyed* CUsrSettings::Children() { return m_data ? m_data->Children() : nullptr; }
-bool CUsrSettings::IsModified() const { return m_data && m_data->IsModified(); }
-void CUsrSettings::setIsModified(bool isModified) {
-  if (m_data) m_data->setIsModified(isModified);
-}
-QString CUsrSettings::XMLTagName() const { return m_data ? m_data->XMLTagName() : QString(); }
-void CUsrSettings::WriteXML(CUtlXMLWriter& xmlWriter, KyObject*) {
-  if (m_data) m_data->WriteXML(xmlWriter, nullptr);
-}
-bool CUsrSettings::ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject*) {
-  return m_data && m_data->ReadXML(node, isValidIn, nullptr);
 }
 
 }  // namespace ky

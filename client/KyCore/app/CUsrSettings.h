@@ -6,12 +6,11 @@
 #include <memory>
 
 #include "app/UserDataFile.h"
-#include "foundation/IDatItem.h"
-#include "foundation/InstanceRegistry.h"
+#include "foundation/records/CDatItem.h"
+#include "foundation/records/DatItemForwarder.h"
+#include "foundation/base/InstanceRegistry.h"
 
 namespace ky {
-
-class CDatItem;
 
 // What the program learns from the web service and keeps between runs besides the
 // preferences: the two last announcements with the day they were fetched, and the
@@ -19,7 +18,7 @@ class CDatItem;
 // key "settings", stream "settings.dat"). Nothing is written before the file was
 // loaded, and a save asked for inside a group of changes is done once, when the
 // outermost group ends.
-class CUsrSettings : public QObject, public IDatItem {
+class CUsrSettings : public QObject, public DatItemForwarder<CDatItem> {
   Q_OBJECT
  public:
   static constexpr int kFieldCount = 9;
@@ -64,21 +63,11 @@ class CUsrSettings : public QObject, public IDatItem {
   bool savePending() const { return m_savePending; }
   QString filePath() const { return m_file.path(); }
 
-  // ----- IDatItem
-  QString key() const override;
-  void setKey(const QString& key) override;
-  IDatItem* Parent() const override;
+  // ----- IDatItem (the data members go to the data half, a CDatItem)
+  IDatItem* Parent() const override { return nullptr; }
   void setParent(IDatItem*) override {}
-  QString label() const override;
-  DatFields& Fields() override;
-  CUtlArrayKeyed* Children() override;
-  bool IsModified() const override;
-  void setIsModified(bool isModified) override;
   bool Validate() override { return false; }
   void Paste(IDatItem&) override {}
-  QString XMLTagName() const override;
-  void WriteXML(CUtlXMLWriter& xmlWriter, KyObject* other = nullptr) override;
-  bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override;
   QString GetExtClipText() override { return QString(); }
 
  signals:
@@ -94,7 +83,6 @@ class CUsrSettings : public QObject, public IDatItem {
   bool write();
 
   InstanceCount mvarCount{"CUsrSettings"};
-  std::shared_ptr<CDatItem> m_data;
   std::array<DatFieldRef, kFieldCount> m_fields;
   UserDataFile m_file;
   bool m_loaded = false;

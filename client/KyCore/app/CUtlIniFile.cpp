@@ -8,8 +8,8 @@
 #include <optional>
 #include <unistd.h>
 
-#include "foundation/DebugSink.h"
-#include "foundation/Win1252.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/base/Win1252.h"
 
 namespace ky {
 namespace {

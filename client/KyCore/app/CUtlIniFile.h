@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "foundation/InstanceRegistry.h"
+#include "foundation/base/InstanceRegistry.h"
 
 namespace ky {
 

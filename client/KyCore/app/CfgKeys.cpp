@@ -30,7 +30,8 @@ QString defServer(const CKyAppCfg&) { return QStringLiteral("https://" JDPRO_SER
 QString defRpc(const CKyAppCfg& c) { return c.ServerURL() + QStringLiteral("/client_handler.xml"); }
 QString defUpInfo(const CKyAppCfg& c) { return c.ServerURL() + QStringLiteral("/Version.xml"); }
 QString defBenefits(const CKyAppCfg& c) { return c.DataDir() + QStringLiteral("/Benefits.html"); }
-// The folder pictures are first taken from: the user's home folder.
+// The folder pictures are first taken from: the user's home folder, where the
+// user's own files begin on this platform (there is no drive root "C:\").
 QString defImageSrc(const CKyAppCfg&) { return QDir::homePath(); }
 
 #define ROW(id, sec, key, type, def, unread, cached) \

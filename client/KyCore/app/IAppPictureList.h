@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "foundation/Dictionary.h"
+#include "foundation/base/Dictionary.h"
 
 namespace ky {
 

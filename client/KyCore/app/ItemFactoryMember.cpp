@@ -5,8 +5,8 @@
 
 #include "app/AppMembers.h"
 #include "app/CKyApp.h"
-#include "foundation/CItemAllocator.h"
-#include "foundation/DebugSink.h"
+#include "foundation/items/CItemAllocator.h"
+#include "foundation/base/DebugSink.h"
 
 namespace ky {
 namespace {

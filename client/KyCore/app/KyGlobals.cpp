@@ -6,13 +6,14 @@
 
 #include "app/CKyApp.h"
 #include "app/CKyAppConst.h"
-#include "foundation/DebugSink.h"
-#include "foundation/IAppConfig.h"
-#include "foundation/IAppHost.h"
-#include "foundation/InstanceRegistry.h"
-#include "foundation/NetUtilities.h"
-#include "foundation/Utilities.h"
-#include "foundation/Win1252.h"
+#include "app/CWrapStamps.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/IAppConfig.h"
+#include "foundation/host/IAppHost.h"
+#include "foundation/base/InstanceRegistry.h"
+#include "foundation/host/NetUtilities.h"
+#include "foundation/host/Utilities.h"
+#include "foundation/base/Win1252.h"
 #include "winkycli.h"
 
 namespace ky {
@@ -139,6 +140,17 @@ QString KyGlobals::RSADecrypt(const QString& text, const QString& N, const QStri
   return ResultText(out.constData(), out.size());
 }
 
+QString KyGlobals::GetPaymentBySiteNum(const QString& siteName, const QString& strSeparator, bool bAutopay,
+                                      const QString& bListingType) {
+  return ky::GetPaymentBySiteNum(siteName, strSeparator, bAutopay, bListingType);
+}
+
+qint16 KyGlobals::SFCategDepth() { return ky::SFCategDepth(); }
+
+QString KyGlobals::GetCategoryTooltipText(const CGblSiteCatOrGrp* categ) { return ky::GetCategoryTooltipText(categ); }
+
+IconPlacement KyGlobals::KyAppSizeIcon(int iLeft, int iTop) { return SizeIcon(iLeft, iTop); }
+
 bool KyGlobals::ClearNoImage() { return NoImage(QString(), false, true, false); }
 
 bool KyGlobals::NoImage(const QString& name, bool test, bool clear, bool remove) {
@@ -167,4 +179,8 @@ bool KyGlobals::IsSmallWebImage(const QString& name, const QString& folder) {
   return fi.size() < 358401;
 }
 
+}  // namespace ky
+
+namespace ky {
+std::shared_ptr<CWrapStamps> KyGlobals::CWrapStamps() { return std::make_shared<ky::CWrapStamps>(); }
 }  // namespace ky

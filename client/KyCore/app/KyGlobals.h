@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
-#include "foundation/KyObject.h"
-#include "foundation/Variant.h"
+#include "app/ListingTexts.h"
+#include "foundation/base/KyObject.h"
+#include "foundation/base/Variant.h"
 
 namespace ky {
 
+class CGblSiteCatOrGrp;
 class CKyApp;
 class CKyAppConst;
+class CWrapStamps;
 
 // The core's one entry point for every other program and library: the application
 // object, the end of the core, logging, instance counts and object release, the
@@ -32,7 +36,8 @@ class KyGlobals {
 
   // ----- shared routines, passed on unchanged (foundation/Utilities.h, NetUtilities.h)
   static qint32 unixTime(DateValue d, bool* ok = nullptr);
-  // The money check with the mask "#,##0.00".
+  // The money check with the mask "#,##0.00" and the whole-number check, on what
+  // the user typed: read and rewritten in the user's locale.
   static bool isValidCurrency(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg);
   static bool isValidNumber(Variant& valueIn, bool AllowBlank, const QString& fieldLabel, QString& msg);
   static QString getTimeZoneName();
@@ -48,6 +53,8 @@ class KyGlobals {
   static Variant VersionIsNewer(const QString& newVersion, bool* ok = nullptr);
   static bool VersionNeedToUpdate();
   static bool CreatePath(const QString& path);
+  // A new postage-service wrapper on every call.
+  static std::shared_ptr<ky::CWrapStamps> CWrapStamps();
   static QString ValueClean(const QString& val);
   static QString ValueDecimal(const QString& val);
 
@@ -72,6 +79,17 @@ class KyGlobals {
   static qint16 AMAZON_ID() { return 2; }
   static QString YAHOO() { return QStringLiteral("yahoo"); }
   static qint16 YAHOO_ID() { return 3; }
+
+  // ----- listing texts (app/ListingTexts.h), passed on unchanged
+  // The accepted payment methods joined by strSeparator (the site plug-ins pass ", ").
+  static QString GetPaymentBySiteNum(const QString& siteName, const QString& strSeparator, bool bAutopay,
+                                     const QString& bListingType);
+  // The category depth of the storefront site; 0 without one.
+  static qint16 SFCategDepth();
+  static QString GetCategoryTooltipText(const CGblSiteCatOrGrp* categ);
+  // Where a small icon and its bordered square go (the core has no windows: the
+  // caller applies the two rectangles to its pictures).
+  static IconPlacement KyAppSizeIcon(int iLeft, int iTop);
 
   // Empties the set of pictures that failed to load; always false.
   static bool ClearNoImage();

@@ -3,17 +3,18 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <pugixml.hpp>
 
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
-#include "foundation/CSysStorageOLE.h"
-#include "foundation/CUtlXMLWriter.h"
-#include "foundation/CompoundFile.h"
-#include "foundation/DatText.h"
-#include "foundation/DebugSink.h"
-#include "foundation/IAppHost.h"
-#include "foundation/IDatItem.h"
-#include "foundation/NetUtilities.h"
+#include "foundation/storage/CSysStorageOLE.h"
+#include "foundation/base/CUtlXMLWriter.h"
+#include "foundation/storage/CompoundFile.h"
+#include "foundation/records/DatText.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/IAppHost.h"
+#include "foundation/records/IDatItem.h"
+#include "foundation/host/NetUtilities.h"
 
 namespace ky {
 namespace {

@@ -4,7 +4,7 @@
 #include "app/CKyAppCfg.h"
 #include "app/CKyAppConst.h"
 #include "app/KyGlobals.h"
-#include "foundation/IAppHost.h"
+#include "foundation/host/IAppHost.h"
 
 namespace ky {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "foundation/DebugSink.h"
-#include "foundation/IAppHost.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/IAppHost.h"
 #include "winkycli.h"
 
 namespace ky::secretModule {

@@ -11,9 +11,11 @@ struct CtxFree {
   void operator()(BN_CTX* c) const { BN_CTX_free(c); }
 };
 
-// Binary digits of b, exactly width of them (b must fit).
-std::string bitsOf(const BIGNUM* b, int width) {
-  std::string s;
+// prefix followed by the binary digits of b, exactly width of them (b must fit).
+// The digits are appended to the prefix rather than the prefix put in front with
+// operator+, which GCC 12 at -O3 reports as an overlapping copy (a false -Wrestrict).
+std::string bitsOf(const BIGNUM* b, int width, std::string s = {}) {
+  s.reserve(s.size() + static_cast<std::size_t>(width > 0 ? width : 0));
   for (int i = width - 1; i >= 0; --i) s += BN_is_bit_set(b, i) ? '1' : '0';
   return s;
 }
@@ -24,7 +26,7 @@ Bn newBn() { return Bn(BN_new()); }
 
 std::string bnToDigits(const BIGNUM* b) {
   if (BN_is_zero(b)) return "+0";
-  return "+" + bitsOf(b, BN_num_bits(b));
+  return bitsOf(b, BN_num_bits(b), "+");
 }
 
 Bn digitsToBn(const std::string& digits) {

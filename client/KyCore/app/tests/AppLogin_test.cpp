@@ -11,12 +11,12 @@
 #include "app/CUsrPrefs.h"
 #include "app/CUsrSettings.h"
 #include "app/KyGlobals.h"
-#include "foundation/CDatFieldSiteInfo.h"
-#include "foundation/CDatFieldString.h"
-#include "foundation/IBrowser.h"
-#include "foundation/NetUtilities.h"
-#include "foundation/Utilities.h"
-#include "foundation/Win1252.h"
+#include "foundation/records/CDatFieldSiteInfo.h"
+#include "foundation/records/CDatFieldString.h"
+#include "foundation/host/IBrowser.h"
+#include "foundation/host/NetUtilities.h"
+#include "foundation/host/Utilities.h"
+#include "foundation/base/Win1252.h"
 
 using namespace ky;
 

@@ -1,5 +1,5 @@
 #include "app/CKyApp.h"
-#include "foundation/StorageScrambleKey.h"
+#include "foundation/storage/StorageScrambleKey.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +18,12 @@
 #include "app/ClipboardFormats.h"
 #include "app/IAppPictureList.h"
 #include "app/KyGlobals.h"
-#include "foundation/CSplitWriter.h"
-#include "foundation/CUtlDebugOn.h"
-#include "foundation/DebugSink.h"
-#include "foundation/IAppConfig.h"
-#include "foundation/IItemIterator.h"
-#include "foundation/InstanceRegistry.h"
+#include "foundation/storage/CSplitWriter.h"
+#include "foundation/host/CUtlDebugOn.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/host/IAppConfig.h"
+#include "foundation/items/IItemIterator.h"
+#include "foundation/base/InstanceRegistry.h"
 
 using namespace ky;
 
@@ -332,6 +332,7 @@ TEST_F(App, InventorySplitWriterOnlyOfALoadedInventory) {
 
 TEST_F(App, AMemberNobodyProvidesReadsAsNoObject) {
   ASSERT_TRUE(initApp());
+  AppMembers::setFactory(AppMember::SiteList, {});  // the catalogues register one: take it away
   EXPECT_EQ(app().SiteList(), nullptr);
   const QStringList lines = root.logLines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.contains("SiteList"); }));

@@ -6,7 +6,7 @@
 #include "app/CRSA.h"
 #include "app/IServiceKeySource.h"
 #include "app/secretModule.h"
-#include "foundation/DebugSink.h"
+#include "foundation/base/DebugSink.h"
 #include "winkycli.h"
 
 using namespace ky;

@@ -6,9 +6,10 @@
 
 #include "ChildProcess.h"
 #include "TestRoot.h"
+#include "UserLocale.h"
 #include "app/CKyAppConst.h"
 #include "app/CRSA.h"
-#include "foundation/Utilities.h"
+#include "foundation/host/Utilities.h"
 
 using ky::KyGlobals;
 
@@ -79,38 +80,47 @@ TEST(KyGlobals, ConstantsObject) {
   EXPECT_EQ(KyGlobals::EBAYMOTORS_ID(), 87);
 }
 
+// What the user typed is checked and rewritten in the user's locale.
 TEST(KyGlobals, MoneyAndNumberChecks) {
   const struct {
+    const char* locale;
     bool money;
     const char* in;
     bool allowBlank;
     bool ok;
     const char* out;  // the rewritten value on success, the message on failure
   } cases[] = {
-      {true, " $1,234.5", false, true, "1,234.50"},
-      {true, "1234.567", false, true, "1,234.57"},
-      {true, "-3", false, false, "Price must be a positive number"},
-      {true, "922337203685478", false, false, "Price is too large"},
-      {true, "", true, true, "0.00"},
-      {true, "", false, false, "Price is not a valid number"},
-      {true, "abc", false, false, "Price is not a valid number"},
-      {false, "12.7", false, true, "13"},
-      {false, "1234", false, true, "1,234"},
-      {false, "", true, true, "0"},
-      {false, "-1", false, false, "Price must be a positive number"},
+      {"en_US", true, " $1,234.5", false, true, "1,234.50"},
+      {"en_US", true, "1234.567", false, true, "1,234.57"},
+      {"en_US", true, "-3", false, false, "Price must be a positive number"},
+      {"en_US", true, "922337203685478", false, false, "Price is too large"},
+      {"en_US", true, "", true, true, "0.00"},
+      {"en_US", true, "", false, false, "Price is not a valid number"},
+      {"en_US", true, "abc", false, false, "Price is not a valid number"},
+      {"en_US", false, "12.7", false, true, "13"},
+      {"en_US", false, "1234", false, true, "1,234"},
+      {"en_US", false, "", true, true, "0"},
+      {"en_US", false, "-1", false, false, "Price must be a positive number"},
+      {"de_DE", true, "1.234,50", false, true, "1.234,50"},
+      {"de_DE", true, "$1234,5", false, true, "1.234,50"},
+      {"de_DE", true, "", true, true, "0,00"},
+      {"de_DE", true, "1,234.50", false, false, "Price is not a valid number"},
+      {"de_DE", false, "12,5", false, true, "12"},
+      {"de_DE", false, "1.234", false, true, "1.234"},
   };
   for (const auto& c : cases) {
+    const ky::test::UserLocale locale(c.locale);
     ky::Variant v{QString::fromLatin1(c.in)};
     QString msg = QStringLiteral("untouched");
     const QString label = QStringLiteral("Price");
     const bool ok = c.money ? KyGlobals::isValidCurrency(v, c.allowBlank, label, msg)
                             : KyGlobals::isValidNumber(v, c.allowBlank, label, msg);
-    ASSERT_EQ(ok, c.ok) << c.in;
+    ASSERT_EQ(ok, c.ok) << c.locale << " " << c.in << ": " << msg.toStdString();
     if (c.ok) {
-      EXPECT_EQ(v.toString(), QString::fromLatin1(c.out)) << c.in;
-      EXPECT_EQ(msg, QStringLiteral("untouched")) << c.in;
+      EXPECT_EQ(v.toString(), QString::fromLatin1(c.out)) << c.locale << " " << c.in;
+      EXPECT_EQ(msg, QStringLiteral("untouched")) << c.locale << " " << c.in;
     } else {
-      EXPECT_EQ(msg, QString::fromLatin1(c.out)) << c.in;
+      EXPECT_EQ(msg, QString::fromLatin1(c.out)) << c.locale << " " << c.in;
     }
   }
 }

@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -6,14 +7,16 @@
 #include "TestRoot.h"
 #include "app/CUsrPrefs.h"
 #include "app/UsrPrefsFields.h"
-#include "foundation/CDatFieldBoolean.h"
-#include "foundation/CDatFieldCurrency.h"
-#include "foundation/CDatFieldLong.h"
-#include "foundation/CDatFieldSiteInfo.h"
-#include "foundation/CDatFieldString.h"
-#include "foundation/CUtlDebugOn.h"
-#include "foundation/DebugSink.h"
-#include "foundation/Win1252.h"
+#include "foundation/records/CDatFieldBoolean.h"
+#include "foundation/records/CDatFieldCurrency.h"
+#include "foundation/records/CDatFieldLong.h"
+#include "foundation/records/CDatFieldSiteInfo.h"
+#include "foundation/records/CDatFieldString.h"
+#include "foundation/host/CUtlDebugOn.h"
+#include "foundation/base/DebugSink.h"
+#include "foundation/base/Win1252.h"
+#include "foundation/records/DatSecrets.h"
+#include "foundation/host/SecretProtector.h"
 
 using namespace ky;
 
@@ -31,11 +34,39 @@ constexpr Row kTable[] = {
 #undef KY_TEST_ROW
 };
 
+// One run of the program as far as its secrets go: the per-user key is the one in
+// keyFile (made there on first use when it is missing).
+class KeyOfRun {
+ public:
+  explicit KeyOfRun(const QString& keyFile) : protector(keyFile) { setDatSecretProtector(&protector); }
+  ~KeyOfRun() { setDatSecretProtector(nullptr); }
+  KeyOfRun(const KeyOfRun&) = delete;
+  KeyOfRun& operator=(const KeyOfRun&) = delete;
+  SecretProtector protector;
+};
+
+// The stored forms of the service password and of the password of site 1 in prefs.dat.
+struct StoredSecrets {
+  QString password;
+  QString sitePassword;
+  QString storeName;
+};
+
 class UsrPrefsTest : public ::testing::Test {
  protected:
   void SetUp() override { test::prepareAppTestEnv(); }
   QString prefsStream(const QString& path) const {
     return test::readDataStream(path, QStringLiteral("prefs"), QStringLiteral("prefs.dat"));
+  }
+  StoredSecrets storedSecrets(const QString& path) const {
+    pugi::xml_document doc;
+    const QByteArray utf8 = prefsStream(path).toUtf8();
+    EXPECT_TRUE(doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size())));
+    const pugi::xml_node record = doc.child("UsrPrefs");
+    return {QString::fromUtf8(record.child("UserPasswd").text().get()).trimmed(),
+            QString::fromUtf8(
+                record.child("SiteInfo").find_child_by_attribute("SiteId", "site", "1").attribute("passwd").value()),
+            QString::fromUtf8(record.child("StoreName").text().get()).trimmed()};
   }
   test::TestRoot root;
 };
@@ -322,4 +353,116 @@ TEST_F(UsrPrefsTest, EverySaveKeepsALastGoodCopy) {
   EXPECT_EQ(test::fileBytes(bak), good);
   ASSERT_EQ(root.questions.size(), 1);
   EXPECT_TRUE(root.questions[0].contains(bak));
+}
+
+// A run in which the per-user key cannot be read (the key file is missing and a new
+// one is made elsewhere, the key file is damaged, no key file can be made) keeps
+// every stored password as it is stored, and the next run with the key reads them
+// back. The service password, the site account passwords and the seller's
+// security key all follow that one rule.
+TEST_F(UsrPrefsTest, PasswordsSurviveARunWithoutTheKey) {
+  QTemporaryDir keys;
+  const QString key = keys.filePath(QStringLiteral("home/secrets.key"));
+  const QString path = UserDataFile::dataDir() + QStringLiteral("/prefs.dat");
+  const QString password = QStringLiteral("service-pw-4711");
+  const QString sitePassword = QStringLiteral("site-pw-0815");
+  test::putFileBytes(keys.filePath(QStringLiteral("damaged.key")), "too short for a key");
+  test::putFileBytes(keys.filePath(QStringLiteral("a-file")), "not a folder");
+  const struct {
+    const char* what;
+    const char* keyFile;  // below keys
+  } cases[] = {
+      {"key file missing", "elsewhere/secrets.key"},
+      {"key file damaged", "damaged.key"},
+      {"key folder cannot be made", "a-file/JdPro/secrets.key"},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral(".bak"));
+    {
+      KeyOfRun run(key);
+      CUsrPrefs prefs;
+      prefs.UserChanges(QStringLiteral("seller"), password);
+      prefs.SiteInfo()->AddSiteInfo(1, QStringLiteral("ebayer"), sitePassword, QString(), false);
+      ASSERT_TRUE(prefs.Save()) << c.what;
+    }
+    const StoredSecrets before = storedSecrets(path);
+    ASSERT_TRUE(SecretProtector::isProtected(before.password)) << c.what;
+    ASSERT_TRUE(SecretProtector::isProtected(before.sitePassword)) << c.what;
+    {
+      KeyOfRun run(keys.filePath(QString::fromLatin1(c.keyFile)));
+      CUsrPrefs prefs;
+      ASSERT_TRUE(prefs.Load()) << c.what;
+      ASSERT_TRUE(prefs.storeName()->ValidateAndSet(QStringLiteral("Saved without the key")));
+      ASSERT_TRUE(prefs.Save()) << c.what;
+    }
+    const StoredSecrets during = storedSecrets(path);
+    EXPECT_EQ(during.storeName, QStringLiteral("Saved without the key")) << c.what;
+    EXPECT_EQ(during.password, before.password) << c.what;
+    EXPECT_EQ(during.sitePassword, before.sitePassword) << c.what;
+    {
+      KeyOfRun run(key);
+      CUsrPrefs prefs;
+      ASSERT_TRUE(prefs.Load()) << c.what;
+      EXPECT_EQ(prefs.UserPasswd()->Value().toString(), password) << c.what;
+      QString u, p, e;
+      bool s = false;
+      ASSERT_TRUE(prefs.SiteInfo()->GetSiteInfo(1, u, p, e, s)) << c.what;
+      EXPECT_EQ(p, sitePassword) << c.what;
+      EXPECT_EQ(prefs.storeName()->Value().toString(), QStringLiteral("Saved without the key")) << c.what;
+    }
+  }
+}
+
+// A password typed in a run that has no usable key is never written in the clear:
+// the file keeps the protected form it held, which the next run with the key reads;
+// a first password that cannot be protected is left out.
+TEST_F(UsrPrefsTest, APasswordThatCannotBeProtectedLeavesTheStoredOne) {
+  QTemporaryDir keys;
+  const QString key = keys.filePath(QStringLiteral("home/secrets.key"));
+  const QString noKey = keys.filePath(QStringLiteral("damaged.key"));
+  test::putFileBytes(noKey, "too short for a key");
+  const QString path = UserDataFile::dataDir() + QStringLiteral("/prefs.dat");
+  {
+    KeyOfRun run(noKey);
+    CUsrPrefs prefs;
+    prefs.UserChanges(QStringLiteral("seller"), QStringLiteral("first-pw"));
+    prefs.SiteInfo()->AddSiteInfo(1, QStringLiteral("ebayer"), QStringLiteral("first-site-pw"), QString(), false);
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(prefs.UserPasswd()->Value().toString(), QStringLiteral("first-pw"));  // memory keeps it
+  }
+  StoredSecrets stored = storedSecrets(path);
+  EXPECT_EQ(stored.password, QString());
+  EXPECT_EQ(stored.sitePassword, QString());
+  {
+    KeyOfRun run(key);
+    CUsrPrefs prefs;
+    ASSERT_TRUE(prefs.Load());
+    prefs.UserChanges(QStringLiteral("seller"), QStringLiteral("old-pw"));
+    prefs.SiteInfo()->AddSiteInfo(1, QStringLiteral("ebayer"), QStringLiteral("old-site-pw"), QString(), false);
+    ASSERT_TRUE(prefs.Save());
+  }
+  const StoredSecrets before = storedSecrets(path);
+  {
+    KeyOfRun run(noKey);
+    CUsrPrefs prefs;
+    ASSERT_TRUE(prefs.Load());
+    prefs.UserChanges(QStringLiteral("seller"), QStringLiteral("new-pw"));
+    prefs.SiteInfo()->AddSiteInfo(1, QStringLiteral("ebayer"), QStringLiteral("new-site-pw"), QString(), false);
+    ASSERT_TRUE(prefs.Save());
+  }
+  stored = storedSecrets(path);
+  EXPECT_EQ(stored.password, before.password);
+  EXPECT_EQ(stored.sitePassword, before.sitePassword);
+  const QString text = prefsStream(path) + prefsStream(path + QStringLiteral(".bak")) + root.logLines().join('\n');
+  for (const char* secret : {"first-pw", "first-site-pw", "new-pw", "new-site-pw"})
+    EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
+  KeyOfRun run(key);
+  CUsrPrefs prefs;
+  ASSERT_TRUE(prefs.Load());
+  EXPECT_EQ(prefs.UserPasswd()->Value().toString(), QStringLiteral("old-pw"));
+  QString u, p, e;
+  bool s = false;
+  ASSERT_TRUE(prefs.SiteInfo()->GetSiteInfo(1, u, p, e, s));
+  EXPECT_EQ(p, QStringLiteral("old-site-pw"));
 }

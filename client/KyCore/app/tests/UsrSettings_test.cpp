@@ -6,8 +6,8 @@
 #include "TestRoot.h"
 #include "app/CUsrSettings.h"
 #include "app/UserDataFile.h"
-#include "foundation/CUtlDebugOn.h"
-#include "foundation/DebugSink.h"
+#include "foundation/host/CUtlDebugOn.h"
+#include "foundation/base/DebugSink.h"
 
 using namespace ky;
 

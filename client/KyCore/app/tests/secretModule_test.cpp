@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/secretModule.h"
-#include "foundation/IAppHost.h"
+#include "foundation/host/IAppHost.h"
 
 using namespace ky;
 using namespace ky::secretModule;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/CompoundFile.h"
+#include "foundation/storage/CompoundFile.h"
 
 using namespace ky;
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "CfbTestFormat.h"
-#include "foundation/CompoundFile.h"
+#include "foundation/storage/CompoundFile.h"
 
 using namespace ky;
 

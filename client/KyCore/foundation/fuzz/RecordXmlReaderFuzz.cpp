@@ -7,9 +7,9 @@
 #include <pugixml.hpp>
 
 #include "DatTestRecords.h"
-#include "foundation/DatSecrets.h"
-#include "foundation/DatText.h"
-#include "foundation/SecretProtector.h"
+#include "foundation/records/DatSecrets.h"
+#include "foundation/records/DatText.h"
+#include "foundation/host/SecretProtector.h"
 
 using namespace ky;
 using ky::test::TestList;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "foundation/SysStreamRecord.h"
+#include "foundation/storage/SysStreamRecord.h"
 
 using namespace ky;
 

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "foundation/CSysStorageOLE.h"
-#include "foundation/NetUtilities.h"
+#include "foundation/storage/CSysStorageOLE.h"
+#include "foundation/host/NetUtilities.h"
 
 namespace ky::test {
 

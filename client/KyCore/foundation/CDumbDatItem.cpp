@@ -1,3 +1,0 @@
-#include "foundation/CDumbDatItem.h"
-
-// Everything of CDumbDatItem is inline: it is the inert record of stand-alone fields.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include "foundation/records/RecordXmlTypes.h"
+
+namespace ky {
+
+// Where a record that reads its fields stands in its element. Records write
+// their fields in field order, so the next field's element is almost always the
+// element after the last one read: a record opens a cursor on its element for
+// the time it reads, and fields look their element up through find(), which
+// tries that element first and searches the record element by name only when
+// the document holds its elements in another order. Cursors nest (a record read
+// inside a field read keeps its own) and belong to the thread that opened them.
+class DatFieldCursor {
+ public:
+  explicit DatFieldCursor(const pugi::xml_node& recordElement);
+  ~DatFieldCursor();
+  DatFieldCursor(const DatFieldCursor&) = delete;
+  DatFieldCursor& operator=(const DatFieldCursor&) = delete;
+
+  // The first child of parentNode named tag, or none (as parentNode.child(name)).
+  // The element that follows the last one found is tried first while a cursor
+  // is open on parentNode.
+  static pugi::xml_node find(const pugi::xml_node& parentNode, const QString& tag);
+  // find() for a tag given as its bytes (plain ASCII), compared without building a text.
+  static pugi::xml_node find(const pugi::xml_node& parentNode, const QByteArray& asciiTag);
+
+  // The number of elements above element (0 for the document's top element);
+  // counted once per record while a cursor is open on element's parent.
+  static int depthOf(const pugi::xml_node& element);
+
+  // Whether the UTF-8 name equals name, without building a text for names in ASCII.
+  static bool sameName(const char* utf8, QStringView name);
+
+ private:
+  template <class Tag>
+  static pugi::xml_node findTag(const pugi::xml_node& parentNode, const Tag& tag);
+
+  pugi::xml_node_struct* m_record;
+  pugi::xml_node_struct* m_next;
+  pugi::xml_node_struct* m_found = nullptr;  // the element find() gave last: a child of m_record
+  int m_depth = -1;  // of the record's children, once counted
+  DatFieldCursor* m_outer;
+  static thread_local DatFieldCursor* s_current;
+};
+
+}  // namespace ky

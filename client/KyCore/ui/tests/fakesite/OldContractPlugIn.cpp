@@ -1,0 +1,1 @@
+#include "OldContractPlugIn.h"
