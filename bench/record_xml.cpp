@@ -1,7 +1,9 @@
 // Writes and reads a record list of 5,000 records with 45 fields each and prints
-// the times beside pugixml parsing the same text alone. Every figure is the best
-// of three rounds in processor time of the thread; `record_xml <folder> <count>`
-// runs another number of records (for profiling).
+// the times beside two references: pugixml parsing the same text alone, and the
+// raw-store floor (the same records made and given the parsed values without any
+// lookup, check or event, the least any reader on these field objects can cost).
+// Every figure is the best of three rounds in processor time of the thread;
+// `record_xml <folder> <count>` runs another number of records (for profiling).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +114,68 @@ class CpuTimer {
 
 double ms(const CpuTimer& t) { return t.elapsedMs(); }
 
+// The phases below are functions of their own so that a profiler can count each
+// alone (callgrind --toggle-collect='*readRecords*', '*rawStore*', ...).
+
+bool parse(pugi::xml_document& doc, const QByteArray& utf8) {
+  return bool(doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions));
+}
+
+// pugixml alone: the outside reference.
+[[gnu::noinline]] bool bareParse(const QByteArray& utf8) {
+  pugi::xml_document doc;
+  return parse(doc, utf8);
+}
+
+// What a reader does: parse, then the list reads its records.
+[[gnu::noinline]] std::shared_ptr<List> readRecords(const QByteArray& utf8) {
+  pugi::xml_document doc;
+  if (!parse(doc, utf8)) return nullptr;
+  auto back = List::create();
+  bool valid = true;
+  back->ReadXML(doc.document_element(), valid, nullptr);
+  return back;
+}
+
+// Making the records alone.
+[[gnu::noinline]] void makeEmpty(std::vector<DatItemRef>& made, IDatItem* shell) {
+  for (int n = 0; n < kRecords; ++n) made.push_back(Item::create(shell, QString::number(n)));
+}
+
+// The least that records of separate field objects can cost: the same records
+// made and given the parsed values raw (texts and whole numbers, no lookup by
+// name, no check, no event).
+[[gnu::noinline]] void rawStore(const pugi::xml_document& doc, std::vector<DatItemRef>& made, IDatItem* shell) {
+  for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling()) {
+    auto item = Item::create(shell, QString());
+    DatFields& fields = item->Fields();
+    size_t i = 0;
+    for (pugi::xml_node f = r.first_child(); f && i < 44; f = f.next_sibling(), ++i) {
+      const char* value = f.text().get();
+      if (i < 24) fields[i]->SetRawValue(Variant(QString::fromLatin1(value)));
+      else fields[i]->SetRawValue(Variant(std::atoi(value)));
+    }
+    made.push_back(std::move(item));
+  }
+}
+
+// Best of three of a phase that runs on the parsed document (the parse is not timed).
+template <class Phase>
+double afterParse(const QByteArray& utf8, Phase phase) {
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    pugi::xml_document doc;
+    if (!parse(doc, utf8)) return -1;
+    CpuTimer t;
+    auto shell = List::create();
+    std::vector<DatItemRef> made;
+    made.reserve(static_cast<size_t>(kRecords));
+    phase(doc, made, shell.get());
+    best = std::min(best, ms(t));
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,24 +219,16 @@ int main(int argc, char** argv) {
   int children = 0;
   for (int round = 0; round < 3; ++round) {
     t.restart();
-    {
-      pugi::xml_document doc;
-      if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions)) return 2;
-      bareMs = std::min(bareMs, ms(t));
-    }
+    if (!bareParse(utf8)) return 2;
+    bareMs = std::min(bareMs, ms(t));
     t.restart();
-    {
-      pugi::xml_document doc;
-      if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions)) return 2;
-      auto back = List::create();
-      bool valid = true;
-      back->ReadXML(doc.document_element(), valid, nullptr);
-      readMs = std::min(readMs, ms(t));
-      children = back->data().childCount();
-      t.restart();
-      back.reset();
-      releaseMs = std::min(releaseMs, ms(t));
-    }
+    auto back = readRecords(utf8);
+    if (!back) return 2;
+    readMs = std::min(readMs, ms(t));
+    children = back->data().childCount();
+    t.restart();
+    back.reset();
+    releaseMs = std::min(releaseMs, ms(t));
   }
   // How much of the read is making the records and their fields.
   double createMs = 0;
@@ -180,41 +236,25 @@ int main(int argc, char** argv) {
   {
     auto shell = List::create();
     std::vector<DatItemRef> made;
-    made.reserve(kRecords);
-    for (int n = 0; n < kRecords; ++n) made.push_back(Item::create(shell.get(), QString::number(n)));
+    made.reserve(static_cast<size_t>(kRecords));
+    makeEmpty(made, shell.get());
     createMs = ms(t);
   }
-  // The least that records of separate field objects can cost: the same records
-  // made and given the parsed values raw (texts and whole numbers, no lookup by
-  // name, no check, no event), best of three after the parse.
-  double rawMs = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    pugi::xml_document doc;
-    if (!doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions)) return 2;
-    t.restart();
-    auto shell = List::create();
-    std::vector<DatItemRef> made;
-    made.reserve(kRecords);
-    for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling()) {
-      auto item = Item::create(shell.get(), QString());
-      DatFields& fields = item->Fields();
-      size_t i = 0;
-      for (pugi::xml_node f = r.first_child(); f && i < 44; f = f.next_sibling(), ++i) {
-        const char* value = f.text().get();
-        if (i < 24) fields[i]->SetRawValue(Variant(QString::fromLatin1(value)));
-        else fields[i]->SetRawValue(Variant(std::atoi(value)));
-      }
-      made.push_back(std::move(item));
-    }
-    rawMs = std::min(rawMs, ms(t));
-  }
+  const double rawMs = afterParse(utf8, rawStore);
+  if (rawMs < 0) return 2;
   std::printf("record_xml: %d records x 45 fields, %.1f MB of XML\n", kRecords, utf8.size() / 1048576.0);
-  std::printf("  write           %8.1f ms (a new writer: %.1f ms)\n", writeMs, firstWriteMs);
-  std::printf("  pugixml parse   %8.1f ms\n", bareMs);
-  std::printf("  read (parse + records) %8.1f ms  = %.2f x the bare parse (%d records read; limit 3 x)\n", readMs,
-              readMs / bareMs, children);
-  std::printf("  of which making %d empty records: %.1f ms\n", kRecords, createMs);
-  std::printf("  making the records and storing the parsed values raw: %.1f ms (after the parse)\n", rawMs);
-  std::printf("  release of the list read %8.1f ms (not part of the read)\n", releaseMs);
+  std::printf("  write                              %8.1f ms (a new writer: %.1f ms)\n", writeMs, firstWriteMs);
+  std::printf("  reference: pugixml parse alone     %8.1f ms\n", bareMs);
+  std::printf("  reference: raw-store floor         %8.1f ms (the records made and given the parsed values raw, "
+              "after the parse)\n",
+              rawMs);
+  std::printf("  read (parse + records)             %8.1f ms = %.2f x the raw-store floor (goal 1.5 x), %.2f x the "
+              "bare parse (%d records read)\n",
+              readMs, readMs / rawMs, readMs / bareMs, children);
+  std::printf("  of which the records               %8.1f ms = %.2f x the raw-store floor (the read less the bare "
+              "parse)\n",
+              readMs - bareMs, (readMs - bareMs) / rawMs);
+  std::printf("  making %d empty records          %8.1f ms\n", kRecords, createMs);
+  std::printf("  release of the list read           %8.1f ms (not part of the read)\n", releaseMs);
   return children == kRecords ? 0 : 1;
 }

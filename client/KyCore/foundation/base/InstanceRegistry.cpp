@@ -7,6 +7,19 @@
 #include <unordered_map>
 
 namespace ky {
+
+namespace detail {
+// The link counters of one child type's literal, by the parent type's text as given.
+struct LinkSlots {
+  const char* childType = nullptr;
+  QHash<QString, qint64*> byParent;
+  QString lastParent;  // held, so that a text at its address is this text
+  qint64* last = nullptr;
+
+  qint64* slot(const QString& parentType);
+};
+}  // namespace detail
+
 namespace {
 
 // A table of counts by key that remembers the order in which keys arrived.
@@ -39,12 +52,7 @@ struct Registry {
   // Counters of the type names that InstanceCount members pass, by the text's address.
   std::unordered_map<const char*, std::unique_ptr<detail::InstanceCounters>> literalSlots;
   // Link counters by the child type's literal, then by the parent type's text as given.
-  struct LinkCache {
-    QHash<QString, qint64*> byParent;
-    QString lastParent;
-    qint64* last = nullptr;
-  };
-  std::unordered_map<const char*, LinkCache> literalLinks;
+  std::unordered_map<const char*, detail::LinkSlots> literalLinks;
 };
 
 Registry& registry() {
@@ -56,6 +64,26 @@ Registry& registry() {
 }  // namespace
 
 namespace detail {
+qint64* LinkSlots::slot(const QString& parentType) {
+  // The fields of one record ask one after another with the same parent type,
+  // as a rule the very same text (a literal, or one shared copy).
+  if (last && parentType.constData() == lastParent.constData() && parentType.size() == lastParent.size()) return last;
+  if (last && parentType == lastParent) return last;
+  qint64*& s = byParent[parentType];
+  if (!s) s = &registry().links.at((QString::fromLatin1(childType) + QLatin1Char('+') + parentType).toLower());
+  lastParent = parentType;
+  last = s;
+  return s;
+}
+
+namespace {
+LinkSlots& linksOf(const char* childType) {
+  LinkSlots& links = registry().literalLinks[childType];  // elements of an unordered_map never move
+  links.childType = childType;
+  return links;
+}
+}  // namespace
+
 const InstanceCounters* instanceSlots(const char* typeName) {
   Registry& r = registry();
   auto it = r.literalSlots.find(typeName);
@@ -63,22 +91,16 @@ const InstanceCounters* instanceSlots(const char* typeName) {
   const QString name = QString::fromLatin1(typeName);
   qint64* live = &r.live.at(name);
   qint64* created = &r.created.at(name);
-  auto entry = std::make_unique<InstanceCounters>(InstanceCounters{live, created, &r.live.keyOf(name), typeName});
+  auto entry = std::make_unique<InstanceCounters>(
+      InstanceCounters{live, created, &r.live.keyOf(name), typeName, &linksOf(typeName)});
   const InstanceCounters* found = entry.get();
   r.literalSlots.emplace(typeName, std::move(entry));
   return found;
 }
 
-qint64* linkSlot(const char* childType, const QString& parentType) {
-  Registry::LinkCache& cache = registry().literalLinks[childType];
-  // The fields of one record ask one after another with the same parent type.
-  if (cache.last && cache.lastParent == parentType) return cache.last;
-  qint64*& slot = cache.byParent[parentType];
-  if (!slot) slot = &registry().links.at((QString::fromLatin1(childType) + QLatin1Char('+') + parentType).toLower());
-  cache.lastParent = parentType;
-  cache.last = slot;
-  return slot;
-}
+qint64* linkSlot(const char* childType, const QString& parentType) { return linksOf(childType).slot(parentType); }
+
+qint64* linkSlot(const InstanceCounters& child, const QString& parentType) { return child.links->slot(parentType); }
 }  // namespace detail
 
 void incNoInstances(const QString& typeName) { privIncDecNoInstances(typeName, +1); }

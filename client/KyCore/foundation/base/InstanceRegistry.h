@@ -62,12 +62,14 @@ QStringList debugCleanUpMemoryStatusLines();
 void debugShowCleanUpMemoryStatus();
 
 namespace detail {
+struct LinkSlots;
 // The counters of one type name: live and created instances, and the name itself.
 struct InstanceCounters {
   qint64* live;
   qint64* created;
   const QString* name;
   const char* literal;  // the first literal seen with this name
+  LinkSlots* links;     // the link counters of this type as a child, by parent type
 };
 // The counters of a type name given as a string literal, looked up once per
 // literal: records and fields exist by the hundred thousand.
@@ -76,7 +78,19 @@ const InstanceCounters* instanceSlots(const char* typeName);
 // that incNoLinks(childType, parentType) moves. Looked up by the literal's address
 // and the parent's text, so a hit neither builds nor folds a text. Never null.
 qint64* linkSlot(const char* childType, const QString& parentType);
+// linkSlot for the type of child's counters, without looking the type up.
+qint64* linkSlot(const InstanceCounters& child, const QString& parentType);
 }  // namespace detail
+
+// The counters of class T under typeName (a string literal), looked up when the
+// first T is made: `InstanceCount m_count{classCounters<CDatItem>("CDatItem")};`.
+// For the classes made by the hundred thousand (fields and records), whose
+// instances then count themselves without any lookup.
+template <class T>
+const detail::InstanceCounters* classCounters(const char* typeName) {
+  static const detail::InstanceCounters* const counters = detail::instanceSlots(typeName);
+  return counters;
+}
 
 // Counts one instance of a class for as long as it lives: a member of every class
 // that follows the lifetime convention (`InstanceCount mvarCount{"CUtlArray"};`).
@@ -84,6 +98,8 @@ qint64* linkSlot(const char* childType, const QString& parentType);
 class InstanceCount {
  public:
   explicit InstanceCount(const char* typeName) : m_counters(detail::instanceSlots(typeName)) { add(); }
+  // With the counters of classCounters().
+  explicit InstanceCount(const detail::InstanceCounters* counters) : m_counters(counters) { add(); }
   InstanceCount(const InstanceCount& other) : m_counters(other.m_counters) { add(); }
   InstanceCount& operator=(const InstanceCount&) { return *this; }
   ~InstanceCount() { --*m_counters->live; }
@@ -92,6 +108,7 @@ class InstanceCount {
   const QString& typeName() const { return *m_counters->name; }
   // The type name as the string literal it was counted with.
   const char* typeNameLiteral() const { return m_counters->literal; }
+  const detail::InstanceCounters& counters() const { return *m_counters; }
 
  private:
   void add() {
@@ -116,6 +133,13 @@ class LinkCount {
     clear();
     if (parentType.isEmpty() || !childType || !*childType) return;
     m_slot = detail::linkSlot(childType, parentType);
+    ++*m_slot;
+  }
+  // The link of the type that child counts (as set(child.typeNameLiteral(), parentType)).
+  void set(const InstanceCount& child, const QString& parentType) {
+    clear();
+    if (parentType.isEmpty()) return;
+    m_slot = detail::linkSlot(child.counters(), parentType);
     ++*m_slot;
   }
   void clear() {

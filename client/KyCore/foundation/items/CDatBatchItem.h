@@ -31,7 +31,7 @@ class CDatBatchItem : public CDatItem {
   static qint64 keyNumber(const QString& key);
 
  private:
-  InstanceCount m_countBatch{"CDatBatchItem"};
+  InstanceCount m_countBatch{classCounters<CDatBatchItem>("CDatBatchItem")};
 };
 
 }  // namespace ky

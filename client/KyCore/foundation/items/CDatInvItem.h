@@ -23,7 +23,7 @@ class CDatInvItem : public CDatItem {
   QString folderName();
 
  private:
-  InstanceCount m_countInv{"CDatInvItem"};
+  InstanceCount m_countInv{classCounters<CDatInvItem>("CDatInvItem")};
 };
 
 }  // namespace ky

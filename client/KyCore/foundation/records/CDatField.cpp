@@ -12,14 +12,14 @@ namespace ky {
 
 CDatField::~CDatField() { CDatField::ObjectCleanup(); }
 
-void CDatField::init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, const Variant& defaultValue,
+void CDatField::init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, Variant defaultValue,
                      int maxChars, const QString& XMLTagName, bool mandatory, bool derived) {
   if (m_parent) CDatField::ObjectCleanup();  // bound once; a second init rebinds
   m_parent = parentIn;
-  if (m_parent) m_link.set(m_count.typeNameLiteral(), m_parent->typeName());
+  if (m_parent) m_link.set(m_count, m_parent->typeName());
   m_names = DatFieldNames::of(keyIn, labelIn, XMLTagName.isEmpty() ? keyIn : XMLTagName);
-  SetRawValue(defaultValue);
   m_default = defaultValue;
+  m_value = std::move(defaultValue);  // SetRawValue(defaultValue), without one more copy
   m_maxLength = static_cast<qint16>(qBound(-32768, maxChars, 32767));
   m_mandatory = mandatory;
   m_derived = derived;
@@ -82,19 +82,24 @@ void CDatField::WriteXML(CUtlXMLWriter& xmlWriter) {
 
 bool CDatField::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   if (m_derived) return true;
-  const pugi::xml_node element = DatFieldCursor::find(parentNode, m_names->tag);
+  const pugi::xml_node element = m_names->asciiTag.isEmpty() ? DatFieldCursor::find(parentNode, m_names->tag)
+                                                             : DatFieldCursor::find(parentNode, m_names->asciiTag);
   if (element) {
-    bool ok;
-    Variant value;
-    if (keepsStoredText()) {
-      value = fromStoredText(dattext::elementText(element));
-    } else {
-      // Numbers, flags, dates and amounts: the text only lives until it is converted.
-      thread_local QString buffer;
-      dattext::elementTextInto(element, buffer);
-      value = fromStoredText(buffer);
+    // Nearly every stored value is in the form its kind writes, read from the bytes.
+    const dattext::ElementBytes bytes = dattext::elementBytes(element);
+    Variant value = fromStoredBytes(bytes.text, bytes.length);
+    if (value.isEmpty()) {
+      if (keepsStoredText()) {
+        value = fromStoredText(dattext::elementText(element));
+      } else {
+        // Numbers, flags, dates and amounts: the text only lives until it is converted.
+        thread_local QString buffer;
+        dattext::elementTextInto(element, buffer);
+        value = fromStoredText(buffer);
+      }
     }
-    ok = storeChecked(value);
+    const bool ok = checkStored(value);
+    if (ok) m_value = std::move(value);
     isValid = isValid && ok;
     return true;
   }

@@ -23,8 +23,8 @@ class CDatField : public IDatField {
   // without check (it is also the Reset value), keeps the limits, takes the key
   // as tag when XMLTagName is empty and appends the field to the record's
   // Fields. No event is raised and the record is not marked modified.
-  void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, const Variant& defaultValue,
-            int maxChars, const QString& XMLTagName, bool mandatory, bool derived);
+  void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, Variant defaultValue, int maxChars,
+            const QString& XMLTagName, bool mandatory, bool derived);
 
   IDatItem* Parent() const override { return m_parent; }
   const QString& key() const override { return m_names->key; }
@@ -46,6 +46,10 @@ class CDatField : public IDatField {
   bool derived() const override { return m_derived; }
 
   void WriteXML(CUtlXMLWriter& xmlWriter) override;
+  // A value read is checked as a value given (the length, the kind's rules and the
+  // record's FieldValidate handler; a refused value raises FieldInvalid and keeps
+  // the old one), but loading is no change: it is stored without a comparison and
+  // raises no RaiseModified, nor marks the record modified.
   bool ReadXML(const pugi::xml_node& parentNode, bool& isValid) override;
   void Reset() override { SetRawValue(m_default); }
   const Variant& defaultValue() const { return m_default; }
@@ -57,7 +61,8 @@ class CDatField : public IDatField {
   void ObjectCleanup() override;
 
  protected:
-  explicit CDatField(const char* typeName) : m_count(typeName) {}
+  // counters: the kind's (classCounters).
+  explicit CDatField(const detail::InstanceCounters* counters) : m_count(counters) {}
 
   // The kind's part of the check, run after the length check passed: converts
   // value to the kind's type and raises the record's FieldValidate handler. On
@@ -67,6 +72,16 @@ class CDatField : public IDatField {
   // whose stored form differs from what a user types convert it here. A text
   // they cannot read is returned as it is, so that the check reports it.
   virtual Variant fromStoredText(const QString& text) const { return text; }
+  // The value of a stored text given as the element's bytes (dattext::elementBytes)
+  // when they hold the form the kind writes, read without building a text; empty
+  // for any other bytes, whose text then goes through fromStoredText.
+  virtual Variant fromStoredBytes(const char* text, size_t length) const {
+    (void)text, (void)length;
+    return Variant();
+  }
+  // The check of a value read, as fromStoredText or fromStoredBytes gave it:
+  // isValid, less any step of it that the conversion has done already.
+  virtual bool checkStored(Variant& value) { return isValid(value); }
   // Whether the kind keeps the stored text as its value (else it converts it, and
   // reading passes it a reused buffer).
   virtual bool keepsStoredText() const { return true; }

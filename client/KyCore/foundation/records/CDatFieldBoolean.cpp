@@ -1,5 +1,7 @@
 #include "foundation/records/CDatFieldBoolean.h"
 
+#include <string_view>
+
 namespace ky {
 
 void CDatFieldBoolean::init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, bool defaultValue,
@@ -24,6 +26,13 @@ void CDatFieldBoolean::kindCheck(Variant& value, bool& ok, QString& msg) {
     value = Variant(flag);
   }
   raiseValidate(value, ok, msg);
+}
+
+Variant CDatFieldBoolean::fromStoredBytes(const char* text, size_t length) const {
+  const std::string_view t(text, length);
+  if (t == "true") return Variant(true);
+  if (t == "false") return Variant(false);
+  return Variant();
 }
 
 }  // namespace ky

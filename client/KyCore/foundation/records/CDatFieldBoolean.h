@@ -10,7 +10,7 @@ namespace ky {
 // label and " is not a boolean.".
 class CDatFieldBoolean : public CDatField {
  public:
-  CDatFieldBoolean() : CDatField("CDatFieldBoolean") {}
+  CDatFieldBoolean() : CDatField(classCounters<CDatFieldBoolean>("CDatFieldBoolean")) {}
   static std::shared_ptr<CDatFieldBoolean> create() { return DatRecordAllocator<CDatFieldBoolean>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, bool defaultValue = false,
@@ -22,6 +22,7 @@ class CDatFieldBoolean : public CDatField {
  protected:
   bool keepsStoredText() const override { return false; }
   void kindCheck(Variant& value, bool& ok, QString& msg) override;
+  Variant fromStoredBytes(const char* text, size_t length) const override;
 };
 
 }  // namespace ky

@@ -92,6 +92,12 @@ Variant CDatFieldCurrency::fromStoredText(const QString& text) const {
   return Variant(text);
 }
 
+Variant CDatFieldCurrency::fromStoredBytes(const char* text, size_t length) const {
+  Money m;
+  if (dattext::readStoredAmount(text, length, &m)) return Variant(m);
+  return Variant();
+}
+
 Money CDatFieldCurrency::CurrencyValue() const {
   Money m;
   if (!dattext::parseStoredAmount(rawValue().toString(), &m)) return Money{};

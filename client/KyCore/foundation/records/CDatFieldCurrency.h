@@ -14,7 +14,7 @@ namespace ky {
 // writes an empty element.
 class CDatFieldCurrency : public CDatField {
  public:
-  CDatFieldCurrency() : CDatField("CDatFieldCurrency") {}
+  CDatFieldCurrency() : CDatField(classCounters<CDatFieldCurrency>("CDatFieldCurrency")) {}
   static std::shared_ptr<CDatFieldCurrency> create() { return DatRecordAllocator<CDatFieldCurrency>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, Money defaultValue = Money{},
@@ -40,6 +40,7 @@ class CDatFieldCurrency : public CDatField {
   bool keepsStoredText() const override { return false; }
   void kindCheck(Variant& value, bool& ok, QString& msg) override;
   Variant fromStoredText(const QString& text) const override;
+  Variant fromStoredBytes(const char* text, size_t length) const override;
 
  private:
   bool m_allowBlank = false;

@@ -51,6 +51,12 @@ Variant CDatFieldDate::fromStoredText(const QString& text) const {
   return Variant(text);
 }
 
+Variant CDatFieldDate::fromStoredBytes(const char* text, size_t length) const {
+  DateValue d;
+  if (dattext::readStoredDate(text, length, &d)) return Variant(d);
+  return Variant();
+}
+
 bool CDatFieldDate::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   bool fieldValid = true;
   const bool result = CDatField::ReadXML(parentNode, fieldValid);

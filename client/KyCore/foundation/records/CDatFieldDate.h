@@ -13,7 +13,7 @@ namespace ky {
 // field holds the moment of its init, which is also its Reset value.
 class CDatFieldDate : public CDatField {
  public:
-  CDatFieldDate() : CDatField("CDatFieldDate") {}
+  CDatFieldDate() : CDatField(classCounters<CDatFieldDate>("CDatFieldDate")) {}
   static std::shared_ptr<CDatFieldDate> create() { return DatRecordAllocator<CDatFieldDate>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, int maxChars = 0,
@@ -28,6 +28,7 @@ class CDatFieldDate : public CDatField {
   bool keepsStoredText() const override { return false; }
   void kindCheck(Variant& value, bool& ok, QString& msg) override;
   Variant fromStoredText(const QString& text) const override;
+  Variant fromStoredBytes(const char* text, size_t length) const override;
 };
 
 }  // namespace ky

@@ -1,6 +1,7 @@
 #include "foundation/records/CDatFieldDict.h"
 
 #include "foundation/base/CUtlXMLWriter.h"
+#include "foundation/records/DatFieldCursor.h"
 #include "foundation/records/DatText.h"
 #include "foundation/host/SecretProtector.h"
 
@@ -118,16 +119,18 @@ bool CDatFieldDict::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   if (!el) return mandatory() ? missingMandatory() : true;
   Dictionary& d = Dict();
   d.RemoveAll();
+  const DatFieldCursor cursor(el);  // the entries' indentation is counted once
   for (pugi::xml_node entry = el.child(entryTagUtf8().constData()); entry;
        entry = entry.next_sibling(entryTagUtf8().constData())) {
     const QString k = dattext::attributeText(entry.attribute("key"));
     if (d.Exists(k)) continue;  // the first of a repeated key stays
-    QString value = dattext::normalizeLineEnds(dattext::elementText(entry));
+    QString value = dattext::elementText(entry);
+    if (value.contains(QLatin1Char('\n'))) value = dattext::normalizeLineEnds(value);
     if (k == kSecretKey && SecretProtector::isProtected(value)) {
       if (!m_secret) m_secret = std::make_unique<StoredSecret>();
       value = m_secret->read(value, secretName());
     }
-    d.Add(k, Variant(value));
+    d.Add(k, Variant(std::move(value)));
   }
   isValid = DatStructuredField::isValid() && isValid;
   return true;

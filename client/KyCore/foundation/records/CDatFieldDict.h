@@ -18,7 +18,7 @@ class CDatFieldDict : public DatStructuredField {
  public:
   static inline const QString kSecretKey = QStringLiteral("yahoo_security_key");
 
-  CDatFieldDict() : DatStructuredField("CDatFieldDict", "value") {}
+  CDatFieldDict() : DatStructuredField(classCounters<CDatFieldDict>("CDatFieldDict"), "value") {}
   static std::shared_ptr<CDatFieldDict> create() { return DatRecordAllocator<CDatFieldDict>::make(); }
 
   // defaultValue is copied into the default store and becomes the value.

@@ -12,7 +12,7 @@ namespace ky {
 // prefix "z:", which IsUsed ignores.
 class CDatFieldGlintSet : public DatPictureSet {
  public:
-  CDatFieldGlintSet() : DatPictureSet("CDatFieldGlintSet", "glint", true) {}
+  CDatFieldGlintSet() : DatPictureSet(classCounters<CDatFieldGlintSet>("CDatFieldGlintSet"), "glint", true) {}
   static std::shared_ptr<CDatFieldGlintSet> create() { return DatRecordAllocator<CDatFieldGlintSet>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn,

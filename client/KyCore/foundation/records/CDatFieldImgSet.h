@@ -10,7 +10,7 @@ namespace ky {
 // The pictures of an item from the picture library; entries are "image" elements.
 class CDatFieldImgSet : public DatPictureSet {
  public:
-  CDatFieldImgSet() : DatPictureSet("CDatFieldImgSet", "image", false) {}
+  CDatFieldImgSet() : DatPictureSet(classCounters<CDatFieldImgSet>("CDatFieldImgSet"), "image", false) {}
   static std::shared_ptr<CDatFieldImgSet> create() { return DatRecordAllocator<CDatFieldImgSet>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn,

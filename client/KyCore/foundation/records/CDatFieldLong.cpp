@@ -37,8 +37,14 @@ void CDatFieldLong::kindCheck(Variant& value, bool& ok, QString& msg) {
     msg = label() + QStringLiteral(" is not a valid number.");
     return;
   }
-  value = Variant(n);
+  if (value.type() != Variant::Type::Long) value = Variant(n);  // a whole number in range stays as it is
   raiseValidate(value, ok, msg);
+}
+
+Variant CDatFieldLong::fromStoredBytes(const char* text, size_t length) const {
+  qint32 n = 0;
+  if (dattext::readStoredWhole(text, length, &n)) return Variant(n);
+  return Variant();
 }
 
 }  // namespace ky

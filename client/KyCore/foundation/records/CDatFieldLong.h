@@ -10,7 +10,7 @@ namespace ky {
 // half to even; anything else fails with the label and " is not a valid number.".
 class CDatFieldLong : public CDatField {
  public:
-  CDatFieldLong() : CDatField("CDatFieldLong") {}
+  CDatFieldLong() : CDatField(classCounters<CDatFieldLong>("CDatFieldLong")) {}
   static std::shared_ptr<CDatFieldLong> create() { return DatRecordAllocator<CDatFieldLong>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, qint32 defaultValue = 0,
@@ -21,6 +21,7 @@ class CDatFieldLong : public CDatField {
  protected:
   bool keepsStoredText() const override { return false; }
   void kindCheck(Variant& value, bool& ok, QString& msg) override;
+  Variant fromStoredBytes(const char* text, size_t length) const override;
 };
 
 }  // namespace ky

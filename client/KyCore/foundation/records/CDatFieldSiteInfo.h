@@ -20,7 +20,7 @@ class CDatFieldSiteInfo : public DatStructuredField {
   // Site numbers above this are refused when read (the catalogue's are far below).
   static constexpr int kMaxSite = 100000;
 
-  CDatFieldSiteInfo() : DatStructuredField("CDatFieldSiteInfo", "SiteId") {}
+  CDatFieldSiteInfo() : DatStructuredField(classCounters<CDatFieldSiteInfo>("CDatFieldSiteInfo"), "SiteId") {}
   static std::shared_ptr<CDatFieldSiteInfo> create() { return DatRecordAllocator<CDatFieldSiteInfo>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn,

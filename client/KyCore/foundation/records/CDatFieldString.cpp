@@ -2,6 +2,8 @@
 
 #include "foundation/records/DatText.h"
 
+#include <cstring>
+
 namespace ky {
 
 void CDatFieldString::init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn,
@@ -18,6 +20,17 @@ bool CDatFieldString::isValid(Variant& valueIn) {
     valueIn = Variant(dattext::normalizeLineEnds(valueIn.toString()));
   }
   return CDatField::isValid(valueIn);
+}
+
+Variant CDatFieldString::fromStoredText(const QString& text) const { return dattext::normalizeLineEnds(text); }
+
+Variant CDatFieldString::fromStoredBytes(const char* text, size_t length) const {
+  // Plain ASCII, as nearly every stored text: its text is the bytes read as Latin-1.
+  if (length == 0) return Variant(QString());  // as elementText gives it
+  if (!dattext::isPlainText(text, length)) return Variant();
+  QString t = QString::fromLatin1(text, static_cast<qsizetype>(length));
+  if (std::memchr(text, '\n', length)) t = dattext::normalizeLineEnds(t);
+  return Variant(std::move(t));
 }
 
 void CDatFieldString::kindCheck(Variant& value, bool& ok, QString& msg) {

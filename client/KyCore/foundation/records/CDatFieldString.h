@@ -9,7 +9,7 @@ namespace ky {
 // length counts a line end as two characters. Other values are stored as their text.
 class CDatFieldString : public CDatField {
  public:
-  CDatFieldString() : CDatField("CDatFieldString") {}
+  CDatFieldString() : CDatField(classCounters<CDatFieldString>("CDatFieldString")) {}
   static std::shared_ptr<CDatFieldString> create() { return DatRecordAllocator<CDatFieldString>::make(); }
 
   void init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, const QString& defaultValue = QString(),
@@ -23,6 +23,11 @@ class CDatFieldString : public CDatField {
 
  protected:
   void kindCheck(Variant& value, bool& ok, QString& msg) override;
+  // A stored text with its line ends made CR LF, the first step of the check, so
+  // that checkStored leaves it out.
+  Variant fromStoredText(const QString& text) const override;
+  Variant fromStoredBytes(const char* text, size_t length) const override;
+  bool checkStored(Variant& value) override { return CDatField::isValid(value); }
 };
 
 }  // namespace ky

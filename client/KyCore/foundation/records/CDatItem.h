@@ -62,7 +62,7 @@ class CDatItem : public IDatItem {
   QString m_tag;
   bool m_modified = false;
   DatFields m_fields;
-  InstanceCount m_count{"CDatItem"};
+  InstanceCount m_count{classCounters<CDatItem>("CDatItem")};
 };
 
 }  // namespace ky

@@ -75,7 +75,7 @@ class CDatItemList : public QObject, public IDatItem {
   bool m_settingAll = false;
   bool m_haveOwnTags = false;
   std::vector<QByteArray> m_ownTags;
-  InstanceCount m_count{"CDatItemList"};
+  InstanceCount m_count{classCounters<CDatItemList>("CDatItemList")};
 };
 
 }  // namespace ky

@@ -2,15 +2,18 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
+
 namespace ky {
 
 thread_local DatFieldCursor* DatFieldCursor::s_current = nullptr;
 
 namespace {
 pugi::xml_node nextElement(pugi::xml_node n) {
-  for (n = n.next_sibling(); n && n.type() != pugi::node_element; n = n.next_sibling()) {
+  for (n = n.next_sibling();; n = n.next_sibling()) {
+    const pugi::xml_node_type t = n.type();  // node_null past the last one
+    if (t == pugi::node_element || t == pugi::node_null) return n;
   }
-  return n;
 }
 
 pugi::xml_node firstElement(const pugi::xml_node& parent) {
@@ -18,10 +21,14 @@ pugi::xml_node firstElement(const pugi::xml_node& parent) {
   return n && n.type() != pugi::node_element ? nextElement(n) : n;
 }
 
-pugi::xml_node search(const pugi::xml_node& parentNode, const QString& tag) {
+bool nameIs(const char* utf8, const QString& tag) { return DatFieldCursor::sameName(utf8, tag); }
+bool nameIs(const char* utf8, const QByteArray& asciiTag) { return std::strcmp(utf8, asciiTag.constData()) == 0; }
+
+template <class Tag>
+pugi::xml_node search(const pugi::xml_node& parentNode, const Tag& tag) {
   for (pugi::xml_node c = parentNode.first_child(); c; c = c.next_sibling()) {
     const char* name = c.name();
-    if (*name && DatFieldCursor::sameName(name, tag)) return c;  // nodes without a name never match
+    if (*name && nameIs(name, tag)) return c;  // nodes without a name never match
   }
   return pugi::xml_node();
 }
@@ -36,20 +43,32 @@ DatFieldCursor::DatFieldCursor(const pugi::xml_node& recordElement)
 
 DatFieldCursor::~DatFieldCursor() { s_current = m_outer; }
 
-pugi::xml_node DatFieldCursor::find(const pugi::xml_node& parentNode, const QString& tag) {
+template <class Tag>
+pugi::xml_node DatFieldCursor::findTag(const pugi::xml_node& parentNode, const Tag& tag) {
   DatFieldCursor* c = s_current;
   if (!c || c->m_record != parentNode.internal_object()) return search(parentNode, tag);
   const pugi::xml_node next(c->m_next);
   pugi::xml_node found;
-  if (next && sameName(next.name(), tag)) found = next;
+  if (nameIs(next.name(), tag)) found = next;  // a null node's name is empty, as no tag
   else found = search(parentNode, tag);
   if (found) c->m_next = nextElement(found).internal_object();
+  c->m_found = found.internal_object();
   return found;
 }
 
+pugi::xml_node DatFieldCursor::find(const pugi::xml_node& parentNode, const QString& tag) {
+  return findTag(parentNode, tag);
+}
+
+pugi::xml_node DatFieldCursor::find(const pugi::xml_node& parentNode, const QByteArray& asciiTag) {
+  if (asciiTag.isEmpty()) return pugi::xml_node();  // as a search for an empty name
+  return findTag(parentNode, asciiTag);
+}
+
 int DatFieldCursor::depthOf(const pugi::xml_node& element) {
-  const pugi::xml_node parent = element.parent();
   DatFieldCursor* c = s_current;
+  if (c && c->m_depth >= 0 && element.internal_object() == c->m_found) return c->m_depth;  // a field's own element
+  const pugi::xml_node parent = element.parent();
   if (c && c->m_depth >= 0 && parent.internal_object() == c->m_record) return c->m_depth;
   int depth = 0;
   for (pugi::xml_node p = parent; p && p.type() == pugi::node_element; p = p.parent()) ++depth;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -25,6 +26,8 @@ class DatFieldCursor {
   // The element that follows the last one found is tried first while a cursor
   // is open on parentNode.
   static pugi::xml_node find(const pugi::xml_node& parentNode, const QString& tag);
+  // find() for a tag given as its bytes (plain ASCII), compared without building a text.
+  static pugi::xml_node find(const pugi::xml_node& parentNode, const QByteArray& asciiTag);
 
   // The number of elements above element (0 for the document's top element);
   // counted once per record while a cursor is open on element's parent.
@@ -34,8 +37,12 @@ class DatFieldCursor {
   static bool sameName(const char* utf8, QStringView name);
 
  private:
+  template <class Tag>
+  static pugi::xml_node findTag(const pugi::xml_node& parentNode, const Tag& tag);
+
   pugi::xml_node_struct* m_record;
   pugi::xml_node_struct* m_next;
+  pugi::xml_node_struct* m_found = nullptr;  // the element find() gave last: a child of m_record
   int m_depth = -1;  // of the record's children, once counted
   DatFieldCursor* m_outer;
   static thread_local DatFieldCursor* s_current;

@@ -40,14 +40,14 @@ const DatFieldNames* DatFieldNames::none() {
 const DatFieldNames* DatFieldNames::of(const QString& key, const QString& label, const QString& tag) {
   // Each thread remembers recent combinations by where their texts lie: the
   // fields of a typed record are bound with the same constant texts each time.
-  // The slot mixes the three addresses fully, so that the fields of one record
-  // type rarely push each other out.
+  // The slot is the top bits of the addresses' product with a large odd number,
+  // so that the fields of one record type rarely push each other out.
   constexpr unsigned kCacheBits = 10;
   thread_local const DatFieldNames* cache[size_t{1} << kCacheBits] = {};
-  const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(key.constData()) * 0x9E3779B97F4A7C15ULL ^
-                              reinterpret_cast<std::uintptr_t>(label.constData()) * 0xC2B2AE3D27D4EB4FULL ^
-                              reinterpret_cast<std::uintptr_t>(tag.constData()) * 0x165667B19E3779F9ULL;
-  const size_t slot = static_cast<size_t>((mixed ^ mixed >> 29) * 0xBF58476D1CE4E5B9ULL >> (64 - kCacheBits));
+  const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(key.constData()) ^
+                              reinterpret_cast<std::uintptr_t>(label.constData()) >> 3 ^
+                              reinterpret_cast<std::uintptr_t>(tag.constData()) >> 6;
+  const size_t slot = static_cast<size_t>(mixed * 0x9E3779B97F4A7C15ULL >> (64 - kCacheBits));
   if (const DatFieldNames* hit = cache[slot]; hit && matches(*hit, key, label, tag)) return hit;
 
   Table& t = table();
@@ -56,7 +56,9 @@ const DatFieldNames* DatFieldNames::of(const QString& key, const QString& label,
   for (const auto& n : list) {
     if (matches(*n, key, label, tag)) return cache[slot] = n;
   }
-  list.push_back(new DatFieldNames{key, label, tag});
+  bool ascii = !tag.isEmpty();
+  for (const QChar c : tag) ascii = ascii && c.unicode() < 0x80;
+  list.push_back(new DatFieldNames{key, label, tag, ascii ? tag.toLatin1() : QByteArray()});
   return cache[slot] = list.back();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace ky {
@@ -12,6 +13,9 @@ struct DatFieldNames {
   QString key;
   QString label;
   QString tag;
+  // The tag's UTF-8 bytes when it is plain ASCII (else empty), which element names
+  // are compared with directly.
+  QByteArray asciiTag;
 
   // The shared names of a combination (safe on any thread).
   static const DatFieldNames* of(const QString& key, const QString& label, const QString& tag);

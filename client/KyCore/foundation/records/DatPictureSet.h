@@ -56,8 +56,8 @@ class DatPictureSet : public DatStructuredField {
   void ObjectCleanup() override;
 
  protected:
-  DatPictureSet(const char* typeName, const char* entryTag, bool glint)
-      : DatStructuredField(typeName, entryTag), m_glint(glint) {}
+  DatPictureSet(const detail::InstanceCounters* counters, const char* entryTag, bool glint)
+      : DatStructuredField(counters, entryTag), m_glint(glint) {}
 
   void bindSet(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, const DatPictureSet* defaultValue,
                const QString& XMLTagName, const QString& XMLImageTagName, bool mandatory, bool derived);

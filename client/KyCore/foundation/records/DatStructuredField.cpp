@@ -14,7 +14,7 @@ void DatStructuredField::bind(IDatItem* parentIn, const QString& keyIn, const QS
                               const QString& XMLTagName, const QString& entryTagName, bool mandatory, bool derived) {
   if (m_parent) DatStructuredField::ObjectCleanup();
   m_parent = parentIn;
-  if (m_parent) m_link.set(m_count.typeNameLiteral(), m_parent->typeName());
+  if (m_parent) m_link.set(m_count, m_parent->typeName());
   m_key = keyIn;
   m_label = labelIn;
   m_tag = XMLTagName.isEmpty() ? keyIn : XMLTagName;

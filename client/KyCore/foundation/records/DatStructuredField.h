@@ -42,8 +42,9 @@ class DatStructuredField : public IDatField {
   void ObjectCleanup() override;
 
  protected:
-  DatStructuredField(const char* typeName, const char* defaultEntryTag)
-      : m_entryTag(QLatin1String(defaultEntryTag)), m_count(typeName) {}
+  // counters: the kind's (classCounters).
+  DatStructuredField(const detail::InstanceCounters* counters, const char* defaultEntryTag)
+      : m_entryTag(QLatin1String(defaultEntryTag)), m_count(counters) {}
 
   // Keeps the common state and counts the link; the kind then takes its default
   // and calls addToRecord() last.

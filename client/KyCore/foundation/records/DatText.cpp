@@ -10,6 +10,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <pugixml.hpp>
@@ -87,25 +88,27 @@ bool localeWritesDayFirst(const QLocale& locale) {
   return day >= 0 && month >= 0 && day < month;
 }
 
-// "yyyy-MM-ddTHH:mm:ss" and "yyyy-MM-dd", the form this program writes.
-bool parseIso(const QString& t, DateValue* out) {
-  auto digits = [&](int at, int n, int* v) {
-    if (at + n > t.size()) return false;
+// "yyyy-MM-ddTHH:mm:ss" and "yyyy-MM-dd", the form this program writes, from the
+// size characters at t (UTF-16 or ASCII).
+template <class Ch>
+bool parseIso(const Ch* t, qsizetype size, DateValue* out) {
+  auto digits = [&](qsizetype at, int n, int* v) {
+    if (at + n > size) return false;
     int r = 0;
-    for (int i = at; i < at + n; ++i) {
-      const char16_t c = t[i].unicode();
-      if (c < u'0' || c > u'9') return false;
-      r = r * 10 + (c - u'0');
+    for (qsizetype i = at; i < at + n; ++i) {
+      const Ch c = t[i];
+      if (c < Ch('0') || c > Ch('9')) return false;
+      r = r * 10 + (c - Ch('0'));
     }
     *v = r;
     return true;
   };
   int y, mo, d, h = 0, mi = 0, s = 0;
-  if (!(t.size() == 10 || t.size() == 19)) return false;
-  if (!digits(0, 4, &y) || t[4] != u'-' || !digits(5, 2, &mo) || t[7] != u'-' || !digits(8, 2, &d)) return false;
-  if (t.size() == 19) {
-    if ((t[10] != u'T' && t[10] != u' ') || !digits(11, 2, &h) || t[13] != u':' || !digits(14, 2, &mi) ||
-        t[16] != u':' || !digits(17, 2, &s))
+  if (!(size == 10 || size == 19)) return false;
+  if (!digits(0, 4, &y) || t[4] != Ch('-') || !digits(5, 2, &mo) || t[7] != Ch('-') || !digits(8, 2, &d)) return false;
+  if (size == 19) {
+    if ((t[10] != Ch('T') && t[10] != Ch(' ')) || !digits(11, 2, &h) || t[13] != Ch(':') || !digits(14, 2, &mi) ||
+        t[16] != Ch(':') || !digits(17, 2, &s))
       return false;
   }
   const QDate date(y, mo, d);
@@ -114,6 +117,8 @@ bool parseIso(const QString& t, DateValue* out) {
   *out = makeDate(date, time);
   return true;
 }
+
+bool parseIso(const QString& t, DateValue* out) { return parseIso(t.utf16(), t.size(), out); }
 
 }  // namespace
 
@@ -370,16 +375,18 @@ bool parseWhole(const QString& text, qint32* out) {
 namespace {
 // The value part of an element's character data (see elementText).
 const char* elementValue(const pugi::xml_node& element, size_t* length) {
-  const char* text = element.text().get();
+  const char* text = element.child_value();  // the first text child's, as text().get() (one call less)
   size_t len = std::strlen(text);
   if (len != 0 && text[0] == '\t') {
     const int depth = DatFieldCursor::depthOf(element);
     const size_t lead = static_cast<size_t>(depth) + 1, trail = static_cast<size_t>(depth);
+    auto tabs = [](const char* at, size_t n) {
+      for (size_t i = 0; i < n; ++i)
+        if (at[i] != '\t') return false;
+      return true;
+    };
     if (len >= lead + trail) {
-      bool indented = true;
-      for (size_t i = 0; i < lead && indented; ++i) indented = text[i] == '\t';
-      for (size_t i = 0; i < trail && indented; ++i) indented = text[len - 1 - i] == '\t';
-      if (indented) {
+      if (tabs(text, lead) && tabs(text + len - trail, trail)) {
         text += lead;
         len -= lead + trail;
       }
@@ -396,23 +403,45 @@ struct ValueScan {
   bool control;
 };
 ValueScan scanValue(const char* text, size_t len) {
-  // Two reductions the compiler turns into vector code; the exact look at the low
-  // characters is only for the values that have any (line ends, mostly).
-  unsigned char any = 0;
-  unsigned char lowest = 0xFF;
-  for (size_t i = 0; i < len; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    any |= c;
-    lowest = std::min(lowest, c);
+  // Eight characters at a time: the high bits of all of them, and whether any is
+  // below U+0020 (among the ASCII ones; the others are no plain value anyway). The
+  // exact look at the low characters is only for the values that have any (line
+  // ends, mostly).
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  std::uint64_t any = 0, low = 0;
+  size_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text + i, 8);
+    any |= w;
+    low |= (w - 0x20 * kOnes) & ~w;  // a byte below 0x20 sets its high bit (or one above it)
+  }
+  // The rest: the last eight (or four) characters once more, overlapping, or one by one.
+  auto word = [&](size_t at, size_t size) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, text + at, size);
+    if (size == 4) w |= 0x2020202000000000ULL;  // the four missing ones count as blanks
+    any |= w;
+    low |= (w - 0x20 * kOnes) & ~w;
+  };
+  if (i < len) {
+    if (len >= 8) word(len - 8, 8);
+    else if (len >= 4) word(0, 4), word(len - 4, 4);
+    else
+      for (; i < len; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        any |= c;
+        low |= c < 0x20 ? 0x80 : 0;
+      }
   }
   bool control = false;
-  if (lowest < 0x20) {
+  if (low & kHigh) {
     for (size_t i = 0; i < len && !control; ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
       control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
     }
   }
-  return {any < 0x80, control};
+  return {(any & kHigh) == 0, control};
 }
 }  // namespace
 
@@ -426,7 +455,11 @@ bool parseRecordText(const QString& text, pugi::xml_document& doc, QString* prob
 }
 
 QString attributeText(const pugi::xml_attribute& attribute) {
-  return CUtlXMLWriter::storableText(QString::fromUtf8(attribute.value()));
+  const char* text = attribute.value();
+  const size_t len = std::strlen(text);
+  const ValueScan scan = scanValue(text, len);
+  if (scan.ascii && !scan.control) return QString::fromLatin1(text, static_cast<qsizetype>(len));
+  return CUtlXMLWriter::storableText(QString::fromUtf8(text, static_cast<qsizetype>(len)));
 }
 
 QString elementText(const pugi::xml_node& element) {
@@ -438,6 +471,17 @@ QString elementText(const pugi::xml_node& element) {
   const ValueScan scan = scanValue(text, len);
   if (scan.ascii && !scan.control) return QString::fromLatin1(text, static_cast<qsizetype>(len));
   return CUtlXMLWriter::storableText(QString::fromUtf8(text, static_cast<qsizetype>(len)));
+}
+
+ElementBytes elementBytes(const pugi::xml_node& element) {
+  size_t len = 0;
+  const char* text = elementValue(element, &len);
+  return {text, len};
+}
+
+bool isPlainText(const char* text, size_t length) {
+  const ValueScan scan = scanValue(text, length);
+  return scan.ascii && !scan.control;
 }
 
 void elementTextInto(const pugi::xml_node& element, QString& buffer) {
@@ -455,6 +499,47 @@ void elementTextInto(const pugi::xml_node& element, QString& buffer) {
   buffer.resize(static_cast<qsizetype>(len));
   char16_t* out = reinterpret_cast<char16_t*>(buffer.data());
   for (size_t i = 0; i < len; ++i) out[i] = static_cast<unsigned char>(text[i]);
+}
+
+bool readStoredWhole(const char* text, size_t length, qint32* out) {
+  size_t i = length > 0 && text[0] == '-' ? 1 : 0;
+  const bool negative = i == 1;
+  if (length == i || length - i > 10) return false;
+  qint64 v = 0;
+  for (; i < length; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (negative) v = -v;
+  if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max()) return false;
+  *out = static_cast<qint32>(v);
+  return true;
+}
+
+bool readStoredDate(const char* text, size_t length, DateValue* out) {
+  return parseIso(text, static_cast<qsizetype>(length), out);
+}
+
+bool readStoredAmount(const char* text, size_t length, Money* out) {
+  size_t i = 0;
+  quint64 whole = 0;
+  for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
+    whole = whole * 10 + static_cast<quint64>(text[i] - '0');
+    if (whole > 922337203685477ULL) return false;  // beyond the money range: the general reader says so
+  }
+  if (i == 0) return false;
+  quint64 frac = 0;
+  int decimals = 0;
+  if (i < length && text[i] == '.') {
+    for (++i; i < length && decimals < 5 && text[i] >= '0' && text[i] <= '9'; ++i, ++decimals)
+      frac = frac * 10 + static_cast<quint64>(text[i] - '0');
+    if (decimals == 0 || decimals > 4) return false;
+  }
+  if (i != length) return false;
+  for (int d = decimals; d < 4; ++d) frac *= 10;
+  out->scaled = static_cast<qint64>(whole * static_cast<quint64>(Money::kScale) + frac);
+  return true;
 }
 
 }  // namespace ky::dattext

@@ -74,4 +74,28 @@ QString elementText(const pugi::xml_node& element);
 // converted, so that reading them builds no text.
 void elementTextInto(const pugi::xml_node& element, QString& buffer);
 
+// The character data of an element as elementText reads it, as bytes: the value
+// without the indentation, before any other step. A reader that knows the one
+// form it writes may look at them without building a text.
+struct ElementBytes {
+  const char* text;
+  size_t length;
+};
+ElementBytes elementBytes(const pugi::xml_node& element);
+// Whether bytes are plain: ASCII without the characters the writer cannot store.
+// elementText of a plain value is exactly its bytes read as Latin-1.
+bool isPlainText(const char* text, size_t length);
+
+// The forms this program stores, read straight from the bytes of a value:
+// records hold their values by the hundred thousand, and building a text only to
+// convert it costs more than the conversion. Each takes its one form without
+// blanks and gives what the general reader above gives for that text; anything
+// else gives false and is left to the general reader.
+// A whole number: an optional "-" and up to ten digits, within 32 bits (parseWhole).
+bool readStoredWhole(const char* text, size_t length, qint32* out);
+// A date as formatDate writes it (parseStoredDate).
+bool readStoredDate(const char* text, size_t length, DateValue* out);
+// An amount: digits, then optionally "." and one to four decimals (parseStoredAmount).
+bool readStoredAmount(const char* text, size_t length, Money* out);
+
 }  // namespace ky::dattext

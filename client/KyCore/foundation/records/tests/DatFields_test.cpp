@@ -472,3 +472,136 @@ TEST(DatField, BlankValuesReadAsTextOrAsEmpty) {
     EXPECT_EQ(blank->ValueText(), empty->ValueText());
   }
 }
+
+// Reading takes each kind's own stored form straight from the element's bytes and
+// every other text through the general reader: both must give what the general
+// reader gives, checked as a typed value is (length, conversion, the messages),
+// with the value's own type, and without a modified event.
+TEST(DatField, StoredTextsReadAsTheGeneralReaderReadsThem) {
+  using Make = std::function<std::shared_ptr<IDatField>(IDatItem*)>;
+  const Make quantity = [](IDatItem* r) { auto f = CDatFieldLong::create(); f->init(r, "F", "Quantity", 3); return f; };
+  const Make gift = [](IDatItem* r) { auto f = CDatFieldBoolean::create(); f->init(r, "F", "Gift", true); return f; };
+  const Make start = [](IDatItem* r) {
+    auto f = CDatFieldDate::create();
+    f->init(r, "F", "Start date");
+    f->SetRawValue(dateOf(2001, 2, 3));
+    return f;
+  };
+  const Make price = [](IDatItem* r) {
+    auto f = CDatFieldCurrency::create();
+    f->init(r, "F", "Start price", Money{50000});
+    return f;
+  };
+  const Make title = [](IDatItem* r) { auto f = CDatFieldString::create(); f->init(r, "F", "Title", "old", 5); return f; };
+  const Make note = [](IDatItem* r) { auto f = CDatFieldString::create(); f->init(r, "F", "Note", "old"); return f; };
+  struct Case {
+    const Make* make;
+    const char* stored;  // the element's text as it stands in the file
+    const char* text;    // ValueText afterwards
+    Variant::Type type;  // of the value afterwards
+    const char* error;   // the FieldInvalid message, or none
+  };
+  using T = Variant::Type;
+  const Case cases[] = {
+      {&quantity, "42", "42", T::Long, nullptr},
+      {&quantity, "-7", "-7", T::Long, nullptr},
+      {&quantity, "007", "7", T::Long, nullptr},
+      {&quantity, "2147483647", "2147483647", T::Long, nullptr},
+      {&quantity, "-2147483648", "-2147483648", T::Long, nullptr},
+      {&quantity, "2147483648", "3", T::Long, "Quantity is not a valid number."},
+      {&quantity, "12345678901", "3", T::Long, "Quantity is not a valid number."},
+      {&quantity, " 12 ", "12", T::Long, nullptr},
+      {&quantity, "+5", "5", T::Long, nullptr},
+      {&quantity, "5.5", "6", T::Long, nullptr},
+      {&quantity, "-", "3", T::Long, "Quantity is not a valid number."},
+      {&quantity, "", "3", T::Long, "Quantity is not a valid number."},
+      {&gift, "false", "false", T::Bool, nullptr},
+      {&gift, "FALSE", "false", T::Bool, nullptr},
+      {&gift, "0", "false", T::Bool, nullptr},
+      {&gift, "yes", "true", T::Bool, "Gift is not a boolean."},
+      {&start, "2010-05-06T07:08:09", "2010-05-06T07:08:09", T::Date, nullptr},
+      {&start, "2010-05-06", "2010-05-06", T::Date, nullptr},
+      {&start, "2012-02-29T23:59:59", "2012-02-29T23:59:59", T::Date, nullptr},
+      {&start, "2010-05-06 07:08", "2010-05-06T07:08:00", T::Date, nullptr},
+      {&start, "2010-02-29", "2001-02-03", T::Date, "Start date is not a valid date."},
+      {&start, "2010-05-06T24:00:00", "2001-02-03", T::Date, "Start date is not a valid date."},
+      {&start, "0000-01-01", "2001-02-03", T::Date, "Start date is not a valid date."},
+      {&price, "1234.50", "1234.50", T::String, nullptr},
+      {&price, "0012.5", "12.50", T::String, nullptr},
+      {&price, "12", "12.00", T::String, nullptr},
+      {&price, "1234.565", "1234.56", T::String, nullptr},
+      {&price, "1234.56789", "1234.57", T::String, nullptr},
+      {&price, "1,234.50", "1234.50", T::String, nullptr},
+      {&price, "922337203685477.00", "922337203685477.00", T::String, nullptr},
+      {&price, "922337203685478.00", "5.00", T::String, "Start price is too large"},
+      {&price, "-5.00", "5.00", T::String, "Start price must be a positive number"},
+      {&price, "", "5.00", T::String, "Start price is not a valid number"},
+      {&title, "abcde", "abcde", T::String, nullptr},
+      {&title, "abcdef", "old", T::String, "Title is too long."},
+      {&title, "ab\ncd", "old", T::String, "Title is too long."},  // the line end counts twice
+      {&note, "ab\ncd", "ab\r\ncd", T::String, nullptr},
+      {&note, "x\x01y", "xy", T::String, nullptr},
+      {&note, "caf\xc3\xa9 &amp; \xe2\x82\xac", "caf\u00e9 & \u20ac", T::String, nullptr},
+  };
+  ky::test::TestRoot root;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    auto rec = emptyRecord();
+    auto f = (*c.make)(rec.get());
+    const QByteArray xml = QByteArray("<Rec><F>") + c.stored + "</F></Rec>";
+    bool valid = true;
+    EXPECT_TRUE(readFrom(*f, xml.constData(), &valid));
+    EXPECT_EQ(valid, c.error == nullptr);
+    EXPECT_EQ(f->ValueText(), QString::fromUtf8(c.text));
+    EXPECT_EQ(f->Value().type(), c.type);
+    EXPECT_EQ(rec->invalid, c.error ? QStringList{QString::fromUtf8(c.error)} : QStringList());
+    EXPECT_TRUE(rec->modified.isEmpty());
+    EXPECT_FALSE(rec->IsModified());
+  }
+}
+
+// The record's own check runs on every value read, after the kind's conversion,
+// and may change or refuse it, as for a value typed in; only the modified event
+// is left out.
+TEST(DatField, RecordCheckRunsOnValuesRead) {
+  auto rec = emptyRecord();
+  auto qty = CDatFieldLong::create();
+  qty->init(rec.get(), "Qty", "Quantity", 1);
+  auto title = CDatFieldString::create();
+  title->init(rec.get(), "Title", "Title");
+  auto start = CDatFieldDate::create();
+  start->init(rec.get(), "Start", "Start date");
+  auto price = CDatFieldCurrency::create();
+  price->init(rec.get(), "Price", "Price");
+  QList<Variant::Type> seen;
+  rec->check = [&](IDatField& field, Variant& value, bool& ok, QString& msg) {
+    seen << value.type();
+    if (field.key() == QLatin1String("Qty") && value.toLong() > 100) {
+      ok = false;
+      msg = field.label() + QStringLiteral(" must be 100 or less.");
+    } else if (field.key() == QLatin1String("Title")) {
+      value = Variant(value.toString().toUpper());
+    }
+  };
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string("<Rec><Qty>500</Qty><Title>shoes</Title><Start>2010-05-06</Start>"
+                              "<Price>2.5</Price></Rec>",
+                              dattext::kRecordParseOptions));
+  bool valid = true;
+  EXPECT_TRUE(rec->ReadXML(doc.document_element(), valid));
+  EXPECT_FALSE(valid);
+  EXPECT_EQ(qty->number(), 1);
+  EXPECT_EQ(rec->invalid, QStringList{"Quantity must be 100 or less."});
+  EXPECT_EQ(title->text(), QStringLiteral("SHOES"));
+  EXPECT_EQ(start->ValueText(), QStringLiteral("2010-05-06"));
+  EXPECT_EQ(price->ValueText(), QStringLiteral("2.50"));
+  EXPECT_EQ(seen, (QList<Variant::Type>{Variant::Type::Long, Variant::Type::String, Variant::Type::Date,
+                                        Variant::Type::String}));
+  EXPECT_TRUE(rec->modified.isEmpty());
+  EXPECT_FALSE(rec->IsModified());
+
+  // The fields still report the changes made after the read.
+  EXPECT_TRUE(qty->ValidateAndSet(7));
+  EXPECT_EQ(rec->modified, QStringList{"Qty"});
+  EXPECT_TRUE(rec->IsModified());
+}

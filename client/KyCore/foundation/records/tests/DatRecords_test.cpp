@@ -348,3 +348,29 @@ TEST_F(DatRecords, CleanupReleasesFieldsAndLinks) {
   }
   EXPECT_EQ(getNoOfAliveInstances("CDatFieldString"), alive);
 }
+
+// Fields count their link under the type name their record has when they are
+// bound, also when records give type names of their own making (not one constant
+// text) that change between records.
+TEST_F(DatRecords, LinksCountUnderEachRecordsTypeName) {
+  auto bind = [](IDatItem& r) { CDatFieldLong::create()->init(&r, "Qty", "Quantity", 1); };
+  auto alpha = ky::test::emptyRecord();
+  auto beta = ky::test::emptyRecord();
+  alpha->type = QStringLiteral("Alpha") + QString::number(1);
+  beta->type = QStringLiteral("Beta") + QString::number(1);
+  bind(*alpha);
+  bind(*beta);
+  bind(*alpha);
+  EXPECT_EQ(getNoOfLinks("CDatFieldLong", "Alpha1"), 2);
+  EXPECT_EQ(getNoOfLinks("CDatFieldLong", "Beta1"), 1);
+  // Another text of the same length in place of the first.
+  alpha->type = QStringLiteral("Gamma") + QString::number(1);
+  bind(*alpha);
+  EXPECT_EQ(getNoOfLinks("CDatFieldLong", "Gamma1"), 1);
+  EXPECT_EQ(getNoOfLinks("CDatFieldLong", "Alpha1"), 2);
+  ObjectDelete(alpha);
+  ObjectDelete(beta);
+  EXPECT_EQ(getNoOfLinks("CDatFieldLong", "Alpha1"), 0);
+  EXPECT_EQ(getNoOfLinks("CDatFieldLong", "Beta1"), 0);
+  EXPECT_EQ(getNoOfLinks("CDatFieldLong", "Gamma1"), 0);
+}

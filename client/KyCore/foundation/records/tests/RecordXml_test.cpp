@@ -182,3 +182,70 @@ TEST(RecordXml, TextsAndKeysAreReadAsASaveWouldStoreThem) {
   EXPECT_TRUE(root.logLines().join('\n').contains(QLatin1String("a second child record with key '7'")))
       << root.logLines().join('\n').toStdString();
 }
+
+namespace {
+// Every field of `read` holds the value of the same field of `made`, of the same
+// type, in every record of the two lists, nested lists too.
+void expectSameValues(IDatItem& made, IDatItem& read) {
+  SCOPED_TRACE(made.key().toStdString());
+  ASSERT_EQ(made.Fields().size(), read.Fields().size());
+  for (size_t i = 0; i < made.Fields().size(); ++i) {
+    const IDatField& a = *made.Fields()[i];
+    const IDatField& b = *read.Fields()[i];
+    EXPECT_TRUE(a.SameValue(b)) << a.key().toStdString();
+    EXPECT_EQ(a.Value().type(), b.Value().type()) << a.key().toStdString();
+  }
+  auto* list = dynamic_cast<DatItemForwarder<CDatItemList>*>(&made);
+  auto* back = dynamic_cast<DatItemForwarder<CDatItemList>*>(&read);
+  ASSERT_EQ(list == nullptr, back == nullptr);
+  if (!list) return;
+  ASSERT_EQ(list->data().childCount(), back->data().childCount());
+  for (int i = 0; i < list->data().childCount(); ++i) expectSameValues(*list->data().childAt(i), *back->data().childAt(i));
+}
+
+// No record of the list, nor the list itself, was told of a change.
+void expectNoChange(TestList& list) {
+  EXPECT_TRUE(list.modified.isEmpty()) << list.modified.join(',').toStdString();
+  EXPECT_FALSE(list.IsModified());
+  EXPECT_EQ(list.data().NumChildrenModified(), 0);
+  for (int i = 0; i < list.data().childCount(); ++i) {
+    DatItemRef c = list.data().childAt(i);
+    EXPECT_FALSE(c->IsModified()) << c->key().toStdString();
+    if (auto* r = dynamic_cast<TestRecord*>(c.get())) {
+      EXPECT_TRUE(r->modified.isEmpty()) << c->key().toStdString();
+    }
+    if (auto* l = dynamic_cast<TestList*>(c.get())) expectNoChange(*l);
+  }
+}
+}  // namespace
+
+// Values that are only loaded are no changes: reading a list of every field kind
+// gives back every value exactly, of its own type, and marks nothing modified nor
+// raises a modified event. A change after the read is still reported.
+TEST(RecordXml, LoadedValuesReadBackExactlyWithoutChangeEvents) {
+  ky::test::TestRoot root;
+  QTemporaryDir keyDir;
+  SecretProtector protector(keyDir.filePath("key"));
+  setDatSecretProtector(&protector);
+
+  auto list = buildList();
+  const QByteArray utf8 = ky::test::indented(*list).toUtf8();
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), dattext::kRecordParseOptions));
+  auto back = TestList::create(everyKindListLayout, everyKindItemLayout);
+  bool valid = true;
+  EXPECT_TRUE(back->ReadXML(doc.document_element(), valid));
+  EXPECT_TRUE(valid);
+  expectSameValues(*list, *back);
+  expectNoChange(*back);
+
+  auto nested = std::dynamic_pointer_cast<TestList>(back->data().child("L2"));
+  ASSERT_TRUE(nested);
+  auto item = std::dynamic_pointer_cast<TestRecord>(nested->data().child("21"));
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(fieldOf<CDatFieldLong>(*item, "Quantity").ValidateAndSet(5));
+  EXPECT_EQ(item->modified, QStringList{"Quantity"});
+  EXPECT_TRUE(item->IsModified() && nested->IsModified() && back->IsModified());
+
+  setDatSecretProtector(nullptr);
+}
