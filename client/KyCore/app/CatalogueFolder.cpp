@@ -80,7 +80,7 @@ bool CatalogueFolder::AddFile(const QString& Name, const QString& path) {
   notice(QStringLiteral("Saving ") + noun() + QStringLiteral(" '") + Name + QStringLiteral("' locally."), 1);
   QString why;
   const QString target = targetOf(Name, &why);
-  if (!target.isEmpty()) {
+  if (!target.isEmpty() && (!m_check || m_check(Name, path, &why))) {
     const QString dir = folderOf(target);
     if (!QFileInfo(dir).isDir()) {
       if (CreatePath(dir))
