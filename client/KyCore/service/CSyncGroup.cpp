@@ -7,7 +7,11 @@
 #include <pugixml.hpp>
 
 #include "app/CKyApp.h"
+#include "app/AppMembers.h"
 #include "app/CKyAppCfg.h"
+#include "app/CUsrPrefs.h"
+#include "app/KyGlobals.h"
+#include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/base/CUtlArray.h"
 #include "foundation/base/CUtlXMLWriter.h"
 #include "foundation/base/DebugSink.h"
@@ -51,6 +55,22 @@ pugi::xml_node findNamed(const pugi::xml_node& from, const char* name) {
   return from.find_node([name](const pugi::xml_node& n) {
     return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
   });
+}
+
+CKyApp* application() { return dynamic_cast<CKyApp*>(&appHost()); }
+
+// A preference flag of the seller (false without preferences).
+bool preference(CDatFieldBoolean* (CUsrPrefs::*field)()) {
+  CKyApp* app = application();
+  if (!app) return false;
+  const std::shared_ptr<CUsrPrefs> prefs = app->memberAs<CUsrPrefs>(AppMember::UsrPrefs);
+  CDatFieldBoolean* f = prefs ? ((*prefs).*field)() : nullptr;
+  return f && f->flag();
+}
+
+bool forceFullImagesSync() {
+  CKyApp* app = application();
+  return app && app->ForceFullImagesSync();
 }
 
 qint64 attrNumber(const pugi::xml_node& n, const char* name) {
@@ -355,6 +375,9 @@ bool CSyncGroup::readMap(const QString& tagToAdd, bool resetOnNewerVersion) {
       if (older && resetOnNewerVersion) {
         setEntry(name, QString(), 0);
         clearMapTime();
+      } else if (m_multiSlice && m_uploadAllowed && KyGlobals::NoImage(name, true, false, false)) {
+        // A picture that failed to load is left out of the map: it is compared afresh.
+        m_changedInGroup = true;
       } else {
         setEntry(name, qs(c.attribute("checksum").as_string()), attrNumber(c, "timestamp"));
       }
@@ -496,7 +519,16 @@ ESyncState CSyncGroup::SyncStart(CSync& sync, ESyncState newState) {
     sync.RemoteRPC().startRequestRPC(w, true);
     return SYNC_PHASE1;
   }
-  if (newState == SYNC_PHASE2) return transferStep(sync);
+  if (newState == SYNC_PHASE2) {
+    const std::shared_ptr<CKyAppCfg> cfg = sync.app().cfg();
+    if (m_multiSlice && m_uploadAllowed && cfg && cfg->DelExplicit().value_or(false)) {
+      // The owner's explicit deletions replace those of the comparison.
+      Dictionary explicitDeletes;
+      sync.app().GetDeletes(explicitDeletes, m_groupName);
+      m_serviceDeletes = explicitDeletes;
+    }
+    return transferStep(sync);
+  }
   return SYNC_COMPLETE;
 }
 
@@ -718,6 +750,10 @@ void CSyncGroup::queueDownload(const QString& name, pugi::xml_node element, cons
     applyObject(name, element, attrNumber(element, "timestamp"), false);
     return;
   }
+  if (m_multiSlice && m_uploadAllowed && preference(&CUsrPrefs::DisableImagesDownload) && !forceFullImagesSync()) {
+    kyLog(QStringLiteral("PROCESSMAP ") + name + QStringLiteral(" NOT DOWNLOADED: picture downloads are switched off"));
+    return;
+  }
   m_downloads.push_back(Download{name, element.internal_object()});
   if (m_sync) m_sync->SyncAddTotalBytesExpected(sizeOf(name, checksum));
 }
@@ -791,11 +827,34 @@ ESyncState CSyncGroup::transferStep(CSync& sync) {
       const QString ts = e.second.toString();
       w->TagEmpty(u"Delete", {{u"name", e.first}, {u"timestamp", ts}});
     }
+    // The candidates: with uploads of the batches' pictures only, the pictures the
+    // uploaded batches use (none when that set is empty).
+    QStringList candidates = m_uploads.Keys();
+    std::shared_ptr<Dictionary> related;
+    if (m_multiSlice && m_uploadAllowed && preference(&CUsrPrefs::EnableUploadBatchImages) && !forceFullImagesSync()) {
+      related = sync.app().RelatedBatchImages();
+      if (related) {
+        if (related->isEmpty()) {
+          candidates.clear();
+        } else {
+          QStringList held;
+          for (const QString& c : std::as_const(candidates))
+            if (related->Exists(c)) held << c;
+          if (held.isEmpty()) related->RemoveAll();
+          candidates = held;
+        }
+      }
+    }
+    if (candidates.isEmpty() && m_serviceDeletes.isEmpty()) {
+      m_uploads.RemoveAll();
+      return transferStep(sync);
+    }
     std::shared_ptr<CUtlArray> files = CUtlArray::create();
     int n = 0;
-    while (!m_uploads.isEmpty() && n < m_chunkSize) {
-      const QString name = m_uploads.keyAt(0);
-      const QString ts = m_uploads.valueAt(0).toString();
+    for (const QString& name : std::as_const(candidates)) {
+      if (n >= m_chunkSize) break;
+      const QString ts = m_uploads.item(name).toString();
+      if (related) related->Remove(name);
       w->TagPush(u"Update", {{u"name", name}, {u"timestamp", ts}});
       m_owner.GetUploadCmd(*w, name, *files);
       w->TagPop();

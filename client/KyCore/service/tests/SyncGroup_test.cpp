@@ -18,10 +18,12 @@
 #include "ServiceTestEnv.h"
 #include "app/AppMembers.h"
 #include "app/CKyApp.h"
+#include "app/CUsrPrefs.h"
 #include "app/CatalogueFolder.h"
 #include "app/ISyncFileGroupOwner.h"
 #include "app/KyGlobals.h"
 #include "foundation/base/CUtlArray.h"
+#include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/base/Variant.h"
 #include "foundation/storage/CSysStorageOLE.h"
 #include "service/CSync.h"
@@ -387,6 +389,24 @@ TEST_F(GroupTest, TheComparisonDecidesDownloadsUploadsAndDeletes) {
   }
 }
 
+TEST_F(GroupTest, PictureDownloadsSwitchedOffAreSkippedUnlessAFullSyncIsForced) {
+  auto prefs = KyGlobals::KyApp().memberAs<CUsrPrefs>(AppMember::UsrPrefs);
+  ASSERT_TRUE(prefs);
+  ASSERT_TRUE(prefs->DisableImagesDownload()->setValue(Variant(true)));
+  const RpcDocument doc = answer(mapResp("<File name='n' timestamp='100' checksum='7' url='n'/>"));
+  for (const bool force : {false, true}) {
+    KyGlobals::KyApp().setForceFullImagesSync(force);
+    QFile::remove(mapDir + QStringLiteral("/Tests.map"));
+    MemoryOwner owner;
+    // Only the sliced upload group (the pictures) follows the preference.
+    EXPECT_EQ(makeGroup(owner, true, true)->compareAnswer(doc).downloads.size(), force ? 1 : 0) << force;
+    QFile::remove(mapDir + QStringLiteral("/Tests.map"));
+    EXPECT_EQ(makeGroup(owner, false, false)->compareAnswer(doc).downloads.size(), 1) << force;
+  }
+  KyGlobals::KyApp().setForceFullImagesSync(false);
+  ASSERT_TRUE(prefs->DisableImagesDownload()->setValue(Variant(false)));
+}
+
 // ----- whole runs of a folder group
 
 const CatalogueSyncTexts kTestTexts{"TESTFILES", "Testfiles", "File", 1, true,
@@ -526,6 +546,45 @@ TEST_F(FolderRun, TheMapRequestCarriesWhatTheGroupKnows) {
   sliced->group.setLastSlice(QStringLiteral("77"));
   ASSERT_TRUE(run(sliced));
   EXPECT_EQ(attrs(), (QStringList{QStringLiteral("group=TESTS"), QStringLiteral("slice_from_timestamp=77")}));
+}
+
+TEST_F(FolderRun, BatchUploadsSendOnlyThePicturesTheBatchesUse) {
+  auto prefs = KyGlobals::KyApp().memberAs<CUsrPrefs>(AppMember::UsrPrefs);
+  ASSERT_TRUE(prefs);
+  ASSERT_TRUE(prefs->EnableUploadBatchImages()->setValue(Variant(true)));
+  auto p = std::make_shared<MemoryParticipant>(rootFile(QStringLiteral("maps")), true);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+    p->owner.local[QString::fromLatin1(name)] = QStringLiteral("10");
+    p->group.AddObj(QString::fromLatin1(name), QStringLiteral("10"), 100);
+  }
+  fake::FakeGroup map;
+  map.tag = QStringLiteral("Tests");
+  map.timestamp = 1700000000;
+  service->setGroupMap(QStringLiteral("TESTS"), map);
+  auto related = std::make_shared<Dictionary>();
+  related->setItem(QStringLiteral("b.jpg"), Variant(true));
+  related->setItem(QStringLiteral("z.jpg"), Variant(true));
+  KyGlobals::KyApp().setRelatedBatchImages(related);
+  ASSERT_TRUE(run(p));
+  EXPECT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
+  QStringList sent;
+  for (const auto& a : service->groupActions()) sent << a.name;
+  EXPECT_EQ(sent, QStringList{QStringLiteral("b.jpg")});
+  EXPECT_FALSE(related->Exists(QStringLiteral("b.jpg"))) << "a sent picture leaves the set";
+  // The pictures not sent keep their pending actions for a later run.
+  EXPECT_TRUE(p->group.Actions().Exists(QStringLiteral("a.jpg")));
+  EXPECT_FALSE(p->group.Actions().Exists(QStringLiteral("b.jpg")));
+
+  // A set that is there but empty sends nothing; no set at all sends everything.
+  related->RemoveAll();
+  ASSERT_TRUE(run(p));
+  EXPECT_TRUE(service->groupActions().isEmpty());
+  KyGlobals::KyApp().setRelatedBatchImages(nullptr);
+  ASSERT_TRUE(run(p));
+  sent.clear();
+  for (const auto& a : service->groupActions()) sent << a.name;
+  EXPECT_EQ(sent, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("c.jpg")}));
+  ASSERT_TRUE(prefs->EnableUploadBatchImages()->setValue(Variant(false)));
 }
 
 TEST_F(FolderRun, ThreeLocalFilesGiveOneDownloadOneUploadAndOneLocalDelete) {
