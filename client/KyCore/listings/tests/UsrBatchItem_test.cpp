@@ -224,11 +224,18 @@ class FakeBatchList : public DatItemForwarder<CDatItem>, public IDatListOwner {
 
 class UsrBatchItem : public ::testing::Test {
  protected:
-  void SetUp() override { test::prepareAppTestEnv(); }
-  void TearDown() override {
-    AppMembers::setFactory(AppMember::TemplateList, {});
-    KyGlobals::KyAppCleanup();
+  void SetUp() override {
+    test::prepareAppTestEnv();
+    for (size_t n = 0; n < std::size(kReplaced); ++n) saved[n] = AppMembers::factory(kReplaced[n]);
   }
+  void TearDown() override {
+    KyGlobals::KyAppCleanup();
+    for (size_t n = 0; n < std::size(kReplaced); ++n) AppMembers::setFactory(kReplaced[n], saved[n]);
+  }
+  // The members a test may replace, and their factories before it.
+  static constexpr AppMember kReplaced[] = {AppMember::TemplateList, AppMember::StorefrontWidthTemplate,
+                                            AppMember::StorefrontHeightTemplate};
+  AppMembers::Factory saved[std::size(kReplaced)];
   // Starts the application on a root with the sites (ebay.xml left out: the
   // built-in eBay row).
   void start(bool builtInEbay = false) {
@@ -484,7 +491,7 @@ TEST_F(UsrBatchItem, AStoreListingLosesTheOptionsItMayNotCarry) {
     const char* type;
     const char* after;
   } cases[] = {
-      {"store", "gallery=0;keep=1"},
+      {"store", "gallery=0;ebay_st_duration=1;keep=1"},  // a store listing keeps its store duration
       {"true", "gallery=2;featured=1;keep=1"},
       {"false", "gallery=2;featured=1;private=1;keep=1"},
   };
@@ -651,8 +658,6 @@ TEST_F(UsrBatchItem, ThePreviewGoesThroughTheTemplateInterface) {
   s->Images()->Clear();
   s->Images()->Add(QStringLiteral("wide.jpg"), std::make_shared<Picture>(QSize(300, 300)));
   EXPECT_TRUE(s->GetPreviewHTML().startsWith(QStringLiteral("width store: Book;1;")));
-  AppMembers::setFactory(AppMember::StorefrontWidthTemplate, {});
-  AppMembers::setFactory(AppMember::StorefrontHeightTemplate, {});
 }
 
 TEST_F(UsrBatchItem, TheAllocatorLendsBatchItemsAndCopiesGoBackThroughTheLease) {

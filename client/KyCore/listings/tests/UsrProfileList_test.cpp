@@ -163,6 +163,7 @@ TEST_F(UsrProfileList, AFreshRootGetsTheDefaultProfileWithOneRecordPerSite) {
     EXPECT_EQ(rec->CounterStyle()->number(), 0);
   }
   EXPECT_TRUE(questions.entries().empty());
+  EXPECT_TRUE(root.questions.isEmpty());
 
   // The next start reads it back unchanged and writes nothing.
   const QByteArray before = test::fileBytes(file());
@@ -370,15 +371,15 @@ TEST_F(UsrProfileList, AnUnreadableFileIsKeptAsideAndANewDefaultProfileIsMade) {
     QFile::remove(file() + QStringLiteral(".damaged"));
     c.damage();
     const QByteArray damaged = test::fileBytes(file());
-    const size_t asked = questions.entries().size();
+    const qsizetype asked = root.questions.size();
     auto l = list(catalogue);
     ASSERT_TRUE(l->Load());
     EXPECT_EQ(l->keptAsidePath(), file() + QStringLiteral(".damaged"));
     EXPECT_EQ(test::fileBytes(file() + QStringLiteral(".damaged")), damaged);
     EXPECT_EQ(storedProfiles(), QStringList{"ProfileItem0=Default Profile:ebay"});
     ASSERT_TRUE(l->GetDefaultProfile());
-    ASSERT_EQ(questions.entries().size(), asked + 1);
-    EXPECT_TRUE(questions.entries().back().text.contains(file() + QStringLiteral(".damaged")));
+    ASSERT_EQ(root.questions.size(), asked + 1);
+    EXPECT_TRUE(root.questions.back().contains(file() + QStringLiteral(".damaged"))) << root.questions.back().toStdString();
   }
   // A second damaged file does not take the place of the first one put aside.
   test::putFileBytes(file(), QByteArray("again no compound file\n").repeated(40));
