@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include "AllocTestItems.h"
 #include "AppTestEnv.h"
 #include "CatalogueTestFiles.h"
 #include "TestRoot.h"
@@ -726,4 +727,54 @@ TEST_F(UsrBatchItem, TheStorefrontCategoryTypeAndThePictureLimitComeFromTheSite)
   i->SetValidStatus();
   EXPECT_FALSE(i->IsSubmitted());
   EXPECT_EQ(i->status()->text(), QStringLiteral("Valid"));
+}
+
+// The item in its batch file, lent by the application's allocator: a read and a
+// save leave its stream as it was (the built-in eBay row allows no fixed price),
+// and the upload status of a full save reaches its Status field.
+TEST_F(UsrBatchItem, AnItemOfABatchFileReadsAndSavesUnchangedAndTakesItsUploadStatus) {
+  start(true);
+  auto* alloc = dynamic_cast<CItemAllocator*>(app().ItemFactory().get());
+  ASSERT_TRUE(alloc);
+  const QString path = root.filePath(QStringLiteral("b.kyb"));
+  QString stored;
+  {
+    auto list = test::TestBatchList::make("BatchList", IAllocItem::kTBATCH, path, alloc);
+    qint32 t = 0;
+    ItemLease lent(alloc->ialloc(true, IAllocItem::kTBATCH, IAllocItem::kTLOCKED, QStringLiteral("5"), t, path, QString()));
+    const auto i = std::dynamic_pointer_cast<CUsrBatchItem>(lent.ref());
+    ASSERT_TRUE(i);
+    i->site()->setValue(QStringLiteral("ebay"));
+    i->FixedPrice()->SetRawValue(QStringLiteral("true"));
+    i->SiteSpecific()->Dict().setItem(QStringLiteral("binprice"), QStringLiteral("3.00"));
+    i->title()->setValue(QStringLiteral("Lamp"));
+    CUtlXMLWriter w;
+    w.setwriterObj(list->GetSplitWriter());
+    ASSERT_TRUE(list->data().Save(w, nullptr));
+    stored = list->GetSplitWriter()->DoRead(QStringLiteral("5.xml"));
+    ASSERT_TRUE(stored.contains(QStringLiteral("Lamp")));
+    lent.release();
+    list->ObjectCleanup();
+  }
+  auto list = test::TestBatchList::make("BatchList", IAllocItem::kTBATCH, path, alloc);
+  qint32 domain = IAllocItem::kTBATCH;
+  ItemLease read(alloc->igetk(QStringLiteral("5"), path, QString(), domain, IAllocItem::kTLOCKED));
+  const auto i = std::dynamic_pointer_cast<CUsrBatchItem>(read.ref());
+  ASSERT_TRUE(i);
+  EXPECT_EQ(i->FixedPrice()->text(), QStringLiteral("true"));
+  EXPECT_EQ(i->previousSite(), QStringLiteral("ebay"));
+  EXPECT_FALSE(i->IsModified());
+  ASSERT_TRUE(alloc->isaveo(read.ref()));
+  EXPECT_EQ(list->GetSplitWriter()->DoRead(QStringLiteral("5.xml")), stored);
+
+  auto statuses = std::make_shared<DictionaryObject>();
+  statuses->dict.setItem(QStringLiteral("5"), QStringLiteral("Sent"));
+  CUtlXMLWriter w;
+  w.setwriterObj(list->GetSplitWriter());
+  list->data().WriteXML(w, statuses.get());
+  EXPECT_TRUE(list->data().LastSaveOk());
+  EXPECT_EQ(i->status()->text(), QStringLiteral("Sent"));
+  EXPECT_TRUE(list->GetSplitWriter()->DoRead(QStringLiteral("5.xml")).contains(QStringLiteral("Sent")));
+  read.release();
+  list->ObjectCleanup();
 }
