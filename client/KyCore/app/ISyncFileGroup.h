@@ -48,11 +48,17 @@ class ISyncFileGroup : public ISync {
   virtual const Dictionary& Actions() const = 0;
   virtual QStringList items() const = 0;
   virtual QString folder() const = 0;
+  // After a run that did not end well: the group puts its state right; then its map
+  // file is read again (tagToAdd: the tag a map without one gets).
+  virtual void syncCleanup() = 0;
+  virtual bool readMap(const QString& tagToAdd, bool resetOnNewerVersion) = 0;
 
   // The run's detail log and status line, for owners below the engine (the texts go
   // to CSync::AddNotifierMessage and CSync::SyncSetCurrStatus).
   virtual void AddNotifierMessage(CSync& sync, const QString& message, int indent) = 0;
   virtual void SyncSetCurrStatus(CSync& sync, const QString& status) = 0;
+  // Tells the run that pictures were deleted locally (CSync::ImagesDeleted).
+  virtual void setImagesDeleted(CSync& sync) = 0;
 
   // A new group for the owner; none when the synchronisation engine is not part of
   // the program (the owner then keeps its files without a group).

@@ -72,6 +72,8 @@ void CSyncGroupFS::AddNotifierMessage(CSync& sync, const QString& message, int i
 
 void CSyncGroupFS::SyncSetCurrStatus(CSync& sync, const QString& status) { sync.SyncSetCurrStatus(status); }
 
+void CSyncGroupFS::setImagesDeleted(CSync& sync) { sync.setImagesDeleted(true); }
+
 // ----- the owner's own changes
 
 void CSyncGroupFS::AddFile(const QString& Name, bool addtoActionsMap) {

@@ -49,6 +49,7 @@ class CSyncGroupFS : public KyObject, public ISyncFileGroup, private ISyncGroupO
   QString folder() const override { return m_folder; }
   void AddNotifierMessage(CSync& sync, const QString& message, int indent) override;
   void SyncSetCurrStatus(CSync& sync, const QString& status) override;
+  void setImagesDeleted(CSync& sync) override;
 
   // ISync, forwarded to the inner group
   ESyncState SyncStart(CSync& sync, ESyncState newState) override { return m_group.SyncStart(sync, newState); }
@@ -57,8 +58,8 @@ class CSyncGroupFS : public KyObject, public ISyncFileGroup, private ISyncGroupO
     return m_group.SyncHandleErr(sync, errcode, errMsg);
   }
 
-  void syncCleanup() { m_group.syncCleanup(); }
-  bool readMap(const QString& tagToAdd, bool resetOnNewerVersion) { return m_group.readMap(tagToAdd, resetOnNewerVersion); }
+  void syncCleanup() override { m_group.syncCleanup(); }
+  bool readMap(const QString& tagToAdd, bool resetOnNewerVersion) override { return m_group.readMap(tagToAdd, resetOnNewerVersion); }
   void getMapEntry(const QString& name, QString& checksum, qint64& ts) const { m_group.getMapEntry(name, checksum, ts); }
   void ObjectCleanup() override;
 

@@ -1,0 +1,142 @@
+// The picture library ("IMAGES") in a picture run against the fake service: a local
+// picture the service lacks is uploaded, a picture only the service has is
+// downloaded into the library, and a picture the seller removed is deleted on the
+// service, its file moved to the trash once the service has answered.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "AppTestEnv.h"
+#include "ServiceTestEnv.h"
+#include "app/AppMembers.h"
+#include "app/CKyApp.h"
+#include "app/CKyAppCfg.h"
+#include "app/KyGlobals.h"
+#include "listings/CUsrImg.h"
+#include "listings/CUsrImgList.h"
+#include "service/CSync.h"
+
+using namespace ky;
+using namespace ky::test;
+
+namespace {
+
+QByteArray pictureBytes(int w, int h, const char* format) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(QColor(30, 120, 200));
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, format, 90);
+  return bytes;
+}
+
+class PictureRun : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    if (HasFatalFailure()) return;
+    writeFile(rootFile(QStringLiteral("sites/sites5.xml")), "<sites/>");
+    local = pictureBytes(64, 48, "jpg");
+    writeFile(rootFile(QStringLiteral("images/local.jpg")), local);
+    writeFile(rootFile(QStringLiteral("images/drop.jpg")), pictureBytes(30, 30, "jpg"));
+    sync = KyGlobals::KyApp().memberAs<CSync>(AppMember::sync);
+    ASSERT_TRUE(sync);
+    QObject::connect(sync.get(), &CSync::NotifierMessage, [this](const QString& m) { lines << m.trimmed(); });
+    QObject::connect(sync.get(), &CSync::SyncErrorRaised, [this](const QString& m) { errors << m; });
+    QObject::connect(sync.get(), &CSync::SyncComplete, [this](bool ok) { completes << ok; });
+    QObject::connect(sync.get(), &CSync::FetchUser, [](bool&, QString& user, QString& pw, int& tried) {
+      user = kUser;
+      pw = kPassword;
+      tried = 3;
+    });
+    pictures = KyGlobals::KyApp().memberAs<CUsrImgList>(AppMember::ImgList);
+    ASSERT_TRUE(pictures);
+  }
+  void TearDown() override {
+    pictures.reset();
+    sync.reset();
+    ServiceTest::TearDown();
+  }
+  bool runPictures() {
+    lines.clear();
+    errors.clear();
+    completes.clear();
+    service->clearRequests();
+    if (!sync->SyncImages()) return false;
+    return QTest::qWaitFor([this] { return !errors.isEmpty() || !completes.isEmpty(); }, 30000);
+  }
+
+  std::shared_ptr<CSync> sync;
+  std::shared_ptr<CUsrImgList> pictures;
+  QByteArray local;
+  QStringList lines, errors;
+  QList<bool> completes;
+};
+
+TEST_F(PictureRun, UploadsDownloadsAndDeletesAfterTheServiceAnswered) {
+  ASSERT_TRUE(pictures->imageNamed(QStringLiteral("local.jpg")));
+  auto drop = pictures->imageNamed(QStringLiteral("drop.jpg"));
+  ASSERT_TRUE(drop);
+  // The seller removes a picture in the album: the file stays until the run.
+  ASSERT_TRUE(pictures->Del(drop, false));
+  ASSERT_TRUE(QFileInfo::exists(rootFile(QStringLiteral("images/drop.jpg"))));
+
+  const QByteArray remote = pictureBytes(120, 60, "png");
+  fake::FakeGroup map;
+  map.tag = QStringLiteral("Images");
+  map.timestamp = 1700000000;
+  fake::FakeGroupObject o;
+  o.name = QStringLiteral("remote.png");
+  o.timestamp = 1700000000;
+  o.content = remote;
+  map.objects << o;
+  fake::FakeGroupObject d;
+  d.name = QStringLiteral("drop.jpg");
+  d.timestamp = 1600000000;
+  d.content = test::fileBytes(rootFile(QStringLiteral("images/drop.jpg")));
+  map.objects << d;
+  service->setGroupMap(QStringLiteral("IMAGES"), map);
+  KyGlobals::KyApp().setForceFullImagesSync(true);
+
+  ASSERT_TRUE(runPictures());
+  EXPECT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString() << "\n"
+                                          << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Comparing local and online Standard images.")))
+      << lines.join(QLatin1Char('\n')).toStdString();
+
+  int uploads = 0, deletes = 0;
+  for (const fake::FakeGroupAction& a : service->groupActions(QStringLiteral("IMAGES"))) {
+    if (a.action == QLatin1String("Update")) {
+      ++uploads;
+      EXPECT_EQ(a.name, QStringLiteral("local.jpg"));
+      EXPECT_EQ(a.file, local);
+    } else if (a.action == QLatin1String("Delete")) {
+      ++deletes;
+      EXPECT_EQ(a.name, QStringLiteral("drop.jpg"));
+    }
+  }
+  EXPECT_EQ(uploads, 1);
+  EXPECT_EQ(deletes, 1);
+
+  auto got = pictures->imageNamed(QStringLiteral("remote.png"));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->FullWidth(), 120);
+  EXPECT_EQ(got->folder(), pictures->DefaultFolder());
+  EXPECT_EQ(test::fileBytes(rootFile(QStringLiteral("images/remote.png"))), remote);
+  EXPECT_TRUE(QFileInfo::exists(rootFile(QStringLiteral("thumbs/remote.png"))));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Saving Standard image 'remote.png' locally.")));
+
+  // The confirmed deletion: the file is in the trash, not gone.
+  EXPECT_FALSE(QFileInfo::exists(rootFile(QStringLiteral("images/drop.jpg"))));
+  EXPECT_TRUE(QFileInfo::exists(CUsrImgList::trashDir() + QStringLiteral("/drop.jpg")));
+  EXPECT_TRUE(pictures->pendingErase().isEmpty());
+  EXPECT_TRUE(sync->ImagesDeleted());
+  EXPECT_TRUE(QFileInfo::exists(rootFile(QStringLiteral("images/local.jpg"))));
+}
+
+}  // namespace
