@@ -265,9 +265,11 @@ TEST_F(UsrImgList, ADamagedFoldersFileIsPutAsideNotOverwritten) {
 }
 
 TEST_F(UsrImgList, RefreshRenamesSkipsDamagedFilesAndDropsVanishedOnes) {
+  // Pictures the library found at its start: mapped, no action pending.
+  test::writePicture(images + QStringLiteral("/ab.jpg"), 40, 30);
+  test::writePicture(images + QStringLiteral("/gone.jpg"), 40, 30);
   auto l = open();
-  ASSERT_TRUE(add(*l, made(QStringLiteral("ab.jpg"))));
-  ASSERT_TRUE(add(*l, made(QStringLiteral("gone.jpg"))));
+  ASSERT_TRUE(l->imageNamed(QStringLiteral("gone.jpg")));
   test::writePicture(images + QStringLiteral("/a b.jpg"), 30, 30);
   test::putFileBytes(images + QStringLiteral("/bad.jpg"), QByteArray("\xff\xd8\xff\xe0 not really", 16));
   test::writePicture(images + QStringLiteral("/later.png"), 60, 60);
@@ -302,10 +304,12 @@ TEST_F(UsrImgList, RefreshRenamesSkipsDamagedFilesAndDropsVanishedOnes) {
 }
 
 TEST_F(UsrImgList, DeletingMovesTheFileToTheTrashAndRecordsARemoval) {
+  for (const char* n : {"keep.jpg", "drop.jpg", "gone.jpg"})
+    test::writePicture(images + QLatin1Char('/') + QLatin1String(n), 40, 30);
   auto l = open();
-  auto keep = add(*l, made(QStringLiteral("keep.jpg")));
-  auto drop = add(*l, made(QStringLiteral("drop.jpg")));
-  auto gone = add(*l, made(QStringLiteral("gone.jpg")));
+  auto keep = l->imageNamed(QStringLiteral("keep.jpg"));
+  auto drop = l->imageNamed(QStringLiteral("drop.jpg"));
+  auto gone = l->imageNamed(QStringLiteral("gone.jpg"));
   ASSERT_TRUE(keep && drop && gone);
   bool cancel = true;
   auto c = QObject::connect(l.get(), &CUsrImgList::ImageToBeDeleted, [&](CUsrImg*, bool, bool* answerCancel) { *answerCancel = cancel; });

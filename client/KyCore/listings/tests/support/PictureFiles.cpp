@@ -15,6 +15,14 @@ QImage pattern(int w, int h, QColor colour) {
   img.fill(colour);
   QPainter p(&img);
   p.fillRect(0, 0, w / 2, h / 2, Qt::white);
+  p.end();
+  // Some noise, so that even a small PNG is not a handful of bytes.
+  quint32 seed = static_cast<quint32>(w * 7919 + h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      if ((seed >> 28) == 0) img.setPixel(x, y, qRgb(static_cast<int>(seed >> 8) & 0xff, 40, 90));
+    }
   return img;
 }
 
