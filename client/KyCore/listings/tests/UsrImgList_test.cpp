@@ -11,6 +11,7 @@
 #include "PictureFiles.h"
 #include "TestRoot.h"
 #include "app/AppQuestions.h"
+#include "app/IProgressView.h"
 #include "app/KyGlobals.h"
 #include "app/UserDataFile.h"
 #include "foundation/base/DebugSink.h"
@@ -381,6 +382,36 @@ TEST(UsrImg, PreviewSizeIsCappedAt250) {
   CUsrImg::previewSize(100, 50, 15, 15, w, h);
   EXPECT_EQ(w, 57);  // 56.69
   EXPECT_EQ(h, 28);  // 28.35
+}
+
+}  // namespace
+
+namespace {
+
+struct FakeProgress : IProgressView {
+  explicit FakeProgress(QStringList& log) : m_log(log) { m_log << QStringLiteral("made"); }
+  void init(bool bForce) override { m_log << QStringLiteral("init ") + (bForce ? QStringLiteral("forced") : QStringLiteral("start-up")); }
+  void setText(const QString& text) override { m_log << text; }
+  void setMax(float max) override { m_log << QStringLiteral("max ") + QString::number(static_cast<double>(max)); }
+  int Max() const override { return 0; }
+  void Increase(int) override {}
+  void hideWindow() override { m_log << QStringLiteral("hidden"); }
+  QStringList& m_log;
+};
+
+TEST_F(UsrImgList, AProgressWindowOnlyFromFiveHundredSteps) {
+  QStringList log;
+  setProgressViewFactory([&log] { return std::make_unique<FakeProgress>(log); });
+  auto l = open();
+  EXPECT_TRUE(log.isEmpty()) << "an empty folder shows no progress";
+  l->InitProgress(499);
+  EXPECT_TRUE(log.isEmpty());
+  l->InitProgress(500);
+  l->InitProgress(800);
+  EXPECT_EQ(log, (QStringList{QStringLiteral("made"), QStringLiteral("max 500"), QStringLiteral("Initializing Standard images"),
+                              QStringLiteral("init start-up")}));
+  setProgressViewFactory({});
+  l->ObjectCleanup();
 }
 
 }  // namespace

@@ -40,7 +40,15 @@ class PictureRun : public ServiceTest {
   void SetUp() override {
     ServiceTest::SetUp();
     if (HasFatalFailure()) return;
-    writeFile(rootFile(QStringLiteral("sites/sites5.xml")), "<sites/>");
+    // The catalogues of the standard participants.
+    writeFile(rootFile(QStringLiteral("sites/sites5.xml")), "<sites><s file='ebay.xml'/></sites>");
+    writeFile(rootFile(QStringLiteral("sites/ebay.xml")),
+              "<site num=\"1\" id=\"ebay\"><fullName>eBay</fullName><categories/></site>");
+    writeFile(rootFile(QStringLiteral("counters/counters.xml")),
+              "<c><counter num=\"4\" mod=\"0\"><name>Blue</name><image>blue.gif</image></counter></c>");
+    writeFile(rootFile(QStringLiteral("partners/partners.xml")),
+              "<p><partner name=\"paypal_accepted\"><text>PayPal</text></partner></p>");
+    writeFile(rootFile(QStringLiteral("ebayattrv2/attrmapv2.xml")), "<M/>");
     local = pictureBytes(64, 48, "jpg");
     writeFile(rootFile(QStringLiteral("images/local.jpg")), local);
     writeFile(rootFile(QStringLiteral("images/drop.jpg")), pictureBytes(30, 30, "jpg"));
