@@ -67,6 +67,7 @@ class ScriptedParticipant : public KyObject, public ISync {
 
   ESyncState SyncStart(CSync& sync, ESyncState newState) override {
     calls << QStringLiteral("start %1").arg(int(newState));
+    if (onStart) onStart(sync, newState);
     const Phase& p = newState == SYNC_PHASE1 ? phase1 : phase2;
     if (p.waitsWithoutRequest) return newState;
     if (!p.sends) return ESyncState(p.immediate);
@@ -94,6 +95,7 @@ class ScriptedParticipant : public KyObject, public ISync {
   QString group;
   Phase phase1, phase2;
   std::function<void(CSync&)> onAnswer;  // what it does besides, on every answer
+  std::function<void(CSync&, ESyncState)> onStart;  // and on every start
   ESyncState current = SYNC_NONE;
   QStringList calls;
 };
@@ -555,6 +557,36 @@ TEST_F(SyncEngine, TransferSpeedIsStoredOnlyAsTheRuleSays) {
   ASSERT_TRUE(sync->SyncParticipants(arrayOf({p})));
   ASSERT_TRUE(waitEnd());
   EXPECT_EQ(cfg()->XferSpeed().value_or(-1), 3072);
+}
+
+TEST_F(SyncEngine, ProgressFiguresUseTheKeptSpeedForTenSecondsThenTheMeasuredOne) {
+  cfg()->setXferSpeed(3072);
+  auto p = std::make_shared<ScriptedParticipant>(QStringLiteral("LOGOS"));
+  p->onStart = [](CSync& s, ESyncState phase) {
+    if (phase == SYNC_PHASE1) s.SyncAddTotalBytesExpected(10000);
+  };
+  p->phase1.immediate = SYNC_PHASE2;
+  p->phase2.sends = true;
+  ASSERT_TRUE(sync->SyncParticipants(arrayOf({p})));
+  ASSERT_TRUE(sync->Running());
+  double cur = -1, total = -1;
+  qint64 left = -1;
+  // Phase 2 has just begun: 2000 of 10000 bytes at the kept 3072 bytes/s.
+  sync->SyncAddTotalBytesXfer(2000);
+  (void)sync->GetSyncStatus(cur, total, left);
+  EXPECT_DOUBLE_EQ(total, 0.2);
+  EXPECT_EQ(left, 3);  // 8000 / 3072 = 2.6
+  // Ten seconds into phase 2 the speed is measured: 4000 bytes in 10 s.
+  clock->advanceSeconds(10);
+  sync->SyncAddTotalBytesXfer(2000);
+  (void)sync->GetSyncStatus(cur, total, left);
+  EXPECT_DOUBLE_EQ(total, 0.4);
+  EXPECT_EQ(left, 15);  // 6000 / 400
+  ASSERT_TRUE(waitEnd());
+  EXPECT_EQ(completes, QList<bool>{true});
+  // 400 bytes/s over exactly ten seconds is not kept.
+  EXPECT_EQ(cfg()->XferSpeed().value_or(-1), 3072);
+  EXPECT_EQ(sync->XferSpeed(), 3072);
 }
 
 TEST_F(SyncEngine, ClockDifferenceIsStoredWhenTheAnswerArrives) {
