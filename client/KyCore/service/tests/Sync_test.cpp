@@ -305,6 +305,44 @@ TEST_F(SyncEngine, NoSyncFromTheLoginEndsTheRunBeforeTheNextParticipant) {
   EXPECT_EQ(sync->GetSyncStatus(cur, total, left), QStringLiteral("Synchronization Canceled."));
 }
 
+TEST_F(SyncEngine, NoLaunchStopsThePhaseTwoBeforeTheFirstContainerAndNewMailIsOffered) {
+  service->addLoginStatus(QStringLiteral("NOLAUNCH"), QStringLiteral("No launches today"));
+  service->addLoginStatus(QStringLiteral("NEWMAIL"), QStringLiteral("You have mail"));
+  auto before = std::make_shared<ScriptedParticipant>(QStringLiteral("LOGOS"));
+  before->phase1.sends = true;
+  before->phase1.afterAnswer = SYNC_PHASE2;
+  auto list = std::make_shared<FakeTemplateList>();
+  auto c = std::make_shared<FakeContainer>(QStringLiteral("Spring"), list, QStringLiteral("Lamp"), QString());
+  c->phase1.immediate = SYNC_PHASE2;
+  c->phase2.sends = true;
+  auto after = std::make_shared<ScriptedParticipant>(QStringLiteral("LATER"));
+  after->phase1.immediate = SYNC_PHASE2;
+  ASSERT_TRUE(sync->SyncParticipants(arrayOf({before, c, after})));
+  ASSERT_TRUE(waitEnd());
+  EXPECT_EQ(completes, QList<bool>{false});
+  // Phase 1 ran through; in phase 2 the work before the container still ran.
+  EXPECT_EQ(before->calls, (QStringList{QStringLiteral("start 1"), QStringLiteral("resp"), QStringLiteral("start 2")}));
+  EXPECT_EQ(c->calls, QStringList{QStringLiteral("start 1")});
+  EXPECT_EQ(after->calls, QStringList{QStringLiteral("start 1")});
+  EXPECT_EQ(notValid, QStringList{kCrLf + QStringLiteral("No launches today")});
+  EXPECT_EQ(lines.last(), kCrLf + QStringLiteral("No launches today"));
+  EXPECT_TRUE(sync->NewMail());
+  EXPECT_EQ(sync->NewMailMessage(), kCrLf + QStringLiteral("You have mail"));
+  EXPECT_FALSE(KyGlobals::KyApp().InSync());
+}
+
+TEST_F(SyncEngine, TestRunLeavesTheVersionOutAndKeepsTheServerAddress) {
+  const QString server = service->clientUrl();
+  EXPECT_EQ(sync->TestSync(nullptr, QStringLiteral("-1"), server), nullptr);
+  ASSERT_TRUE(waitEnd());
+  EXPECT_EQ(completes, QList<bool>{true});
+  const QStringList names = requestNames();
+  EXPECT_TRUE(names.contains(QStringLiteral("TimeSynchReq")));
+  EXPECT_TRUE(names.contains(QStringLiteral("AnnouncementsReq")));
+  EXPECT_FALSE(names.contains(QStringLiteral("VersionReq")));
+  EXPECT_EQ(cfg()->ServerURL(), server);
+}
+
 TEST_F(SyncEngine, FailuresEndTheRunWithTheAdviceOfTheFailingParticipant) {
   struct Case {
     const char* name;
