@@ -107,9 +107,10 @@ void report(const char* what, const std::vector<double>& oursRuns, const std::ve
               fresh.median, fresh.best);
   std::printf("  curl           %8.2f ms (%7.2f)  the curl program, as run from a shell\n", curl.median, curl.best);
   std::printf("  curl transfer  %8.2f ms (%7.2f)  curl's own time_total\n", own.median, own.best);
-  std::printf("  ratio ours/curl %.2f, ours/curl transfer %.2f, ours on a new connection/curl transfer %.2f"
-              " (goal: within 1.5)\n",
-              ours.median / curl.median, ours.median / own.median, fresh.median / own.median);
+  std::printf(
+      "  ratio ours/curl %.2f, ours/curl transfer %.2f, ours on a new connection/curl transfer %.2f"
+      " (goal: within 1.5)\n",
+      ours.median / curl.median, ours.median / own.median, fresh.median / own.median);
 }
 
 }  // namespace

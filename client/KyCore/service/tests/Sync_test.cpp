@@ -94,7 +94,7 @@ class ScriptedParticipant : public KyObject, public ISync {
 
   QString group;
   Phase phase1, phase2;
-  std::function<void(CSync&)> onAnswer;  // what it does besides, on every answer
+  std::function<void(CSync&)> onAnswer;             // what it does besides, on every answer
   std::function<void(CSync&, ESyncState)> onStart;  // and on every start
   ESyncState current = SYNC_NONE;
   QStringList calls;

@@ -122,13 +122,14 @@ TEST(ServiceSecretScan, FindsPlantedSecretsInEveryForm) {
   ASSERT_TRUE(dir.isValid());
   const QString code = testLoginCode();
   const QList<std::pair<QString, QByteArray>> planted{
-      {QStringLiteral("a/JdPro.log"), "LOG something\r\nLOG <LoginReq userId=\"seller-one\" password=\"" +
-                                          kPassword.toLatin1() + "\"/>\r\n"},
-      {QStringLiteral("b/JdPro.log"), "GET http://127.0.0.1/client_redirect.x?dest=ad&code=" + code.toLower().toLatin1()},
+      {QStringLiteral("a/JdPro.log"),
+       "LOG something\r\nLOG <LoginReq userId=\"seller-one\" password=\"" + kPassword.toLatin1() + "\"/>\r\n"},
+      {QStringLiteral("b/JdPro.log"),
+       "GET http://127.0.0.1/client_redirect.x?dest=ad&code=" + code.toLower().toLatin1()},
       {QStringLiteral("c/settings.dat"), "Cookie: KYSESSION=" + QUrl::toPercentEncoding(kCookieValue)},
       {QStringLiteral("d/deep/er/dump.bin"), kPassword.toLatin1().toBase64()},
-      {QStringLiteral("e/.hidden"), QByteArray(reinterpret_cast<const char*>(kCookieValue.utf16()),
-                                               kCookieValue.size() * 2)},
+      {QStringLiteral("e/.hidden"),
+       QByteArray(reinterpret_cast<const char*>(kCookieValue.utf16()), kCookieValue.size() * 2)},
       {QStringLiteral("f/JdPro.log"), "LOG <LoginReq userId=\"seller-one\" password=\"********\"/>\r\n"},
   };
   // A data file whose stream holds the cookie value in its scrambled text.
