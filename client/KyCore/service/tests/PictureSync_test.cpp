@@ -88,47 +88,62 @@ class PictureRun : public ServiceTest {
 
 TEST_F(PictureRun, UploadsDownloadsAndDeletesAfterTheServiceAnswered) {
   ASSERT_TRUE(pictures->imageNamed(QStringLiteral("local.jpg")));
-  auto drop = pictures->imageNamed(QStringLiteral("drop.jpg"));
-  ASSERT_TRUE(drop);
-  // The seller removes a picture in the album: the file stays until the run.
-  ASSERT_TRUE(pictures->Del(drop, false));
-  ASSERT_TRUE(QFileInfo::exists(rootFile(QStringLiteral("images/drop.jpg"))));
-
-  const QByteArray remote = pictureBytes(120, 60, "png");
-  fake::FakeGroup map;
-  map.tag = QStringLiteral("Images");
-  map.timestamp = 1700000000;
-  fake::FakeGroupObject o;
-  o.name = QStringLiteral("remote.png");
-  o.timestamp = 1700000000;
-  o.content = remote;
-  map.objects << o;
+  ASSERT_TRUE(pictures->SyncGroup());
   fake::FakeGroupObject d;
   d.name = QStringLiteral("drop.jpg");
   d.timestamp = 1600000000;
   d.content = test::fileBytes(rootFile(QStringLiteral("images/drop.jpg")));
+  fake::FakeGroup map;
+  map.tag = QStringLiteral("Images");
+  map.timestamp = 1700000000;
   map.objects << d;
   service->setGroupMap(QStringLiteral("IMAGES"), map);
   KyGlobals::KyApp().setForceFullImagesSync(true);
 
+  // First run: the picture both sides hold is mapped, the local one goes up.
   ASSERT_TRUE(runPictures());
-  EXPECT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString() << "\n"
-                                          << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("Comparing local and online Standard images.")))
       << lines.join(QLatin1Char('\n')).toStdString();
-
-  int uploads = 0, deletes = 0;
+  QString uploadTime;
+  int uploads = 0;
   for (const fake::FakeGroupAction& a : service->groupActions(QStringLiteral("IMAGES"))) {
-    if (a.action == QLatin1String("Update")) {
-      ++uploads;
-      EXPECT_EQ(a.name, QStringLiteral("local.jpg"));
-      EXPECT_EQ(a.file, local);
-    } else if (a.action == QLatin1String("Delete")) {
-      ++deletes;
-      EXPECT_EQ(a.name, QStringLiteral("drop.jpg"));
-    }
+    EXPECT_EQ(a.action, QStringLiteral("Update"));
+    EXPECT_EQ(a.name, QStringLiteral("local.jpg"));
+    EXPECT_EQ(a.file, local);
+    uploadTime = a.timestamp;
+    ++uploads;
   }
   EXPECT_EQ(uploads, 1);
+  ASSERT_TRUE(pictures->SyncGroup()->items().contains(QStringLiteral("drop.jpg")));
+
+  // The seller removes a picture in the album: the file stays until the service answers.
+  auto drop = pictures->imageNamed(QStringLiteral("drop.jpg"));
+  ASSERT_TRUE(drop);
+  ASSERT_TRUE(pictures->Del(drop, false));
+  EXPECT_TRUE(pictures->SyncGroup()->Actions().item(QStringLiteral("drop.jpg")).toString().startsWith(QStringLiteral("Remove:")));
+  EXPECT_TRUE(QFileInfo::exists(rootFile(QStringLiteral("images/drop.jpg"))));
+
+  // Second run: the service has the upload and a new picture.
+  const QByteArray remote = pictureBytes(120, 60, "png");
+  fake::FakeGroupObject up;
+  up.name = QStringLiteral("local.jpg");
+  up.timestamp = uploadTime.toLongLong();
+  up.content = local;
+  fake::FakeGroupObject o;
+  o.name = QStringLiteral("remote.png");
+  o.timestamp = 1700000000;
+  o.content = remote;
+  map.objects << up << o;
+  service->setGroupMap(QStringLiteral("IMAGES"), map);
+  ASSERT_TRUE(runPictures());
+  EXPECT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
+  int deletes = 0;
+  for (const fake::FakeGroupAction& a : service->groupActions(QStringLiteral("IMAGES"))) {
+    if (a.action != QLatin1String("Delete")) continue;
+    ++deletes;
+    EXPECT_EQ(a.name, QStringLiteral("drop.jpg"));
+  }
   EXPECT_EQ(deletes, 1);
 
   auto got = pictures->imageNamed(QStringLiteral("remote.png"));
@@ -144,7 +159,7 @@ TEST_F(PictureRun, UploadsDownloadsAndDeletesAfterTheServiceAnswered) {
   EXPECT_TRUE(QFileInfo::exists(CUsrImgList::trashDir() + QStringLiteral("/drop.jpg")));
   EXPECT_TRUE(pictures->pendingErase().isEmpty());
   EXPECT_TRUE(sync->ImagesDeleted());
-  EXPECT_TRUE(QFileInfo::exists(rootFile(QStringLiteral("images/local.jpg"))));
+  EXPECT_EQ(test::fileBytes(rootFile(QStringLiteral("images/local.jpg"))), local);
 }
 
 }  // namespace
