@@ -89,6 +89,11 @@ class FormRegistry : public QObject {
   void CloseFormBatchManager(QWidget* form, const IDatItem* batchList);
   // The open batch windows in the order they were opened.
   QList<QWidget*> batches() const;
+  // The batch window that menu commands and drops treat as current: set when a batch
+  // file is opened and by a batch window that becomes active, cleared by one that
+  // closes (and reads as none once its window is gone).
+  QWidget* ActiveBatch() const { return m_activeBatch.data(); }
+  void setActiveBatch(QWidget* batchWindow) { m_activeBatch = batchWindow; }
 
   // ----- item editors; the Add operations of the batch item editors return the key
   // the editor passes back when it closes.
@@ -141,6 +146,7 @@ class FormRegistry : public QObject {
   std::vector<Entry> m_batches;
   qint32 m_newItemCounter = 0;
   QPointer<QMdiArea> m_area;
+  QPointer<QWidget> m_activeBatch;
   InstanceCount mvarCount{"FormRegistry"};
 };
 

@@ -165,8 +165,12 @@ TEST_F(Registry, BatchWindowsAreListedInOrderAndOpenOnlyOncePerList) {
   EXPECT_FALSE(m_registry.AddFormBatchManager(&again, m_list1.get()));
   EXPECT_EQ(m_registry.GetFormBatchManager(m_list1.get(), false), first);
   EXPECT_EQ(m_registry.batches(), (QList<QWidget*>{first, &second}));
+  m_registry.setActiveBatch(first);
+  EXPECT_EQ(m_registry.ActiveBatch(), first);
   m_registry.CloseFormBatchManager(first, m_list1.get());
   EXPECT_EQ(m_registry.batches(), QList<QWidget*>{&second});
+  processDeletes();
+  EXPECT_EQ(m_registry.ActiveBatch(), nullptr);  // its window is gone
   EXPECT_EQ(m_registry.GetFormBatchManager(m_list1.get(), false), nullptr);
   EXPECT_TRUE(m_registry.AddFormBatchManager(&again, m_list1.get()));
   processDeletes();
