@@ -165,7 +165,8 @@ void CTransferData::CopyToExtClip() {
       if (auto item = std::dynamic_pointer_cast<IDatItem>(entry.toObject())) texts << item->GetExtClipText();
     } else if (entry.type() == Variant::Type::String) {
       // The proxy's item is lent for its text only.
-      ItemLease item(Utilities::ProxyToItem(entry.stringRef(), m_dataType, 2));
+      ItemLease item(m_allocator ? Utilities::ProxyToItem(*m_allocator, entry.stringRef(), m_dataType, 2)
+                                 : Utilities::ProxyToItem(entry.stringRef(), m_dataType, 2));
       if (item) texts << item->GetExtClipText();
     }
   }

@@ -12,6 +12,8 @@ class QWidget;
 
 namespace ky {
 
+class IAllocItem;
+
 // The one transfer object of copy, cut, paste and internal drags: items (objects,
 // or proxy texts naming items stored in a file), a content code and a text. The
 // first item added to an empty object gives the code by its class name (or a
@@ -44,6 +46,10 @@ class CTransferData : public QObject {
   using ActiveChildSource = std::function<QWidget*()>;
   void setActiveChildSource(ActiveChildSource source) { m_activeChild = std::move(source); }
 
+  // The allocator that proxies are read from (not owned); without one, the
+  // application's item factory.
+  void setItemAllocator(IAllocItem* allocator) { m_allocator = allocator; }
+
   // Refreshes the external text, then gives the code.
   qint32 DataType();
   // The code without refreshing anything.
@@ -64,7 +70,9 @@ class CTransferData : public QObject {
   // no items; the text stays. An item whose release fails is logged and the rest
   // are released all the same, so no item stays lent out.
   void HardClear();
-  // Writes the content as text to the system clipboard or the private buffer.
+  // Writes the content as text to the system clipboard or the private buffer: the
+  // text, or the clipboard texts of the items joined by CR LF (a proxy's item is
+  // lent for its text and handed back).
   void CopyToExtClip();
   // Takes the text of an input control: a line edit's or text edit's selection, a
   // combo box's text. Other controls: nothing.
@@ -87,6 +95,7 @@ class CTransferData : public QObject {
   QString m_text;
   QString m_externalText;
   ActiveChildSource m_activeChild;
+  IAllocItem* m_allocator = nullptr;
   InstanceCount mvarCount{"CTransferData"};
 };
 

@@ -118,6 +118,29 @@ TEST_F(Transfer, TextGoesToTheClipboardFromAnItemEditorAndToThePrivateBufferOthe
   EXPECT_EQ(Utilities::GetPrivateText(), QStringLiteral("Title 1\t9.99\r\nTitle 2\t5.00"));
 }
 
+TEST_F(Transfer, ProxiesAreReadForTheirTextAndHandedBack) {
+  std::vector<ObjectRef> handedBack;
+  setItemReleaseHook([&](const ObjectRef& o) {
+    handedBack.push_back(o);
+    return true;
+  });
+  ky::test::RecordingAllocator allocator;
+  allocator.files.insert(QStringLiteral("3"), QStringLiteral("/batches/june.kyb"));
+  auto row = NamedItem::make(QStringLiteral("CUsrBatchItem"), QStringLiteral("4"));
+  row->clipText = QStringLiteral("Title 4\t1.00");
+  allocator.answer = row;
+  m_data.setItemAllocator(&allocator);
+  m_data.DataArr()->Add(Variant(QStringLiteral("b,-1,4,3")));
+  m_data.DataArr()->Add(Variant(QStringLiteral("b,-1,5,99")));  // its file is not known: no text
+  m_data.DataArr()->Add(Variant(QStringLiteral("b,-1,4,3")));
+  ASSERT_EQ(m_data.DataType(), CTransferData::kBatchItemProxies);
+  m_data.CopyToExtClip();
+  EXPECT_EQ(Utilities::GetPrivateText(), QStringLiteral("Title 4\t1.00\r\nTitle 4\t1.00"));
+  ASSERT_EQ(allocator.calls.size(), 2u);
+  EXPECT_EQ(allocator.calls[0].lockType, 2);
+  EXPECT_EQ(handedBack.size(), 2u);  // each lease ends once its text is taken
+}
+
 TEST_F(Transfer, HardClearReleasesEveryItemByItsClassAndGoesOnPastAFailure) {
   std::vector<ObjectRef> handedBack;
   setItemReleaseHook([&](const ObjectRef& o) {
