@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <pugixml.hpp>
 
@@ -126,9 +127,32 @@ bool UserDataFile::writeRecord(IDatItem& record) {
   return write(writer.contents());
 }
 
+bool UserDataFile::putAside(const QString& file, const QString& reason) {
+  QString aside = file + QStringLiteral(".damaged");
+  for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+    aside = file + QStringLiteral(".damaged") + QString::number(n);
+  if (!QFile::rename(file, aside)) {
+    kyErr(QStringLiteral("The ") + m_what + QStringLiteral(" file ") + file + QStringLiteral(" cannot be read (") +
+          reason + QStringLiteral(") nor renamed to ") + aside);
+    return false;
+  }
+  m_keptAside = aside;
+  kyErr(QStringLiteral("The ") + m_what + QStringLiteral(" file ") + file + QStringLiteral(" cannot be read (") +
+        reason + QStringLiteral("); it was renamed to ") + aside + QStringLiteral(" and a new one is started"));
+  QString text = QStringLiteral("The ") + m_what + QStringLiteral(" file '") + file +
+                 QStringLiteral("' could not be read.") + QLatin1Char('\r') +
+                 QStringLiteral("It was kept as '") + aside + QStringLiteral("' and a new one was started.");
+  if (QFileInfo::exists(backupPath()))
+    text += QLatin1Char('\r') + QStringLiteral("A copy of its last good version is '") + backupPath() +
+            QStringLiteral("'.");
+  appHost().MsgBox(text, IAppHost::Buttons::Ok, IAppHost::Icon::Warning);
+  return true;
+}
+
 void UserDataFile::markDamaged(const QString& reason) {
-  m_damaged = true;
   const QString file = path();
+  if (m_keepAside && putAside(file, reason)) return;
+  m_damaged = true;
   kyErr(QStringLiteral("The ") + m_what + QStringLiteral(" file ") + file + QStringLiteral(" cannot be read (") +
         reason + QStringLiteral("); it is kept unchanged"));
   if (m_told) return;

@@ -49,16 +49,30 @@ class UserDataFile {
   void markDamaged(const QString& reason);
   bool damaged() const { return m_damaged; }
 
+  // For files whose owner starts afresh when they cannot be read (the profiles): a
+  // damaged file is renamed aside (the path with ".damaged" added, then a number
+  // when that is taken) instead of being marked, so that the owner may write a new
+  // file; the user is told where it went. When the rename fails the file is marked
+  // damaged as usual and kept in place.
+  void setKeepDamagedAside(bool on) { m_keepAside = on; }
+  // Where the damaged file was put aside in this run (empty when none was).
+  QString keptAsidePath() const { return m_keptAside; }
+
   // The data folder of the current root (created when missing).
   static QString dataDir();
 
  private:
+  // Renames a damaged file aside and tells the user; false when it cannot be moved.
+  bool putAside(const QString& file, const QString& reason);
+
   QString m_storageKey;
   QString m_fileName;
   QString m_streamName;
   QString m_what;
   bool m_damaged = false;
   bool m_told = false;
+  bool m_keepAside = false;
+  QString m_keptAside;
 };
 
 }  // namespace ky

@@ -111,7 +111,8 @@ bool CDatBatchItemList::Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuse
     if (statuses && statuses->Exists(number)) {
       const QString status = statuses->item(number).toString();
       for (const DatFieldRef& f : item->Fields())
-        if (f->key() == QLatin1String("status")) {
+        // The batch item's status field, whose key is "Status" (letter case not compared).
+        if (f->key().compare(QLatin1String("status"), Qt::CaseInsensitive) == 0) {
           f->letValue(status);
           break;
         }

@@ -16,6 +16,9 @@ class IDatListOwner {
   virtual ~IDatListOwner() = default;
 
   virtual IAllocItem* ItemFactory() = 0;
+  // The list's file (its items are linked to it in the allocator); empty for a list
+  // without one.
+  virtual QString FileName() const { return QString(); }
 
   // Progress of the batch list's long walks.
   virtual void ProgressStart(const QString& text, int maximum) { (void)text, (void)maximum; }
