@@ -4,7 +4,8 @@
 // text work any builder cannot avoid on a page of that size, one copy of the page
 // and one search-and-replace pass over it per placeholder kind the page holds.
 // Figures are the best of three rounds in processor time of the thread.
-// `preview <count>` builds another number of previews.
+// `preview <folder> <count>` builds another number of previews (the folder, which
+// scripts/bench passes, is not used).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -53,7 +54,7 @@ std::shared_ptr<CDatFieldString> textField(const QString& value) {
 
 int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
-  const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+  const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", home.path().toUtf8());
   QTemporaryDir dir;
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
   writeFile(root + QStringLiteral("/sites/ebay.xml"),
             "<site num=\"1\" id=\"ebay\"><fullName>eBay</fullName><MaxImages>12</MaxImages>"
             "<categories><cat name=\"Coins\" value=\"253\"/></categories></site>");
+  writeFile(root + QStringLiteral("/partners/partners.xml"),
+            "<p><partner name=\"paypal_accepted\"><text>PayPal</text></partner></p>");
+  writeFile(root + QStringLiteral("/counters/counters.xml"),
+            "<c><counter num=\"4\" mod=\"0\"><name>Blue</name><image>blue.gif</image></counter></c>");
   writeFile(root + QStringLiteral("/customtemplates/Layouts/v2/Two.html"),
             "<table><tr><td>%%KY_Image_1%%</td><td>%%KY_Image_2%%</td></tr></table>\n%%KY_Text_Data%%\n"
             "<KY_IMG_COLUMNS>2</KY_IMG_COLUMNS>\n%%KY_Image_Rest%%\n");

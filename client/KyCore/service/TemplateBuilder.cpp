@@ -1,5 +1,6 @@
 #include "service/TemplateBuilder.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -589,19 +590,31 @@ void TemplateBuilder::replace_custom_links(QString& text) const {
   static const QRegularExpression href(QStringLiteral("(<a\\s[^>]*?)href=[^>\\s]*"),
                                        QRegularExpression::CaseInsensitiveOption);
   if (!opening.isValid()) return;
-  QStringList tags;
+  // One pass: each opening tag is written rewritten (every occurrence of a tag is a
+  // match of its own, so this is the same as replacing each tag everywhere).
+  QHash<QString, QString> rewrites;
+  QString out;
+  out.reserve(text.size() + text.size() / 8);
+  qsizetype done = 0;
   for (auto it = opening.globalMatch(text); it.hasNext();) {
-    const QString tag = it.next().captured(0);
-    if (!tags.contains(tag)) tags << tag;
+    const QRegularExpressionMatch m = it.next();
+    const QString tag = m.captured(0);
+    auto found = rewrites.constFind(tag);
+    if (found == rewrites.constEnd()) {
+      QString rewritten = tag;
+      if (!kept.match(tag).hasMatch() && !anchor.match(tag).hasMatch()) {
+        rewritten.remove(classAttr);
+        rewritten.replace(start, QStringLiteral("<a class=customlink id=cte_customlink1 "));
+        rewritten.replace(href, QStringLiteral("\\1 href=# onclick=\"javascript:return false\""));
+      }
+      found = rewrites.insert(tag, rewritten);
+    }
+    out += QStringView(text).sliced(done, m.capturedStart(0) - done);
+    out += *found;
+    done = m.capturedEnd(0);
   }
-  for (const QString& tag : tags) {
-    if (kept.match(tag).hasMatch() || anchor.match(tag).hasMatch()) continue;
-    QString rewritten = tag;
-    rewritten.remove(classAttr);
-    rewritten.replace(start, QStringLiteral("<a class=customlink id=cte_customlink1 "));
-    rewritten.replace(href, QStringLiteral("\\1 href=# onclick=\"javascript:return false\""));
-    text.replace(tag, rewritten);
-  }
+  out += QStringView(text).sliced(done);
+  text = std::move(out);
 }
 
 void TemplateBuilder::remove_KY_placeholders(QString& text) const {

@@ -21,6 +21,7 @@
 #include "foundation/records/CDatFieldString.h"
 #include "foundation/storage/CSysStorageOLE.h"
 #include "service/CUsrTemplate.h"
+#include "service/CUsrTemplateList.h"
 #include "service/TemplateBuilder.h"
 #include "service/TemplateDesign.h"
 #include "service/TemplateDetails.h"
@@ -608,6 +609,84 @@ TEST_F(TemplatePages, StorefrontItem) {
   expectGolden(QStringLiteral("storefront.html"), page);
   // Other placeholders become "&nbsp;", the last first; the single mark left over stays.
   EXPECT_TRUE(page.contains(QStringLiteral(" 100%% sure <i>&nbsp;</i><b>&nbsp;</b>")));
+}
+
+
+// ----- the saved-templates list
+
+TEST_F(Templates, SavedTemplatesBuiltInListUntilSaved) {
+  const auto list = KyGlobals::KyApp().memberAs<CUsrTemplateList>(AppMember::TemplateList);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->count(), 26);
+  const auto templates = list->Templates();
+  for (int i = 0; i < 26; ++i) {
+    EXPECT_EQ(templates[i]->localId(), i);
+    EXPECT_EQ(templates[i]->version(), 1);
+    EXPECT_EQ(templates[i]->IsSystem(), 0);
+    EXPECT_EQ(templates[i]->ThemeGroup(), QStringLiteral("Standard"));
+  }
+  EXPECT_EQ(templates[0]->Name(), QStringLiteral("Blank Template"));
+  EXPECT_EQ(templates[25]->Name(), QStringLiteral("Template 25"));
+  EXPECT_EQ(templates[25]->Layout(), QStringLiteral("Stacked on bottom"));
+  EXPECT_EQ(rooted(templates[5]->layoutPath()), QStringLiteral("<ROOT>/customtemplates/Layouts/Images on Right.html"));
+  EXPECT_EQ(rooted(templates[5]->themePath()), QStringLiteral("<ROOT>/customtemplates/Themes/Standard/Standard 05/theme.html"));
+  EXPECT_EQ(rooted(templates[5]->ImagePath()), QStringLiteral("<ROOT>/customtemplates/Themes/Standard/Standard 05/theme.gif"));
+  EXPECT_FALSE(QFileInfo::exists(list->filePath()));
+  EXPECT_TRUE(list->HasTemplate(QStringLiteral("Template 07")));
+  EXPECT_FALSE(list->HasTemplate(QStringLiteral("template 07")));
+
+  ASSERT_TRUE(list->Save());
+  CUsrTemplateList again;
+  ASSERT_EQ(again.count(), 26);
+  EXPECT_EQ(again.Templates()[12]->Name(), QStringLiteral("Template 12"));
+  EXPECT_EQ(again.Templates()[12]->localId(), 12);
+  const QString stored = readDataStream(list->filePath(), QStringLiteral("custemps"), QStringLiteral("custemps.dat"));
+  EXPECT_TRUE(stored.startsWith(QStringLiteral("<UserTemplate name=\"user\" timestamp=\"0\"><Template name=\"Blank Template\" "
+                                               "layout=\"No Layout\" theme_group=\"Standard\" theme_name=\"No Theme\" "
+                                               "timestamp=\"0\" version=\"1\" system=\"0\" localId=\"0\"/>")))
+      << stored.toStdString();
+}
+
+TEST_F(Templates, SavedTemplatesReloadedFromTheService) {
+  CUsrTemplateList list;
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(
+      "<UserTemplate><Template name=\"Mine\" layout=\"Wide\" theme_group=\"Saved\" theme_name=\"Sunny  \" "
+      "timestamp=\"77\" version=\"2\" localId=\"40\" details=\"1.3.4=1;buttons=0\"/>"
+      "<Template name=\"Mine\" layout=\"Narrow\" theme_group=\"Standard\" theme_name=\"Blue\" timestamp=\"5\" localId=\"9\"/>"
+      "<Template name=\"Bad\" layout=\"../../../x\" theme_group=\"..\" theme_name=\"Blue\"/></UserTemplate>"));
+  ASSERT_TRUE(list.Reload(doc.document_element()));
+  ASSERT_EQ(list.count(), 3);
+  const auto t = list.Templates();
+  EXPECT_EQ(t[0]->localId(), 0);
+  EXPECT_EQ(t[1]->localId(), 1);
+  EXPECT_EQ(t[0]->version(), 2);
+  EXPECT_EQ(t[1]->version(), 1);
+  EXPECT_EQ(rooted(t[0]->layoutPath()), QStringLiteral("<ROOT>/customtemplates/Layouts/v2/Wide.html"));
+  EXPECT_EQ(t[0]->ThemeName(), QStringLiteral("Sunny"));
+  EXPECT_EQ(rooted(t[0]->themePath()), QStringLiteral("<ROOT>/customtemplates/Themes/Saved/Sunny  /theme.html"));
+  EXPECT_EQ(list.find(QStringLiteral("Mine")), t[0]);  // the first of two
+  EXPECT_EQ(t[0]->ReadDetails(), QStringLiteral("1.3.4=1;buttons=0"));
+  EXPECT_FALSE(QFileInfo::exists(t[1]->detailsPath()));  // no details text, no file
+  // Names that would leave the templates folder give no path.
+  EXPECT_EQ(t[2]->layoutPath(), QString());
+  EXPECT_EQ(t[2]->themePath(), QString());
+
+  ASSERT_TRUE(doc.load_string("<UserTemplate/>"));
+  ASSERT_TRUE(list.Reload(doc.document_element()));
+  EXPECT_EQ(list.count(), 1);
+  EXPECT_EQ(list.find(QStringLiteral("Mine")), nullptr);
+  EXPECT_EQ(list.Template(QStringLiteral("Mine")), nullptr);
+}
+
+TEST_F(Templates, SavedTemplatesFileThatCannotBeRead) {
+  CUsrTemplateList first;
+  ASSERT_TRUE(first.Save());
+  ASSERT_TRUE(writeDataStream(first.filePath(), QStringLiteral("custemps"), QStringLiteral("custemps.dat"),
+                              QStringLiteral("<UserTemplate><Template name=")));
+  CUsrTemplateList list;  // the text is no XML: the list stays as made (empty)
+  EXPECT_EQ(list.count(), 0);
+  EXPECT_EQ(list.find(QStringLiteral("Template 01")), nullptr);
 }
 
 }  // namespace
