@@ -107,9 +107,13 @@ QString CUsrTemplate::detailsPath() const {
 }
 
 bool CUsrTemplate::SaveDetails(const QString& details) const {
+  return SaveDetailsIn(QFileInfo(detailsPath()).path(), details);
+}
+
+bool CUsrTemplate::SaveDetailsIn(const QString& folder, const QString& details) const {
   if (details.isEmpty()) return true;
-  const QString path = detailsPath();
-  QDir().mkpath(QFileInfo(path).path());
+  const QString path = folder + QLatin1Char('/') + QString::number(m_localId) + QStringLiteral(".dtl");
+  QDir().mkpath(folder);
   CUtlXMLWriter writer;
   writer.TagPush(QStringLiteral("TemplateDetails"),
                  {{QStringLiteral("name"), QString::number(m_localId)}, {QStringLiteral("timestamp"), QString::number(m_timestamp)}});

@@ -68,6 +68,8 @@ class CUsrTemplate : public KyObject, public IListingTemplate, public IImage {
   // Writes <details folder>/<local id>.dtl; an empty text writes nothing. False when
   // the file could not be written (an existing file then stays as it was).
   bool SaveDetails(const QString& details) const;
+  // The same into another folder (a details folder being staged).
+  bool SaveDetailsIn(const QString& folder, const QString& details) const;
   // The details text of the file; "" when there is none or it cannot be read.
   QString ReadDetails() const;
   QString detailsPath() const;

@@ -1,10 +1,12 @@
 #include "service/CUsrTemplateList.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <pugixml.hpp>
 
 #include "app/AppMembers.h"
 #include "app/CKyApp.h"
+#include "app/CKyAppCfg.h"
 #include "app/KyGlobals.h"
 #include "foundation/base/CUtlXMLWriter.h"
 #include "foundation/base/DebugSink.h"
@@ -88,14 +90,17 @@ void CUsrTemplateList::Load() {
     kyErr(QStringLiteral("The saved templates in ") + m_file.path() + QStringLiteral(" cannot be read; the list is kept"));
     return;
   }
-  build(doc.document_element(), false);
+  std::vector<std::shared_ptr<CUsrTemplate>> templates;
+  build(doc.document_element(), false, QString(), templates);
+  m_templates = std::move(templates);
 }
 
-bool CUsrTemplateList::build(const pugi::xml_node& root, bool fromService) {
+bool CUsrTemplateList::build(const pugi::xml_node& root, bool fromService, const QString& detailsFolder,
+                             std::vector<std::shared_ptr<CUsrTemplate>>& templates) const {
   std::vector<pugi::xml_node> children;
   for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element) children.push_back(c);
-  std::vector<std::shared_ptr<CUsrTemplate>> templates(std::max<size_t>(1, children.size()));
+  templates.assign(std::max<size_t>(1, children.size()), nullptr);
   bool ok = true;
   const QString layouts = m_folder + QStringLiteral("/Layouts");
   const QString themes = m_folder + QStringLiteral("/Themes");
@@ -115,14 +120,64 @@ bool CUsrTemplateList::build(const pugi::xml_node& root, bool fromService) {
     auto t = std::make_shared<CUsrTemplate>();
     t->init(attr(c, "name"), picturePath, layoutPath, themePath, number(c, "timestamp", 0), localId, layout, group,
             themeName.trimmed(), version, system);
-    if (fromService && !t->SaveDetails(attr(c, "details"))) ok = false;
+    if (fromService && !detailsFolder.isEmpty() && !t->SaveDetailsIn(detailsFolder, attr(c, "details"))) ok = false;
     templates[p] = std::move(t);
   }
+  return ok;
+}
+
+bool CUsrTemplateList::Reload(const pugi::xml_node& element) {
+  const auto cfg = KyGlobals::KyApp().cfg();
+  const QString folder = cfg ? cfg->DetailsDir(false) : QDir(KyGlobals::KyApp().RootDir()).filePath(QStringLiteral("templatedetails"));
+  std::vector<std::shared_ptr<CUsrTemplate>> templates;
+  const bool ok = build(element, true, folder, templates);
   m_templates = std::move(templates);
   return ok;
 }
 
-bool CUsrTemplateList::Reload(const pugi::xml_node& element) { return build(element, true); }
+bool CUsrTemplateList::applyReceived(const pugi::xml_node& element) {
+  const auto cfg = KyGlobals::KyApp().cfg();
+  const QString live = QDir::cleanPath(cfg ? cfg->DetailsDir(false)
+                                           : QDir(KyGlobals::KyApp().RootDir()).filePath(QStringLiteral("templatedetails")));
+  const QString staged = live + QStringLiteral(".new");
+  const QString old = live + QStringLiteral(".old");
+  QDir(staged).removeRecursively();  // what a broken earlier apply left
+  QDir(old).removeRecursively();
+  if (!QDir().mkpath(staged)) {
+    kyErr(QStringLiteral("Cannot make the folder ") + staged + QStringLiteral("; the saved templates are kept"));
+    return false;
+  }
+  std::vector<std::shared_ptr<CUsrTemplate>> templates;
+  if (!build(element, true, staged, templates)) {
+    QDir(staged).removeRecursively();
+    kyErr(QStringLiteral("The received saved templates cannot be stored; the list and its details are kept"));
+    return false;
+  }
+  // The new list file first: when it cannot be written nothing has changed.
+  std::vector<std::shared_ptr<CUsrTemplate>> previous = std::move(m_templates);
+  m_templates = std::move(templates);
+  const auto giveUp = [&](const QString& why) {
+    m_templates = std::move(previous);
+    QDir(staged).removeRecursively();
+    kyErr(why + QStringLiteral("; the saved templates and their details are kept"));
+    return false;
+  };
+  if (!Save()) return giveUp(QStringLiteral("Cannot save the received saved templates"));
+  const bool hadLive = QFileInfo(live).isDir();
+  if (hadLive && !QDir().rename(live, old)) {
+    const bool ok = giveUp(QStringLiteral("Cannot replace the folder ") + live);
+    Save();
+    return ok;
+  }
+  if (!QDir().rename(staged, live)) {
+    if (hadLive) QDir().rename(old, live);
+    const bool ok = giveUp(QStringLiteral("Cannot replace the folder ") + live);
+    Save();
+    return ok;
+  }
+  QDir(old).removeRecursively();
+  return true;
+}
 
 bool CUsrTemplateList::Save() {
   CUtlXMLWriter writer;

@@ -37,6 +37,11 @@ class CUsrTemplateList : public KyObject, public IListingTemplateList, public IS
   // positions, each template's details text is written to its details file.
   // False when a details file could not be written.
   bool Reload(const pugi::xml_node& element);
+  // Applies a list received from the service: the new details files are written
+  // into a folder beside the details folder, which then takes its place (so no
+  // details of removed templates survive), the list is rebuilt and saved. When any
+  // of it fails, the list and the details folder stay as they were (false).
+  bool applyReceived(const pugi::xml_node& element);
 
   // The first template of exactly that name, up to the first empty slot.
   std::shared_ptr<CUsrTemplate> find(const QString& name) const;
@@ -53,7 +58,10 @@ class CUsrTemplateList : public KyObject, public IListingTemplateList, public IS
   static QString builtInList();
 
  private:
-  bool build(const pugi::xml_node& root, bool fromService);
+  // The templates of a list element; details texts (from the service) are written
+  // into detailsFolder when it is given. False when one could not be written.
+  bool build(const pugi::xml_node& root, bool fromService, const QString& detailsFolder,
+             std::vector<std::shared_ptr<CUsrTemplate>>& templates) const;
 
   QString m_folder;
   UserDataFile m_file;

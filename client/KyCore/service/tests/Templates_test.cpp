@@ -689,4 +689,44 @@ TEST_F(Templates, SavedTemplatesFileThatCannotBeRead) {
   EXPECT_EQ(list.find(QStringLiteral("Template 01")), nullptr);
 }
 
+
+TEST_F(Templates, ReceivedListReplacesTheDetailsFolder) {
+  CUsrTemplateList list;
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string("<UserTemplate><Template name=\"A\" layout=\"L\" theme_group=\"Saved\" theme_name=\"T\" "
+                              "version=\"2\" details=\"1.3.4=1\"/><Template name=\"B\" layout=\"L\" theme_group=\"Saved\" "
+                              "theme_name=\"T\" version=\"2\" details=\"1.3.4=0\"/><Template name=\"C\" layout=\"L\" "
+                              "theme_group=\"Saved\" theme_name=\"T\"/></UserTemplate>"));
+  ASSERT_TRUE(list.applyReceived(doc.document_element()));
+  const QDir details(rootFile(QStringLiteral("templatedetails")));
+  EXPECT_EQ(details.entryList(QDir::Files, QDir::Name), (QStringList{"0.dtl", "1.dtl"}));
+  const QByteArray firstDetails = fileBytes(details.filePath(QStringLiteral("0.dtl")));
+
+  // A shorter list: exactly its details files are left, and the list file is saved.
+  ASSERT_TRUE(doc.load_string("<UserTemplate><Template name=\"B\" layout=\"L\" theme_group=\"Saved\" theme_name=\"T\" "
+                              "version=\"2\" details=\"9.3.4=1\"/></UserTemplate>"));
+  ASSERT_TRUE(list.applyReceived(doc.document_element()));
+  EXPECT_EQ(details.entryList(QDir::Files, QDir::Name), QStringList{"0.dtl"});
+  EXPECT_EQ(list.find(QStringLiteral("B"))->ReadDetails(), QStringLiteral("9.3.4=1"));
+  EXPECT_FALSE(QFileInfo::exists(rootFile(QStringLiteral("templatedetails.new"))));
+  EXPECT_FALSE(QFileInfo::exists(rootFile(QStringLiteral("templatedetails.old"))));
+  CUsrTemplateList reread;
+  ASSERT_EQ(reread.count(), 1);
+  EXPECT_EQ(reread.Templates()[0]->Name(), QStringLiteral("B"));
+
+  // An apply that cannot stage its folder changes nothing.
+  const QByteArray kept = fileBytes(details.filePath(QStringLiteral("0.dtl")));
+  const QByteArray keptList = fileBytes(list.filePath());
+  writeFile(rootFile(QStringLiteral("templatedetails.new")), "in the way");
+  ASSERT_TRUE(doc.load_string("<UserTemplate><Template name=\"Z\" layout=\"L\" theme_group=\"Saved\" theme_name=\"T\" "
+                              "details=\"1.3.4=1\"/></UserTemplate>"));
+  EXPECT_FALSE(list.applyReceived(doc.document_element()));
+  EXPECT_EQ(details.entryList(QDir::Files, QDir::Name), QStringList{"0.dtl"});
+  EXPECT_EQ(fileBytes(details.filePath(QStringLiteral("0.dtl"))), kept);
+  EXPECT_EQ(fileBytes(list.filePath()), keptList);
+  EXPECT_TRUE(list.HasTemplate(QStringLiteral("B")));
+  EXPECT_FALSE(list.HasTemplate(QStringLiteral("Z")));
+  EXPECT_NE(kept, firstDetails);
+}
+
 }  // namespace
