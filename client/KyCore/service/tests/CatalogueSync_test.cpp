@@ -88,10 +88,11 @@ class CatalogueRun : public ServiceTest {
 TEST_F(CatalogueRun, EveryCatalogueTakesPartThroughItsGroup) {
   ASSERT_TRUE(runStandard());
   EXPECT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
-  // The service's order of participants: counters, standard templates, sites,
-  // item specifics, partners (the others have no object yet).
+  // The service's order of participants: counters, standard templates, saved
+  // templates, sites, item specifics, partners (the others have no object yet).
   EXPECT_EQ(groupsAsked(), (QStringList{QStringLiteral("COUNTERS"), QStringLiteral("CUSTOMTEMPLATES"),
-                                        QStringLiteral("SITES"), QStringLiteral("EATTR"), QStringLiteral("PARTNERS")}));
+                                        QStringLiteral("SAVEDTEMPLATES"), QStringLiteral("SITES"),
+                                        QStringLiteral("EATTR"), QStringLiteral("PARTNERS")}));
   // Without a map in the answers nothing changes; each catalogue says so in its words.
   for (const char* expected : {"Comparing local and online site descriptions.", "Comparing local and online counters.",
                                "Comparing local and online item specifics descriptions.",
