@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
   std::printf("walk one folder (%d items) %8.1f ms\n", walked, walk);
   std::printf("move %d of %d items       %8.1f ms\n", moved, kMoves, move);
   std::printf("peak memory               %8.1f MB\n", double(peakKb()) / 1024.0);
+  inv.reset();
   app.ResetUsrInvList();
 
   QProcess py;

@@ -38,8 +38,10 @@ DatItemRef CUsrInvItemFolder::GetFirst(qint32 lLockType) {
 
 DatItemRef CUsrInvItemFolder::GetNext(qint32 lLockType) {
   // A key whose stream cannot be read is passed over: the walk goes on with the next.
-  while (m_next < m_keys.size()) {
-    if (DatItemRef item = GetByKey(m_keys[m_next++], lLockType, QString())) return item;
+  IAllocItem* alloc = allocator();
+  while (alloc && m_next < m_keys.size()) {
+    qint32 domain = IAllocItem::kTINVENTORY;
+    if (DatItemRef item = alloc->igetk(m_keys[m_next++], m_path, storageName(), domain, lLockType)) return item;
   }
   return nullptr;
 }
@@ -49,8 +51,11 @@ DatItemRef CUsrInvItemFolder::GetByKey(const QString& key, qint32 lLockType, con
   if (!alloc || key.isEmpty()) return nullptr;
   const qint32 n = KeyNumber(key);
   if (n < 0) return nullptr;
+  const QString k = QString::number(n);
+  // The allocator knows an item by its key alone: one of another folder is not this folder's.
+  if (!alloc->iquery(m_path, storageName(), false, IAllocItem::kTINVENTORY).Exists(k)) return nullptr;
   qint32 domain = IAllocItem::kTINVENTORY;
-  return alloc->igetk(QString::number(n), m_path, storageName(), domain, lLockType);
+  return alloc->igetk(k, m_path, storageName(), domain, lLockType);
 }
 
 qint32 CUsrInvItemFolder::count() {

@@ -95,7 +95,8 @@ void CUsrInvList::ObjectCleanup() {
     for (const auto& entry : *m_byKey)
       if (auto f = folderIn(entry.second)) f->ObjectCleanup();
     m_byKey->RemoveAll();
-    if (KyGlobals::KyApp().UsrInvFolders() == m_byKey) KyGlobals::KyApp().setUsrInvFolders(nullptr);
+    if (m_published && KyGlobals::KyApp().UsrInvFolders() == m_byKey) KyGlobals::KyApp().setUsrInvFolders(nullptr);
+    m_published = false;
   }
   m_byName.RemoveAll();
   m_importDoc.reset();
@@ -176,7 +177,10 @@ void CUsrInvList::createDefaultFolder() {
   publishFolders();
 }
 
-void CUsrInvList::publishFolders() { KyGlobals::KyApp().setUsrInvFolders(m_byKey); }
+void CUsrInvList::publishFolders() {
+  KyGlobals::KyApp().setUsrInvFolders(m_byKey);
+  m_published = true;
+}
 
 // ----- loading and saving
 
@@ -267,6 +271,8 @@ bool CUsrInvList::Load() {
   }
   if (IAllocItem* alloc = ItemFactory()) alloc->isetparent(m_path, shared_from_this());
   m_loaded = true;
+  // A new file gets its header at once, so that it reads as an inventory of this layout.
+  if (fresh) Save();
   return true;
 }
 
@@ -591,13 +597,9 @@ DatItemRef CUsrInvList::GetByKey(const QString& key, qint32 lLockType, const QSt
     const auto folder = FolderByName(fld);
     return folder ? folder->GetByKey(key, lLockType, QString()) : nullptr;
   }
-  IAllocItem* alloc = ItemFactory();
-  if (!alloc) return nullptr;
-  const QString n = QString::number(KeyNumber(key));
   for (const QString& name : m_byName.Keys()) {
     const auto folder = FolderByName(name);
-    if (folder && alloc->iquery(m_path, folder->storageName(), false, IAllocItem::kTINVENTORY).Exists(n))
-      return folder->GetByKey(n, lLockType, QString());
+    if (DatItemRef item = folder ? folder->GetByKey(key, lLockType, QString()) : nullptr) return item;
   }
   return nullptr;
 }

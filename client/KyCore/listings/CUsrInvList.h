@@ -162,6 +162,7 @@ class CUsrInvList : public QObject,
   qint32 m_groupDepth = 0;
   bool m_savePending = false;
   bool m_loaded = false;
+  bool m_published = false;
   InstanceCount mvarCount{"CUsrInvList"};
 };
 

@@ -80,13 +80,9 @@ class UsrInvList : public ::testing::Test {
     app().ResetUsrInvList();
     return inventory();
   }
-  QString stream(const QString& name, const QString& fld) {
-    CSplitWriter w;
-    w.init(file(), QStringLiteral("inv"));
-    w.OpenStorage(QStringLiteral("inv"));
-    const QString text = w.DoRead(name, fld);
-    w.CloseStorage();
-    return text;
+  // A stream of the inventory's file, read through its own split file.
+  static QString stream(CUsrInvList& inv, const QString& name, const QString& fld) {
+    return inv.GetSplitWriter()->DoRead(name, fld);
   }
 
   test::TestRoot root;
@@ -106,7 +102,6 @@ TEST_F(UsrInvList, AFreshRootHasTheDefaultFolderAndItsStorage) {
   EXPECT_EQ(inv->NextKey(), 0);
   EXPECT_EQ(app().UsrInvFolders()->Count(), 1);
   EXPECT_EQ(inv->count(), 0);
-  ASSERT_TRUE(inv->Save());
   if (!haveOlefile()) GTEST_SKIP() << "python3-olefile is not installed";
   bool ok = false;
   const QStringList names = olefileNames(file(), &ok);
@@ -165,7 +160,7 @@ TEST_F(UsrInvList, ItemsAcrossThreeFoldersAreCreatedChangedMovedDeletedAndReadBa
   EXPECT_EQ(events, (QStringList{"moved InvItem1 from f1", "moved InvItem3 from f2", "deleting InvItem4",
                                  "renamed f1 Footwear from Shoes"}));
   EXPECT_EQ(inv->count(), 4);
-  EXPECT_EQ(stream(QStringLiteral("1.xml"), QStringLiteral("1")), QString()) << "the old stream of a moved item goes";
+  EXPECT_EQ(stream(*inv, QStringLiteral("1.xml"), QStringLiteral("1")), QString()) << "the old stream of a moved item goes";
   held.clear();
 
   inv = reload();
@@ -213,8 +208,8 @@ TEST_F(UsrInvList, AMoveWhoseWriteFailsLeavesTheItemInItsFolder) {
   EXPECT_FALSE(inv->FolderInvItemSet(item, hats));
   EXPECT_EQ(item->folderKey()->text(), QStringLiteral("f1"));
   EXPECT_EQ(item->folder(), shoes);
-  EXPECT_EQ(stream(QStringLiteral("0.xml"), QStringLiteral("2")), QString());
-  EXPECT_TRUE(stream(QStringLiteral("0.xml"), QStringLiteral("1")).contains(QStringLiteral("boots")));
+  EXPECT_EQ(stream(*inv, QStringLiteral("0.xml"), QStringLiteral("2")), QString());
+  EXPECT_TRUE(stream(*inv, QStringLiteral("0.xml"), QStringLiteral("1")).contains(QStringLiteral("boots")));
   held.release();
   const auto again = reload();
   ASSERT_TRUE(again);
@@ -240,7 +235,7 @@ TEST_F(UsrInvList, AnOldLayoutIsBackedUpAndEveryItemConverted) {
   EXPECT_EQ(inv->DefaultFolder()->Name(), QStringLiteral("Default"));
   EXPECT_EQ(walk(*inv), (QStringList{"InvItem11 f0 bowl", "InvItem3 f1 vase", "InvItem7 f0 no folder"}));
   EXPECT_EQ(inv->count(), 3);
-  const QString header = stream(QStringLiteral("folders.xml"), QString());
+  const QString header = stream(*inv, QStringLiteral("folders.xml"), QString());
   EXPECT_TRUE(header.startsWith(QStringLiteral("<InvList key=\"\" appVersion=\"100\">\r\n<NextKey>12</NextKey>\r\n")))
       << header.toStdString();
 }
