@@ -9,6 +9,7 @@
 #include "TestRoot.h"
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
+#include "app/CStatistics.h"
 #include "app/KyGlobals.h"
 #include "foundation/base/DebugSink.h"
 #include "foundation/items/IAllocItem.h"
@@ -173,6 +174,10 @@ TEST_F(UsrInvList, ItemsAcrossThreeFoldersAreCreatedChangedMovedDeletedAndReadBa
   EXPECT_EQ(walk(*inv), (QStringList{"InvItem0 f0 lamp", "InvItem1 f2 boots", "InvItem2 f1 summer sandals",
                                      "InvItem3 f0 cap"}));
   EXPECT_EQ(inv->count(), 4);
+  const auto stats = app().memberAs<CStatistics>(AppMember::Statistics);
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(stats->counters().item(QStringLiteral("INV_ITEM_COUNT")).toString(), QStringLiteral("4"));
+  EXPECT_EQ(stats->counters().item(QStringLiteral("INV_FOLD_COUNT")).toString(), QStringLiteral("4"));
   DatItemRef found = inv->GetByKey(QStringLiteral("InvItem2"), IAllocItem::kTNOPRESERVE, QString());
   ASSERT_TRUE(found);
   EXPECT_EQ(std::dynamic_pointer_cast<CUsrInvItem>(found)->folder(), inv->FolderByName(QStringLiteral("Footwear")));
