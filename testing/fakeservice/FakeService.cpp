@@ -84,6 +84,7 @@ QByteArray xmlText(const QString& s) {
   t.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
   t.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
   t.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+  t.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
   return t.toLatin1();
 }
 
@@ -214,8 +215,12 @@ FakeAnswer FakeService::remoteCall(const FakeRequest& r) {
         "<VersionResp>\r\n<BenefitsURL></BenefitsURL>\r\n<Dir></Dir>\r\n<Build>XXXX</Build>\r\n"
         "<Payment_partners></Payment_partners>\r\n</VersionResp>\r\n");
   if (name == QLatin1String("AnnouncementsReq")) return FakeAnswer::success("<AnnouncementsResp/>\r\n");
-  // No map: the client keeps its group as it is.
-  if (name == QLatin1String("GroupMapReq")) return FakeAnswer::success();
+  if (name == QLatin1String("GroupMapReq")) {
+    const QString group = r.attribute("group");
+    if (const auto g = m_groups.constFind(group); g != m_groups.constEnd()) return groupMap(group, *g);
+    // No map: the client keeps its group as it is.
+    return FakeAnswer::success();
+  }
   if (name == QLatin1String("GroupActionReq")) return FakeAnswer::success("<GroupActionResp/>\r\n");
   if (name == QLatin1String("SubmitReq"))
     return FakeAnswer::success("<SubmitResp luid=\"" + QByteArray::number(m_nextListingId++) +
@@ -260,10 +265,76 @@ std::optional<FakeAnswer> FakeService::scripted(const FakeRequest& r) const {
   return std::nullopt;
 }
 
+QString FakeService::groupBaseUrl(const QString& group) const {
+  return baseUrl() + QStringLiteral("/groups/") + QString::fromLatin1(QUrl::toPercentEncoding(group)) +
+         QLatin1Char('/');
+}
+
+FakeAnswer FakeService::groupMap(const QString& group, const FakeGroup& map) const {
+  QByteArray inner = "<GroupMapResp";
+  if (!map.withoutTimestamp) inner += " timestamp=\"" + QByteArray::number(map.timestamp) + "\"";
+  inner += ">\r\n";
+  if (!map.withoutMap) {
+    inner += "<Map>\r\n<BaseURL>" + xmlText(groupBaseUrl(group)) + "</BaseURL>\r\n<" + map.tag.toLatin1() + ">\r\n";
+    for (const FakeGroupObject& o : map.objects) {
+      inner += "<File name=\"" + xmlText(o.name) + "\" timestamp=\"" + QByteArray::number(o.timestamp) + "\"";
+      if (!o.withoutChecksum)
+        inner += " checksum=\"" +
+                 (o.checksum.isEmpty() ? QByteArray::number(o.content.size()) : xmlText(o.checksum)) + "\"";
+      if (!o.inline_) {
+        const QString url = o.url.isEmpty() ? QString::fromLatin1(QUrl::toPercentEncoding(o.name, "/")) : o.url;
+        inner += " url=\"" + xmlText(url) + "\"";
+      }
+      inner += "/>\r\n";
+    }
+    inner += "</" + map.tag.toLatin1() + ">\r\n</Map>\r\n";
+  }
+  inner += "</GroupMapResp>\r\n";
+  return FakeAnswer::success(inner);
+}
+
+QList<FakeGroupAction> FakeService::groupActions(const QString& group) const {
+  QList<FakeGroupAction> out;
+  for (const FakeRequest& r : m_requests) {
+    if (r.requestName != QLatin1String("GroupActionReq")) continue;
+    const QString g = r.attribute("group");
+    if (!group.isEmpty() && g != group) continue;
+    for (pugi::xml_node a = r.requestElement().child("Actions").first_child(); a; a = a.next_sibling()) {
+      if (a.type() != pugi::node_element) continue;
+      FakeGroupAction act;
+      act.group = g;
+      act.action = QString::fromUtf8(a.name());
+      act.name = QString::fromUtf8(a.attribute("name").value());
+      act.timestamp = QString::fromUtf8(a.attribute("timestamp").value());
+      if (const pugi::xml_node f = a.child("KyClientRequestFile")) {
+        const QString var = QString::fromUtf8(f.attribute("var").value());
+        for (const FakePart& p : r.parts)
+          if (p.name == var) {
+            act.file = p.content;
+            act.hasFile = true;
+          }
+      }
+      out << act;
+    }
+  }
+  return out;
+}
+
 FakeAnswer FakeService::plainGet(const FakeRequest& r) {
   const QString path = r.url.path();
   for (const auto& h : m_getHandlers)
     if (path.startsWith(h.first)) return h.second(r);
+  if (path.startsWith(QLatin1String("/groups/"))) {
+    const QString rest = path.mid(8);
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    const auto g = m_groups.constFind(rest.left(slash));
+    if (slash > 0 && g != m_groups.constEnd()) {
+      const QString name = rest.mid(slash + 1);
+      for (const FakeGroupObject& o : g->objects)
+        if (o.name == name) return FakeAnswer::bytes(o.content, "application/octet-stream");
+    }
+    return FakeAnswer::notFound();
+  }
   if (m_root.isEmpty()) return FakeAnswer::notFound();
   const QString file = below(m_root, QStringLiteral("get") + path);
   bool ok = false;

@@ -10,6 +10,7 @@
 
 #include "FakeAnswer.h"
 #include "FakeFault.h"
+#include "FakeGroup.h"
 #include "FakeRequest.h"
 #include "FakeServiceKey.h"
 
@@ -34,7 +35,9 @@ namespace ky::fake {
 //    (a scripted LoginReq answer is used for a login with the right password);
 // 3. the built-in answers: LoginReq checks the accounts and sets the session
 //    cookie, TimeSynchReq gives the clock difference, VersionReq, AnnouncementsReq,
-//    GroupMapReq, GroupActionReq and SubmitReq give plain successes; the banner
+//    GroupMapReq answers the map set with setGroupMap for its group (the
+//    objects served at <base>/groups/<group>/<name>), else a plain success, as
+//    GroupActionReq and SubmitReq do; the banner
 //    (client_redirect.x with dest=ad) gives the banner page; any other request
 //    fails with "UNKNOWN_REQUEST", any other GET is 404.
 //
@@ -81,6 +84,14 @@ class FakeService : public QAbstractHttpServer {
   void setGetHandler(const QString& pathPrefix, Handler handler) {
     m_getHandlers.append({pathPrefix, std::move(handler)});
   }
+  // The map answered to GroupMapReq for `group`, and its objects served by GET.
+  void setGroupMap(const QString& group, const FakeGroup& map) { m_groups.insert(group, map); }
+  void clearGroupMap(const QString& group) { m_groups.remove(group); }
+  // The address under which the objects of a group are served (the map's BaseURL).
+  QString groupBaseUrl(const QString& group) const;
+  // Every delete and update the GroupActionReqs brought (of one group, or of all).
+  QList<FakeGroupAction> groupActions(const QString& group = QString()) const;
+
   void addFault(const FakeFault& fault) { m_faults.append(fault); }
   void clearFaults() { m_faults.clear(); }
   // Prints one line per request (method, path, request name) to standard output.
@@ -113,6 +124,7 @@ class FakeService : public QAbstractHttpServer {
   FakeAnswer remoteCall(const FakeRequest& r);
   FakeAnswer plainGet(const FakeRequest& r);
   FakeAnswer login(const FakeRequest& r);
+  FakeAnswer groupMap(const QString& group, const FakeGroup& map) const;
   std::optional<FakeAnswer> scripted(const FakeRequest& r) const;
   std::optional<FakeFault> takeFault(const FakeRequest& r);
   bool matches(const FakeFault& f, const FakeRequest& r) const;
@@ -133,6 +145,7 @@ class FakeService : public QAbstractHttpServer {
   QHash<QString, Handler> m_rpcHandlers;
   QList<QPair<QString, Handler>> m_getHandlers;
   QList<FakeFault> m_faults;
+  QHash<QString, FakeGroup> m_groups;
   QList<FakeRequest> m_requests;
   QHash<QString, int> m_calls;
   QString m_clientN, m_clientE;

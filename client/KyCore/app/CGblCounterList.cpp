@@ -47,7 +47,10 @@ std::optional<qint16> counterNumber(const pugi::xml_node& entry) {
 const CatalogueSyncTexts& CGblCounterList::syncTexts() { return kCounterTexts; }
 
 CGblCounterList::CGblCounterList(const QString& rootDir) : m_files(rootDir + QStringLiteral("/counters"), kCounterTexts) {
+  m_sync.init();
+  m_sync.setIgnoreActions(true);
   read();
+  m_sync.setIgnoreActions(false);
 }
 
 CGblCounterList::~CGblCounterList() {
@@ -142,6 +145,7 @@ bool CGblCounterList::DelFile(const QString& Name) {
 }
 
 void CGblCounterList::ObjectCleanup() {
+  m_sync.ObjectCleanup();
   for (auto& c : m_counters) c = ObjectDelete(c);
   m_counters.clear();
 }

@@ -4,11 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "app/CGblEbayDomain.h"
 #include "app/EbayXml.h"
@@ -18,43 +13,25 @@
 namespace ky {
 namespace {
 
-QString folderOf(const QString& path) {
-  const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
-  return cut <= 0 ? QStringLiteral("/") : path.left(cut);
-}
-
-// Makes what was written to a file (or a folder's entries) durable; errors are ignored.
-void syncToDisk(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Moves `from` over `to`: one rename on one file system, else a copy written
-// beside `to` and renamed over it. The old `to` stays when this fails.
-bool replaceFile(const QString& from, const QString& to, QString* error) {
-  if (!QFileInfo(from).isFile()) {
-    *error = QStringLiteral("the downloaded file ") + from + QStringLiteral(" is missing");
-    return false;
-  }
-  syncToDisk(from);
-  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
-    syncToDisk(folderOf(to));
-    return true;
-  }
-  const int err = errno;
-  if (err != EXDEV) {
-    *error = QString::fromLocal8Bit(std::strerror(err));
-    return false;
-  }
-  if (!CopyFileSafely(from, to, true)) {
-    *error = QStringLiteral("the copy to ") + to + QStringLiteral(" could not be written");
-    return false;
-  }
-  QFile::remove(from);
-  return true;
-}
+const CatalogueSyncTexts kDomainTexts{
+    "EATTR",
+    "EAttrv2",
+    "File",
+    1,
+    false,
+    "Checking item specifics descriptions",
+    "Comparing local and online item specifics descriptions.",
+    "Start updating item specifics descriptions.",
+    "No update necessary.",
+    "Item specifics descriptions compared, update will follow.",
+    "Local and online item specifics descriptions are identical.",
+    "Item specifics descriptions updated.",
+    "Error on item specifics synchronization.",
+    "domain",
+    "Deleting local domains",
+    "DOMAIN",
+    "DELETING DOMAIN FILE ",
+};
 
 // A domain id that names a file of the folder and nothing else.
 bool plainFileName(const QString& id) {
@@ -64,9 +41,18 @@ bool plainFileName(const QString& id) {
 
 }  // namespace
 
+const CatalogueSyncTexts& CGblEbayDomainList::syncTexts() { return kDomainTexts; }
+
 CGblEbayDomainList::CGblEbayDomainList(const QString& rootDir)
-    : m_folder(rootDir + QStringLiteral("/ebayattrv2")), m_mapPath(m_folder + QLatin1Char('/') + mapName()) {
+    : m_folder(rootDir + QStringLiteral("/ebayattrv2")),
+      m_mapPath(m_folder + QLatin1Char('/') + mapName()),
+      m_files(m_folder, kDomainTexts) {
+  m_files.setDownloadCheck(
+      [this](const QString& Name, const QString& path, QString* why) { return checkDownload(Name, path, why); });
+  m_sync.init();
+  m_sync.setIgnoreActions(true);
   readMap();
+  m_sync.setIgnoreActions(false);
 }
 
 CGblEbayDomainList::~CGblEbayDomainList() {
@@ -157,6 +143,7 @@ std::shared_ptr<CGblEbayDomain> CGblEbayDomainList::ebayDomainByCateg(const QStr
 }
 
 void CGblEbayDomainList::ObjectCleanup() {
+  m_sync.ObjectCleanup();
   m_byId.clear();
   m_domainOfCateg.clear();
   m_loaded.clear();
@@ -165,99 +152,19 @@ void CGblEbayDomainList::ObjectCleanup() {
 
 // ----- the group's files
 
-void CGblEbayDomainList::setNotices(NotifierMessage message, CurrStatus status) {
-  m_message = std::move(message);
-  m_status = std::move(status);
-}
-
-void CGblEbayDomainList::notice(const QString& text, int indent) const {
-  if (m_message) m_message(text, indent);
-}
-
-QString CGblEbayDomainList::targetOf(const QString& Name, QString* reason) const {
-  auto refuse = [&](const char* why) {
-    if (reason) *reason = QString::fromLatin1(why);
-    return QString();
-  };
-  if (Name.isEmpty()) return refuse("the name is empty");
-  if (Name.contains(QLatin1Char('\\')) || Name.contains(QChar(0))) return refuse("the name holds a backslash or NUL");
-  if (Name.startsWith(QLatin1Char('/'))) return refuse("the name is absolute");
-  for (const QString& p : Name.split(QLatin1Char('/')))
-    if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String(".."))
-      return refuse("the name has an empty, '.' or '..' part");
-  const QString target = m_folder + QLatin1Char('/') + Name;
-  // No symbolic link on the way may lead out of the folder: the deepest folder of
-  // the target that exists must lie inside it.
-  const QString base = QFileInfo(m_folder).canonicalFilePath();
-  if (!base.isEmpty()) {
-    QString dir = folderOf(target);
-    while (dir.size() > m_folder.size() && !QFileInfo(dir).exists()) dir = folderOf(dir);
-    const QString canonical = QFileInfo(dir).canonicalFilePath();
-    if (canonical.isEmpty() || (canonical != base && !canonical.startsWith(base + QLatin1Char('/'))))
-      return refuse("the name leads out of the folder");
+bool CGblEbayDomainList::checkDownload(const QString& Name, const QString& path, QString* why) const {
+  // What is downloaded must read as what it replaces: a map or a domain file that
+  // would not load leaves the file in use as it is.
+  if (Name == mapName()) {
+    QHash<QString, std::shared_ptr<CGblEbayDomain>> byId;
+    QHash<QString, QString> domainOfCateg;
+    return readMapFile(path, byId, domainOfCateg, why);
   }
-  return target;
-}
-
-bool CGblEbayDomainList::AddFile(const QString& Name, const QString& path) {
-  notice(QStringLiteral("Saving domain '") + Name + QStringLiteral("' locally."), 1);
-  QString why;
-  const QString target = targetOf(Name, &why);
-  bool usable = !target.isEmpty();
-  if (usable) {
-    // What is downloaded must read as what it replaces: a map or a domain file
-    // that would not load leaves the file in use as it is.
-    if (Name == mapName()) {
-      QHash<QString, std::shared_ptr<CGblEbayDomain>> byId;
-      QHash<QString, QString> domainOfCateg;
-      usable = readMapFile(path, byId, domainOfCateg, &why);
-    } else if (Name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) && !Name.contains(QLatin1Char('/'))) {
-      CGblEbayDomain check;
-      usable = check.load(path, Name.chopped(4), &why);
-    }
+  if (Name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) && !Name.contains(QLatin1Char('/'))) {
+    CGblEbayDomain check;
+    return check.load(path, Name.chopped(4), why);
   }
-  if (usable) {
-    const QString dir = folderOf(target);
-    if (!QFileInfo(dir).isDir()) {
-      if (CreatePath(dir))
-        kyLog(QStringLiteral("CREATING DOMAIN FOLDER ") + dir);
-      else
-        kyErr(QStringLiteral("CREATING DOMAIN FOLDER FAILED ") + dir);
-    }
-    const bool existed = QFileInfo::exists(target);
-    if (replaceFile(path, target, &why)) {
-      if (existed) kyLog(QStringLiteral("DELETING DOMAIN FILE ") + Name);
-      kyLog(QStringLiteral("WRITING DOMAIN FILE ") + Name);
-      return true;
-    }
-  }
-  notice(QStringLiteral("Error on saving domain '") + Name + QStringLiteral("' locally."), 1);
-  kyErr(QStringLiteral("Error saving downloaded domain '") + Name + QLatin1Char('\''));
-  kyErr(QStringLiteral("  ") + why + QStringLiteral("; the local file of that name is unchanged"));
-  return false;
-}
-
-bool CGblEbayDomainList::ModFile(const QString& Name, const QString& path) { return AddFile(Name, path); }
-
-bool CGblEbayDomainList::DelFile(const QString& Name) {
-  if (m_status) m_status(QStringLiteral("Deleting local domains"));
-  notice(QStringLiteral("Deleting local domain '") + Name + QStringLiteral("'."), 1);
-  QString why;
-  const QString target = targetOf(Name, &why);
-  if (!target.isEmpty()) {
-    const QFileInfo fi(target);
-    if (!fi.exists() && !fi.isSymLink()) return true;
-    if (fi.isFile() || fi.isSymLink()) {
-      if (QFile::remove(target)) return true;
-      why = QStringLiteral("the file cannot be removed");
-    } else {
-      why = QStringLiteral("it is not a file");
-    }
-  }
-  notice(QStringLiteral("Error on deleting local domain '") + Name + QStringLiteral("'."), 1);
-  kyErr(QStringLiteral("Error deleting domain '") + Name + QLatin1Char('\''));
-  kyErr(QStringLiteral("  ") + why);
-  return false;
+  return true;
 }
 
 }  // namespace ky

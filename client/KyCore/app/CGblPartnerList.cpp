@@ -37,7 +37,10 @@ QString text(const char* s) { return QString::fromUtf8(s); }
 const CatalogueSyncTexts& CGblPartnerList::syncTexts() { return kPartnerTexts; }
 
 CGblPartnerList::CGblPartnerList(const QString& rootDir) : m_files(rootDir + QStringLiteral("/partners"), kPartnerTexts) {
+  m_sync.init();
+  m_sync.setIgnoreActions(true);
   read();
+  m_sync.setIgnoreActions(false);
 }
 
 CGblPartnerList::~CGblPartnerList() {
@@ -103,6 +106,7 @@ bool CGblPartnerList::DelFile(const QString& Name) {
 }
 
 void CGblPartnerList::ObjectCleanup() {
+  m_sync.ObjectCleanup();
   for (auto& p : m_partners) p = ObjectDelete(p);
   m_partners.clear();
 }

@@ -37,7 +37,11 @@ const CatalogueSyncTexts& CGblSiteList::syncTexts() { return kSiteTexts; }
 
 CGblSiteList::CGblSiteList(const QString& rootDir, std::shared_ptr<CKyAppCfg> cfg, Progress progress)
     : m_cfg(std::move(cfg)), m_files(rootDir + QStringLiteral("/sites"), kSiteTexts) {
+  m_sync.setUpdatedHandler([this](bool updated) { m_updated = updated; });
+  m_sync.init();
+  m_sync.setIgnoreActions(true);
   load(progress);
+  m_sync.setIgnoreActions(false);
 }
 
 CGblSiteList::~CGblSiteList() {
@@ -122,6 +126,7 @@ std::shared_ptr<CGblSite> CGblSiteList::SiteByNum(qint16 siteNum) const {
 std::shared_ptr<CGblSite> CGblSiteList::SiteById(const QString& siteId) const { return m_byId.value(siteId); }
 
 void CGblSiteList::ObjectCleanup() {
+  m_sync.ObjectCleanup();
   for (auto& s : m_sites) s = ObjectDelete(s);
   m_sites.clear();
   m_byId.clear();

@@ -41,6 +41,7 @@ CGblTemplateList::CGblTemplateList(const QString& rootDir)
     else
       kyErr(QStringLiteral("CREATING TEMPLATE FOLDER FAILED ") + dir);
   }
+  m_sync.init();
 }
 
 CGblTemplateList::~CGblTemplateList() { kyLog(QStringLiteral("CGblTemplateList TERMINATE")); }

@@ -11,6 +11,7 @@
 
 #include "foundation/base/DebugSink.h"
 #include "foundation/host/NetUtilities.h"
+#include "foundation/host/ServiceObjectPath.h"
 
 namespace ky {
 namespace {
@@ -30,10 +31,6 @@ QString folderOf(const QString& path) {
   return cut <= 0 ? QStringLiteral("/") : path.left(cut);
 }
 
-bool inside(const QString& canonical, const QString& base) {
-  return canonical == base || canonical.startsWith(base + QLatin1Char('/'));
-}
-
 }  // namespace
 
 CatalogueFolder::CatalogueFolder(QString folder, const CatalogueSyncTexts& texts)
@@ -49,29 +46,7 @@ void CatalogueFolder::notice(const QString& text, int indent) const {
 }
 
 QString CatalogueFolder::targetOf(const QString& Name, QString* reason) const {
-  auto refuse = [&](const char* why) {
-    if (reason) *reason = QString::fromLatin1(why);
-    return QString();
-  };
-  if (Name.isEmpty()) return refuse("the name is empty");
-  if (Name.contains(QLatin1Char('\\')) || Name.contains(QChar(0))) return refuse("the name holds a backslash or NUL");
-  if (Name.startsWith(QLatin1Char('/'))) return refuse("the name is absolute");
-  const QStringList parts = Name.split(QLatin1Char('/'));
-  if (parts.size() > 1 && !m_texts.allowRecurse) return refuse("the name names a sub-folder, which this folder does not keep");
-  for (const QString& p : parts)
-    if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String("..")) return refuse("the name has an empty, '.' or '..' part");
-  const QString target = m_folder + QLatin1Char('/') + Name;
-
-  // No symbolic link on the way may lead out of the folder: the deepest folder of
-  // the target that exists must lie inside it.
-  const QString base = QFileInfo(m_folder).canonicalFilePath();
-  if (!base.isEmpty()) {
-    QString dir = folderOf(target);
-    while (dir.size() > m_folder.size() && !QFileInfo(dir).exists()) dir = folderOf(dir);
-    const QString canonical = QFileInfo(dir).canonicalFilePath();
-    if (canonical.isEmpty() || !inside(canonical, base)) return refuse("the name leads out of the folder");
-  }
-  return target;
+  return ServiceObjectPath::resolve(m_folder, Name, m_texts.allowRecurse, reason);
 }
 
 bool CatalogueFolder::replaceFile(const QString& from, const QString& to, QString* error) {
@@ -105,7 +80,7 @@ bool CatalogueFolder::AddFile(const QString& Name, const QString& path) {
   notice(QStringLiteral("Saving ") + noun() + QStringLiteral(" '") + Name + QStringLiteral("' locally."), 1);
   QString why;
   const QString target = targetOf(Name, &why);
-  if (!target.isEmpty()) {
+  if (!target.isEmpty() && (!m_check || m_check(Name, path, &why))) {
     const QString dir = folderOf(target);
     if (!QFileInfo(dir).isDir()) {
       if (CreatePath(dir))

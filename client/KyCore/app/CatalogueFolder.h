@@ -20,11 +20,16 @@ class CatalogueFolder {
   using NotifierMessage = std::function<void(const QString& text, int indent)>;
   using CurrStatus = std::function<void(const QString& status)>;
 
+  // A check of a downloaded file before it replaces the folder's file of that name
+  // (false with the reason: the download is refused and the old file stays).
+  using DownloadCheck = std::function<bool(const QString& Name, const QString& path, QString* why)>;
+
   CatalogueFolder(QString folder, const CatalogueSyncTexts& texts);
 
   const QString& folder() const { return m_folder; }
   const CatalogueSyncTexts& texts() const { return m_texts; }
   void setNotices(NotifierMessage message, CurrStatus status);
+  void setDownloadCheck(DownloadCheck check) { m_check = std::move(check); }
 
   // The group downloaded `Name` to the temporary file `path`: it becomes the
   // folder's file of that name (folders on the way are made). False when it could
@@ -38,9 +43,8 @@ class CatalogueFolder {
   bool DelFile(const QString& Name);
 
   // The folder's file of a name from the service, or empty (with the reason) when
-  // the name is empty, absolute, holds "\\", NUL, an empty, "." or ".." part, names a
-  // sub-folder in a catalogue without them, or would lead out of the folder through
-  // a symbolic link.
+  // ServiceObjectPath refuses the name (in a catalogue without sub-folders, a name
+  // with "/" is refused too).
   QString targetOf(const QString& Name, QString* reason = nullptr) const;
 
   // Moves `from` over `to`: one rename when both lie on one file system, else a
@@ -56,6 +60,7 @@ class CatalogueFolder {
   const CatalogueSyncTexts& m_texts;
   NotifierMessage m_message;
   CurrStatus m_status;
+  DownloadCheck m_check;
 };
 
 }  // namespace ky

@@ -440,10 +440,12 @@ TEST_F(EbayDomains, ADownloadedFileReplacesTheOldOneInOneMove) {
   EXPECT_EQ(test::fileBytes(file("1.xml")), changed);
   EXPECT_TRUE(log().contains("DELETING DOMAIN FILE 1.xml"));
 
-  // The map and other files arrive the same way; sub-folders are made.
+  // The map and other files arrive the same way; the folder keeps no sub-folders.
   ASSERT_TRUE(l.AddFile("attrmapv2.xml", download("<M><D name='1'><c>5</c></D></M>")));
-  ASSERT_TRUE(l.AddFile("notes/readme.txt", download("hello")));
-  EXPECT_EQ(test::fileBytes(file("notes/readme.txt")), "hello");
+  ASSERT_TRUE(l.AddFile("readme.txt", download("hello")));
+  EXPECT_EQ(test::fileBytes(file("readme.txt")), "hello");
+  EXPECT_FALSE(l.AddFile("notes/readme.txt", download("hello")));
+  EXPECT_FALSE(QFileInfo::exists(file("notes")));
   CGblEbayDomainList next(root.path());
   EXPECT_TRUE(next.ebayDomainByCateg("5"));
 

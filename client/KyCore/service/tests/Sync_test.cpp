@@ -138,8 +138,9 @@ class SyncEngine : public ServiceTest {
   void SetUp() override {
     ServiceTest::SetUp();
     if (HasFatalFailure()) return;
-    // The catalogues that a standard run reads (they take no part in it until they
-    // implement ISync): a minimal site catalogue, counters and partners.
+    // The catalogues that a standard run reads (each takes part through its group;
+    // the fake service answers their map requests without a map, so nothing changes):
+    // a minimal site catalogue, counters and partners.
     writeFile(rootFile(QStringLiteral("sites/sites5.xml")), "<sites><s file='ebay.xml'/></sites>");
     writeFile(rootFile(QStringLiteral("sites/ebay.xml")),
               "<site num=\"1\" id=\"ebay\"><fullName>eBay</fullName><categories><cat name=\"Coins\" value=\"253\"/>"
@@ -237,10 +238,14 @@ TEST_F(SyncEngine, StandardRunGoesThroughBothPhasesAndCompletes) {
   EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
   EXPECT_FALSE(KyGlobals::KyApp().InSync());
   EXPECT_FALSE(sync->Running());
-  // Phase 1: banner, announcements (with the login), the counters' map; phase 2:
-  // version and clock. Participants without a factory took no part.
+  // Phase 1: banner, announcements (with the login), the counters' map, then the
+  // maps of the standard templates, sites, item specifics and partners (each
+  // catalogue's group); phase 2: version and clock. Participants without a factory
+  // took no part.
   EXPECT_EQ(requestNames(), (QStringList{QStringLiteral("/my/client/client_redirect.x"), QStringLiteral("LoginReq"),
                                          QStringLiteral("AnnouncementsReq"), QStringLiteral("GroupMapReq"),
+                                         QStringLiteral("GroupMapReq"), QStringLiteral("GroupMapReq"),
+                                         QStringLiteral("GroupMapReq"), QStringLiteral("GroupMapReq"),
                                          QStringLiteral("VersionReq"), QStringLiteral("TimeSynchReq")}));
   EXPECT_EQ(counters->calls, (QStringList{QStringLiteral("start 1"), QStringLiteral("resp"), QStringLiteral("start 2")}));
   EXPECT_EQ(fetches, 1);
