@@ -4,6 +4,7 @@
 #include "foundation/items/CItemAllocator.h"
 #include "foundation/items/IAllocItem.h"
 #include "listings/CUsrBatchItem.h"
+#include "listings/CUsrInvItem.h"
 
 namespace ky {
 namespace {
@@ -18,6 +19,7 @@ const bool installed = [] {
 
 DatItemRef UsrItemMaker::NewItem(qint32 domain) {
   if (domain == IAllocItem::kTBATCH) return std::make_shared<CUsrBatchItem>();
+  if (domain == IAllocItem::kTINVENTORY) return std::make_shared<CUsrInvItem>();
   kyErr(QStringLiteral("UsrItemMaker: no item class for domain ") + QString::number(domain));
   return nullptr;
 }

@@ -13,7 +13,7 @@ QString CDatInvItem::streamName() const {
 
 QString CDatInvItem::folderName() {
   for (const DatFieldRef& f : Fields())
-    if (f->key() == QLatin1String("folderKey")) return QString::number(CDatBatchItem::keyNumber(f->ValueText()));
+    if (f->key() == QLatin1String("FolderKey")) return QString::number(CDatBatchItem::keyNumber(f->ValueText()));
   return QString::number(-1);
 }
 

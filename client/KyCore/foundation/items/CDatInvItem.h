@@ -6,7 +6,7 @@ namespace ky {
 
 // The data half of an inventory item: a plain record (CDatItem) that writes itself
 // into its own stream "<n>.xml", n the key number of its key ("InvItem17" -> 17),
-// inside the folder named by the key number of its "folderKey" field ("f3" -> 3).
+// inside the folder named by the key number of its "FolderKey" field ("f3" -> 3).
 // WriteXML's `other` as for CDatBatchItem.
 class CDatInvItem : public CDatItem {
  public:

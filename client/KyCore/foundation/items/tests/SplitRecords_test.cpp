@@ -9,6 +9,7 @@
 #include "TestRoot.h"
 #include "foundation/storage/CSysStorageOLE.h"
 #include "foundation/base/DictionaryObject.h"
+#include "foundation/base/SaveOutcome.h"
 
 using namespace ky;
 using namespace ky::test;
@@ -221,7 +222,7 @@ TEST_F(SplitRecords, UneditedInventoryItemsReadBackFromTheirFolder) {
     TestInvItem item;
     item.setKey(QString::number(k));
     item.field("title").SetRawValue(QStringLiteral("in folder %1").arg(k));
-    item.field("folderKey").SetRawValue(QStringLiteral("f2"));
+    item.field("FolderKey").SetRawValue(QStringLiteral("f2"));
     ASSERT_TRUE(w.DoWrite(QString::number(k) + QStringLiteral(".xml"), [&] {
       CUtlXMLWriter x;
       auto d = std::make_shared<DictionaryObject>();
@@ -245,6 +246,24 @@ TEST_F(SplitRecords, UneditedInventoryItemsReadBackFromTheirFolder) {
   EXPECT_EQ(static_cast<TestInvItem&>(*o).text("title"), QStringLiteral("in folder 1"));
   EXPECT_FALSE(o->IsModified());
   EXPECT_EQ(o->Parent(), list.get());
+}
+
+TEST_F(SplitRecords, AnInventoryItemWritesItselfIntoTheFolderItsFolderKeyNames) {
+  auto list = inv(QStringLiteral("inv.dat"));
+  CSplitWriter& w = *list->GetSplitWriter();
+  ASSERT_TRUE(w.CreateFolder(QStringLiteral("3")));
+  TestInvItem item;
+  item.setKey(QStringLiteral("InvItem5"));
+  item.field("title").SetRawValue(QStringLiteral("in folder three"));
+  item.field("FolderKey").SetRawValue(QStringLiteral("f3"));
+  CUtlXMLWriter x;
+  x.setwriterObj(list->GetSplitWriter());
+  auto outcome = std::make_shared<SaveOutcome>();
+  item.WriteXML(x, outcome.get());
+  x.setwriterObj(nullptr);
+  EXPECT_TRUE(outcome->written);
+  EXPECT_TRUE(w.DoRead(QStringLiteral("5.xml"), QStringLiteral("3")).contains(QStringLiteral("in folder three")));
+  EXPECT_EQ(w.GetCount(QStringLiteral("3")), 1);
 }
 
 TEST_F(SplitRecords, DamagedItemStreamFailsTheLoad) {

@@ -76,7 +76,7 @@ class TestInvItem : public TestItem<CDatInvItem> {
     auto title = CDatFieldString::create();
     title->init(this, QStringLiteral("title"), QStringLiteral("Title"));
     auto folder = CDatFieldString::create();
-    folder->init(this, QStringLiteral("folderKey"), QStringLiteral("Folder"));
+    folder->init(this, QStringLiteral("FolderKey"), QStringLiteral("Folder"));
   }
 };
 
