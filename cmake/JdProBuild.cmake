@@ -63,10 +63,10 @@ function(jdpro_test_definitions target)
     JDPRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
-# The environment of every test: no display, leak checks on, and the outside libraries'
-# allocations that live until the process ends left out of the leak report.
-set(JDPRO_TEST_ENVIRONMENT
-  "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../testing/lsan.supp")
+# The environment of every test: no display. (A list here would be split into separate
+# properties by gtest_discover_tests; leak checks are the sanitizer's default, and the
+# leak suppressions live in the test programs, testing/SanitizerDefaults.h.)
+set(JDPRO_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 # One test program per *_test.cpp in the current folder, each labelled with the module's name.
 # Further arguments are the libraries the tests link. A folder whose tests need another
