@@ -298,6 +298,9 @@ void CSyncGroupPrefs::GetUploadCmd(CUtlXMLWriter& writer, const QString& name, C
     kyErr(QStringLiteral("GetUploadCmd: the default profile has no settings for site ") + id);
     return;
   }
+  // Values go up exactly as they are: no indentation inside their elements.
+  const bool pretty = writer.Pretty();
+  writer.setPretty(false);
   const auto element = [&writer](const QString& tag, const QString& text) {
     writer.TagPush(tag);
     writer.writeData(text);
@@ -333,6 +336,7 @@ void CSyncGroupPrefs::GetUploadCmd(CUtlXMLWriter& writer, const QString& name, C
       writer.TagPop();
     }
   }
+  writer.setPretty(pretty);
   kyLog(QStringLiteral("GetUploadCmd XML = ") + writer.contents());
 }
 

@@ -55,7 +55,8 @@ class PrefsRun : public ServiceTest {
     writeFile(rootFile(QStringLiteral("sites/sites5.xml")),
               "<sites><s file='ebay.xml'/><s file='yahoo.xml'/><s file='ky_sf.xml'/></sites>");
     writeFile(rootFile(QStringLiteral("sites/ebay.xml")),
-              "<site num=\"1\" id=\"ebay\"><fullName>eBay</fullName><categories/></site>");
+              "<site num=\"1\" id=\"ebay\"><fullName>eBay</fullName><categories><cat name=\"Coins\" value=\"253\"/>"
+              "<cat name=\"Stamps\" value=\"99\"/></categories></site>");
     writeFile(rootFile(QStringLiteral("sites/yahoo.xml")),
               "<site num=\"4\" id=\"yahoo\"><fullName>Yahoo</fullName><categories/></site>");
     writeFile(rootFile(QStringLiteral("sites/ky_sf.xml")),
