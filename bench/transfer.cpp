@@ -4,6 +4,12 @@
 // several runs; curl is timed as a process (as a person would run it) and by its
 // own transfer time (-w %{time_total}). Ours keeps the crash-safe write of the
 // download (a temporary file flushed to disk before the rename), which curl does not.
+//
+// Ours runs twice per round: on the connection it keeps between requests, and on a
+// new one (as curl, which opens one per run). Qt's HTTP/1 client writes an upload in
+// 16 KB pieces without TCP_NODELAY; on a connection kept alive, the receiver's
+// delayed acknowledgement (40 ms at least on Linux) then holds back the last piece of
+// many uploads. curl sets TCP_NODELAY and so never waits for it.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -91,15 +97,20 @@ bool runCurl(const QStringList& args, double& wallMs, double& ownMs) {
   return true;
 }
 
-void report(const char* what, const std::vector<double>& oursRuns, const std::vector<double>& curlRuns,
-            const std::vector<double>& curlOwnRuns, const char* oursNote) {
-  const Figures ours = figures(oursRuns), curl = figures(curlRuns), own = figures(curlOwnRuns);
+void report(const char* what, const std::vector<double>& oursRuns, const std::vector<double>& freshRuns,
+            const std::vector<double>& curlRuns, const std::vector<double>& curlOwnRuns, const char* oursNote) {
+  const Figures ours = figures(oursRuns), fresh = figures(freshRuns), curl = figures(curlRuns),
+                own = figures(curlOwnRuns);
   std::printf("%s: median of %d runs (best)\n", what, kRuns);
   std::printf("  ours           %8.2f ms (%7.2f)  %s\n", ours.median, ours.best, oursNote);
+  std::printf("  ours, new conn %8.2f ms (%7.2f)  the same, the kept connection closed before each request\n",
+              fresh.median, fresh.best);
   std::printf("  curl           %8.2f ms (%7.2f)  the curl program, as run from a shell\n", curl.median, curl.best);
   std::printf("  curl transfer  %8.2f ms (%7.2f)  curl's own time_total\n", own.median, own.best);
-  std::printf("  ratio ours/curl %.2f, ours/curl transfer %.2f (goal: within 1.5)\n", ours.median / curl.median,
-              ours.median / own.median);
+  std::printf(
+      "  ratio ours/curl %.2f, ours/curl transfer %.2f, ours on a new connection/curl transfer %.2f"
+      " (goal: within 1.5)\n",
+      ours.median / curl.median, ours.median / own.median, fresh.median / own.median);
 }
 
 }  // namespace
@@ -166,19 +177,23 @@ int main(int argc, char** argv) {
     const QString url = address + QStringLiteral("/files/big.bin");
     const QString oursTarget = clientRoot + QStringLiteral("/ours.bin");
     const QString curlTarget = clientRoot + QStringLiteral("/curl.bin");
-    std::vector<double> ours, curlWall, curlOwn;
-    for (int i = 0; i < kRuns; ++i) {
+    std::vector<double> ours, fresh, curlWall, curlOwn;
+    // Ours on the kept connection, and on a new one (curl opens one per run).
+    auto download = [&](std::vector<double>& into, bool newConnection) {
+      if (newConnection) rpc.Reset();
       ok = false;
       QElapsedTimer t;
       t.start();
       rpc.startRequestGet(url, kDownload, oursTarget);
       loop.exec();
-      const double ms = double(t.nsecsElapsed()) / 1e6;
-      if (!ok || QFileInfo(oursTarget).size() != kDownload) {
+      into.push_back(double(t.nsecsElapsed()) / 1e6);
+      return ok && QFileInfo(oursTarget).size() == kDownload;
+    };
+    for (int i = 0; i < kRuns; ++i) {
+      if (!download(ours, false) || !download(fresh, true)) {
         std::printf("transfer: our download failed\n");
         return 1;
       }
-      ours.push_back(ms);
       double wall = 0, own = 0;
       if (!runCurl({QStringLiteral("-o"), curlTarget, url}, wall, own) || QFileInfo(curlTarget).size() != kDownload) {
         std::printf("transfer: curl's download failed\n");
@@ -187,7 +202,7 @@ int main(int argc, char** argv) {
       curlWall.push_back(wall);
       curlOwn.push_back(own);
     }
-    report("GET of 5 MB into a file", ours, curlWall, curlOwn,
+    report("GET of 5 MB into a file", ours, fresh, curlWall, curlOwn,
            "into a temporary file, flushed to disk, then renamed over the target");
 
     // The same remote call both ways: the command part and one file part.
@@ -198,9 +213,11 @@ int main(int argc, char** argv) {
     writeFile(commandFile, command.toLatin1());
     const QString uploadFile = clientRoot + QStringLiteral("/upload.bin");
     ours.clear();
+    fresh.clear();
     curlWall.clear();
     curlOwn.clear();
-    for (int i = 0; i < kRuns; ++i) {
+    auto call = [&](std::vector<double>& into, bool newConnection) {
+      if (newConnection) rpc.Reset();
       auto writer = rpc.GetXMLWriter();
       writer->TagEmpty(u"GroupActionReq", {{u"group", u"images"}});
       auto files = ky::CUtlArray::create();
@@ -210,12 +227,14 @@ int main(int argc, char** argv) {
       t.start();
       rpc.startRequestRPC(writer, false, files);
       loop.exec();
-      const double ms = double(t.nsecsElapsed()) / 1e6;
-      if (!ok) {
+      into.push_back(double(t.nsecsElapsed()) / 1e6);
+      return ok;
+    };
+    for (int i = 0; i < kRuns; ++i) {
+      if (!call(ours, false) || !call(fresh, true)) {
         std::printf("transfer: our upload failed\n");
         return 1;
       }
-      ours.push_back(ms);
       double wall = 0, own = 0;
       // "Expect:" off: curl would otherwise wait a second for a "100 Continue".
       if (!runCurl({QStringLiteral("-H"), QStringLiteral("Expect:"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
@@ -229,7 +248,7 @@ int main(int argc, char** argv) {
       curlWall.push_back(wall);
       curlOwn.push_back(own);
     }
-    report("Remote call with a 1 MB file (multipart upload)", ours, curlWall, curlOwn,
+    report("Remote call with a 1 MB file (multipart upload)", ours, fresh, curlWall, curlOwn,
            "the file read, the body built and posted, the answer parsed");
   }
 

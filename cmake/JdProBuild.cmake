@@ -63,6 +63,11 @@ function(jdpro_test_definitions target)
     JDPRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
+# The environment of every test: no display, leak checks on, and the outside libraries'
+# allocations that live until the process ends left out of the leak report.
+set(JDPRO_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../testing/lsan.supp")
+
 # One test program per *_test.cpp in the current folder, each labelled with the module's name.
 # Further arguments are the libraries the tests link. A folder whose tests need another
 # entry point (a QApplication for windows) sets JDPRO_TEST_MAIN to that library first;
@@ -105,6 +110,6 @@ function(jdpro_tests label)
     gtest_discover_tests(${_exe}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label} ${JDPRO_TEST_PROPERTIES}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
+      ENVIRONMENT "${JDPRO_TEST_ENVIRONMENT}")
   endforeach()
 endfunction()

@@ -62,9 +62,11 @@ CSync::CSync(CKyApp& app) : m_app(app), m_rpc(std::make_unique<CSysRemoteRPC>())
     // call object: the run must not wait for one.
     if (Cancel || iTried != 3) {
       kyLog(QStringLiteral("CSync: the login was cancelled; the run ends"));
+      m_loginEnding = true;
       QMetaObject::invokeMethod(
           this,
           [this] {
+            m_loginEnding = false;
             if (m_running && !m_error) {
               m_rpc->CancelRequest();
               endCancelled(QStringLiteral("User canceled synchronization."));
@@ -289,6 +291,7 @@ void CSync::startRun() {
   m_secondsLeft = 0;
   m_softCancel = false;
   m_error = false;
+  m_loginEnding = false;
   m_phase2StartMs = 0;
   const std::shared_ptr<CUsrPrefs> prefs = m_app.memberAs<CUsrPrefs>(AppMember::UsrPrefs);
   m_rpc->setProxy(prefs ? prefs->Proxy() : QString());
@@ -428,6 +431,7 @@ void CSync::step() {
     const bool ok = participantCall("SyncStart", [&] { return int(p->SyncStart(*this, ESyncState(phase))); }, result);
     if (!ok || m_error || !m_running) return;
     if (result == phase) {
+      if (waitsForNothing()) return;
       emit Activity();
       return;
     }
@@ -443,9 +447,20 @@ void CSync::handOver(int result) {
     s.state = result;
     step();
   } else {
+    if (waitsForNothing()) return;
     m_currComplete = 0;
     emit Activity();
   }
+}
+
+bool CSync::waitsForNothing() {
+  // A login the user cancelled ends the run by itself, a moment later.
+  if (m_loginEnding || m_rpc->RequestPending()) return false;
+  const QString kind = kindOf(m_slots[size_t(m_index)].object);
+  kyErr(QStringLiteral("CSync: ") + kind + QStringLiteral(" waits for an answer but sent no request; the run ends"));
+  SyncError(QStringLiteral("The synchronization stopped: ") + kind +
+            QStringLiteral(" waited for an answer to no request."));
+  return true;
 }
 
 // ----- events of the call object

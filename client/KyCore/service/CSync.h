@@ -147,6 +147,9 @@ class CSync : public QObject, public KyObject {
   void startRun();
   void step();
   void handOver(int result);
+  // A participant that waits while no request of the run is on its way would hold
+  // the run for good: the run ends with SyncError instead (true then).
+  bool waitsForNothing();
   ISync* currentParticipant() const;
   void deliverAnswer(const char* handler);
   // Calls into a participant; an exception it lets out is logged and ends the run
@@ -188,6 +191,7 @@ class CSync : public QObject, public KyObject {
   bool m_softCancel = false;
   bool m_error = false;
   bool m_running = false;
+  bool m_loginEnding = false;  // a cancelled login prompt is about to end the run
   QString m_status;
   qint64 m_bytesExpected = 0;
   qint64 m_bytesXfer = 0;

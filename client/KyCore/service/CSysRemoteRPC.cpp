@@ -68,6 +68,10 @@ void CSysRemoteRPC::setProxy(const QString& proxy) {
   if (m_remote) m_remote->setProxy(proxy);
 }
 QString CSysRemoteRPC::Proxy() const { return m_remote ? m_remote->Proxy() : QString(); }
+bool CSysRemoteRPC::RequestPending() const {
+  return m_parked != nullptr || (m_remote && m_remote->kind() != CSysRemote::Kind::Idle);
+}
+
 qint64 CSysRemoteRPC::ContentLength() const { return m_remote ? m_remote->ContentLength() : -1; }
 
 void CSysRemoteRPC::Reset() {

@@ -80,6 +80,8 @@ class CSysRemoteRPC : public QObject, public KyObject {
   bool loggedIn() const { return m_loggedIn; }
   int loginStep() const { return m_loginStep; }
   bool hasParkedRequest() const { return m_parked != nullptr; }
+  // A request is on its way (or parked behind the login): an answer or an error will come.
+  bool RequestPending() const;
   CSysRemote* transport() const { return m_remote.get(); }
 
  signals:

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "app/secretModule.h"
 #include "foundation/host/IAppHost.h"
@@ -206,8 +207,13 @@ TEST(SecretModule, PrimeTests) {
   } cases[] = {{"+11", false},  {"+10", false},        {"+1", false},         {"+0", false},
                {"+101", true},  {"+1111111101", true}, {"+1001", false},      {"+1000110001", false},  // 561
                {"+111", true},  {"+1111111111", false}, {"-101", false},       {"+100", false}};
-  for (const auto& c : cases)
-    for (int rounds : {1, 10}) EXPECT_EQ(BigIsProbablePrime(S(c.n), rounds), c.prime) << c.n << " " << rounds;
+  // A prime passes every round; a composite can pass a round with a random base
+  // that lies for it (561 has ten such bases of 560), so composites are asked
+  // with enough rounds that a lie in every one never happens in practice.
+  for (const auto& c : cases) {
+    const std::vector<int> rounds = c.prime ? std::vector<int>{1, 10} : std::vector<int>{40};
+    for (int r : rounds) EXPECT_EQ(BigIsProbablePrime(S(c.n), r), c.prime) << c.n << " " << r;
+  }
 
   EXPECT_TRUE(BigWitness(S("+10"), S("+1001")));   // 2 proves 9 composite
   EXPECT_FALSE(BigWitness(S("+10"), S("+111")));   // 7 is prime

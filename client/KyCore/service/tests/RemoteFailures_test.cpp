@@ -95,6 +95,54 @@ TEST_F(RemoteFailures, FailuresThatAreNeverSentAgain) {
   EXPECT_TRUE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("elsewhere.example")));
 }
 
+TEST_F(RemoteFailures, RedirectsGoOnAsFirstSendsAndALoopIsCutShort) {
+  auto redirect = [](const char* to) {
+    return [to](const fake::FakeRequest&) {
+      fake::FakeAnswer a = fake::FakeAnswer::bytes("moved", "text/plain");
+      a.status = 302;
+      a.headers.append(qMakePair(QByteArray("Location"), QByteArray(to)));
+      return a;
+    };
+  };
+  // The new address is sent as a first send: its re-sends are counted afresh, after
+  // a re-send of the old address.
+  service->setGetHandler(QStringLiteral("/moved"), redirect("/broken"));
+  service->addFault(FakeFault::of(FakeFault::Kind::Status500, QStringLiteral("/moved"), 1));
+  service->addFault(FakeFault::of(FakeFault::Kind::Status500, QStringLiteral("/broken")));
+  rpc->setRetry(true);
+  rpc->setNumRetry(2);
+  rpc->startRequestGet(service->baseUrl() + QStringLiteral("/moved"), 10, QString());
+  ASSERT_TRUE(events.waitForEnds(1));
+  QStringList paths;
+  for (const auto& r : service->requests()) paths << r.path();
+  EXPECT_EQ(paths, (QStringList{QStringLiteral("/moved"), QStringLiteral("/moved"), QStringLiteral("/broken"),
+                                QStringLiteral("/broken"), QStringLiteral("/broken")}));
+  EXPECT_EQ(events.order, (QStringList{QStringLiteral("resend 5"), QStringLiteral("resend 5"),
+                                       QStringLiteral("resend 5"), QStringLiteral("error 5")}));
+
+  // A redirect that leads back to itself ends after ten, instead of going round for good.
+  service->clearFaults();
+  service->clearRequests();
+  events.clear();
+  service->setGetHandler(QStringLiteral("/loop"), redirect("/loop"));
+  rpc->startRequestGet(service->baseUrl() + QStringLiteral("/loop"), 10, QString());
+  ASSERT_TRUE(events.waitForEnds(1));
+  EXPECT_EQ(service->requests().size(), 11);
+  EXPECT_EQ(events.order, QStringList{QStringLiteral("error 5")});
+  EXPECT_EQ(events.errorMessages.last(), QStringLiteral("HTTP Error 302: the redirect was refused"));
+
+  // A redirected remote call fetches its answer from the new address and completes as a call.
+  events.clear();
+  service->setRpcHandler(QStringLiteral("GroupMapReq"), redirect("/my/client/answer.xml"));
+  script(QStringLiteral("get/my/client/answer.xml"),
+         "<KyClientResponse><ResponseStatus status=\"SUCCESS\"/><GroupMapResp n=\"4\"/></KyClientResponse>");
+  rpc->startRequestRPC(request(QStringLiteral("GroupMapReq")), false);
+  ASSERT_TRUE(events.waitForEnds(1));
+  EXPECT_EQ(events.order, QStringList{QStringLiteral("complete")});
+  ASSERT_EQ(events.documents.size(), 1);
+  EXPECT_STREQ(events.documents.first()->document_element().child("GroupMapResp").attribute("n").value(), "4");
+}
+
 TEST_F(RemoteFailures, AStalledAnswerTimesOutAsABrokenTransfer) {
   service->addFault(FakeFault::of(FakeFault::Kind::Stall));
   QElapsedTimer clock;

@@ -17,6 +17,7 @@
 #include "app/AppMembers.h"
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
+#include "app/CGblSiteList.h"
 #include "app/CUsrPrefs.h"
 #include "app/CUsrSettings.h"
 #include "app/ISync.h"
@@ -58,13 +59,17 @@ class ScriptedParticipant : public KyObject, public ISync {
     qint64 bytesOnAnswer = 0;
     bool throwOnAnswer = false;
     QString errorOnFailure;  // SyncHandleErr calls SyncError with this (or goes on when empty)
+    int afterFailure = SYNC_COMPLETE;
+    bool waitsWithoutRequest = false;  // SyncStart answers "wait" but sends nothing
   };
   explicit ScriptedParticipant(QString group) : group(std::move(group)) {}
   QString typeName() const override { return QStringLiteral("ScriptedParticipant"); }
 
   ESyncState SyncStart(CSync& sync, ESyncState newState) override {
     calls << QStringLiteral("start %1").arg(int(newState));
+    if (onStart) onStart(sync, newState);
     const Phase& p = newState == SYNC_PHASE1 ? phase1 : phase2;
+    if (p.waitsWithoutRequest) return newState;
     if (!p.sends) return ESyncState(p.immediate);
     auto w = sync.RemoteRPC().GetXMLWriter();
     w->TagEmpty(u"GroupMapReq", {{u"group", group}});
@@ -77,17 +82,20 @@ class ScriptedParticipant : public KyObject, public ISync {
     const Phase& p = current == SYNC_PHASE1 ? phase1 : phase2;
     if (p.throwOnAnswer) throw std::runtime_error("the map could not be applied");
     if (p.bytesOnAnswer) sync.SyncAddTotalBytesXfer(p.bytesOnAnswer);
+    if (onAnswer) onAnswer(sync);
     return ESyncState(p.afterAnswer);
   }
   ESyncState SyncHandleErr(CSync& sync, const QString& errcode, const QString&) override {
     calls << QStringLiteral("err ") + errcode;
     const Phase& p = current == SYNC_PHASE1 ? phase1 : phase2;
     if (!p.errorOnFailure.isEmpty()) sync.SyncError(p.errorOnFailure);
-    return SYNC_COMPLETE;
+    return ESyncState(p.afterFailure);
   }
 
   QString group;
   Phase phase1, phase2;
+  std::function<void(CSync&)> onAnswer;             // what it does besides, on every answer
+  std::function<void(CSync&, ESyncState)> onStart;  // and on every start
   ESyncState current = SYNC_NONE;
   QStringList calls;
 };
@@ -303,6 +311,44 @@ TEST_F(SyncEngine, NoSyncFromTheLoginEndsTheRunBeforeTheNextParticipant) {
   EXPECT_EQ(sync->GetSyncStatus(cur, total, left), QStringLiteral("Synchronization Canceled."));
 }
 
+TEST_F(SyncEngine, NoLaunchStopsThePhaseTwoBeforeTheFirstContainerAndNewMailIsOffered) {
+  service->addLoginStatus(QStringLiteral("NOLAUNCH"), QStringLiteral("No launches today"));
+  service->addLoginStatus(QStringLiteral("NEWMAIL"), QStringLiteral("You have mail"));
+  auto before = std::make_shared<ScriptedParticipant>(QStringLiteral("LOGOS"));
+  before->phase1.sends = true;
+  before->phase1.afterAnswer = SYNC_PHASE2;
+  auto list = std::make_shared<FakeTemplateList>();
+  auto c = std::make_shared<FakeContainer>(QStringLiteral("Spring"), list, QStringLiteral("Lamp"), QString());
+  c->phase1.immediate = SYNC_PHASE2;
+  c->phase2.sends = true;
+  auto after = std::make_shared<ScriptedParticipant>(QStringLiteral("LATER"));
+  after->phase1.immediate = SYNC_PHASE2;
+  ASSERT_TRUE(sync->SyncParticipants(arrayOf({before, c, after})));
+  ASSERT_TRUE(waitEnd());
+  EXPECT_EQ(completes, QList<bool>{false});
+  // Phase 1 ran through; in phase 2 the work before the container still ran.
+  EXPECT_EQ(before->calls, (QStringList{QStringLiteral("start 1"), QStringLiteral("resp"), QStringLiteral("start 2")}));
+  EXPECT_EQ(c->calls, QStringList{QStringLiteral("start 1")});
+  EXPECT_EQ(after->calls, QStringList{QStringLiteral("start 1")});
+  EXPECT_EQ(notValid, QStringList{kCrLf + QStringLiteral("No launches today")});
+  EXPECT_EQ(lines.last(), kCrLf + QStringLiteral("No launches today"));
+  EXPECT_TRUE(sync->NewMail());
+  EXPECT_EQ(sync->NewMailMessage(), kCrLf + QStringLiteral("You have mail"));
+  EXPECT_FALSE(KyGlobals::KyApp().InSync());
+}
+
+TEST_F(SyncEngine, TestRunLeavesTheVersionOutAndKeepsTheServerAddress) {
+  const QString server = service->clientUrl();
+  EXPECT_EQ(sync->TestSync(nullptr, QStringLiteral("-1"), server), nullptr);
+  ASSERT_TRUE(waitEnd());
+  EXPECT_EQ(completes, QList<bool>{true});
+  const QStringList names = requestNames();
+  EXPECT_TRUE(names.contains(QStringLiteral("TimeSynchReq")));
+  EXPECT_TRUE(names.contains(QStringLiteral("AnnouncementsReq")));
+  EXPECT_FALSE(names.contains(QStringLiteral("VersionReq")));
+  EXPECT_EQ(cfg()->ServerURL(), server);
+}
+
 TEST_F(SyncEngine, FailuresEndTheRunWithTheAdviceOfTheFailingParticipant) {
   struct Case {
     const char* name;
@@ -402,6 +448,117 @@ TEST_F(SyncEngine, AHandlerThatFailsEndsTheRunAndTheNextRunStarts) {
   EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(SyncEngine, AParticipantThatWaitsForNoRequestEndsTheRunInsteadOfHoldingIt) {
+  service->setRpcHandler(QStringLiteral("GroupMapReq"), [](const fake::FakeRequest& r) {
+    if (r.attribute("group") == QLatin1String("FAILS"))
+      return fake::FakeAnswer::failure(QStringLiteral("MAP_LOCKED"), QStringLiteral("locked"));
+    return fake::FakeAnswer::success();
+  });
+  struct Case {
+    const char* what;
+    std::function<void(ScriptedParticipant&)> script;
+  };
+  const Case cases[] = {
+      {"waits at its start", [](ScriptedParticipant& p) { p.phase1.waitsWithoutRequest = true; }},
+      {"waits again after its answer",
+       [](ScriptedParticipant& p) {
+         p.phase1.sends = true;
+         p.phase1.afterAnswer = SYNC_PHASE1;
+       }},
+      {"waits again after a failure status",
+       [](ScriptedParticipant& p) {
+         p.group = QStringLiteral("FAILS");
+         p.phase1.sends = true;
+         p.phase1.afterFailure = SYNC_PHASE1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    completes.clear();
+    auto p = std::make_shared<ScriptedParticipant>(QStringLiteral("LOGOS"));
+    c.script(*p);
+    auto after = std::make_shared<ScriptedParticipant>(QStringLiteral("LATER"));
+    ASSERT_TRUE(sync->SyncParticipants(arrayOf({p, after})));
+    ASSERT_TRUE(waitEnd());
+    EXPECT_TRUE(completes.isEmpty());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("ScriptedParticipant waited for an answer to no request")))
+        << qPrintable(errors.first());
+    EXPECT_TRUE(after->calls.isEmpty());
+    EXPECT_FALSE(KyGlobals::KyApp().InSync());
+    EXPECT_FALSE(sync->Running());
+  }
+  // The engine is free for the next run.
+  errors.clear();
+  auto q = std::make_shared<ScriptedParticipant>(QStringLiteral("LOGOS"));
+  q->phase1.sends = true;
+  ASSERT_TRUE(sync->SyncParticipants(arrayOf({q})));
+  ASSERT_TRUE(waitEnd());
+  EXPECT_EQ(completes, QList<bool>{true});
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(SyncEngine, EndNoticesAndSummaryLinesOfACompletedRunAndOfAStoppedOne) {
+  service->addLoginStatus(QStringLiteral("WARNING"), QStringLiteral("Mind the gap"));
+  prefs()->hasStore()->setValue(Variant(false));
+  prefs()->setUpdated(true);
+  const auto sites = KyGlobals::KyApp().memberAs<CGblSiteList>(AppMember::SiteList);
+  ASSERT_TRUE(sites);
+  sites->setUpdated(true);
+  sync->setStoreSiteAddress(QStringLiteral("http://stores.example"));
+  const QString store =
+      QStringLiteral("We notice that you are trying to add items to your Tarsel Store and do not currently have a "
+                     "Store online.") +
+      kCrLf + QStringLiteral("If you wish to create a Store please go to http://stores.example and create it now.") +
+      kCrLf +
+      QStringLiteral("The items you requested to be launched to your Store have been saved in your online inventory.") +
+      kCrLf;
+  const QString categories =
+      QStringLiteral("Categories updated. You must restart Quendal Pro to load the new categories.");
+  const QString storeCategories = QStringLiteral(
+      "eBay Store categories updated. You must close and reopen all batch items for the changes to take effect.");
+  const QString warning = kCrLf + QStringLiteral("Mind the gap");
+
+  // Every item of the run uploaded, to a store the seller does not have.
+  auto list = std::make_shared<FakeTemplateList>();
+  auto c = std::make_shared<FakeContainer>(QStringLiteral("Spring"), list, QStringLiteral("Lamp"), QString());
+  c->phase1.immediate = SYNC_PHASE2;
+  c->phase2.sends = true;
+  c->onAnswer = [](CSync& s) {
+    s.setAskHasStore(true);
+    s.setCurrentBatchListTitle(QStringLiteral("Spring"));
+    s.AddToBatchCount();
+  };
+  ASSERT_TRUE(sync->SyncParticipants(arrayOf({c})));
+  ASSERT_TRUE(waitEnd());
+  ASSERT_EQ(completes, QList<bool>{true});
+  EXPECT_EQ(notValid, QStringList{store + kCrLf + categories + kCrLf + storeCategories + kCrLf + warning + kCrLf});
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("  Batch 'Spring' uploaded."), QStringLiteral("Listings synchronized."),
+                                QStringLiteral("Number of successful listing uploads: 1."), store, categories,
+                                storeCategories, warning}));
+
+  // A stopped run: the notices are among the details lines, but nothing asks the
+  // seller to read them; with fewer uploads than items no batch counts as uploaded.
+  completes.clear();
+  notValid.clear();
+  lines.clear();
+  sync->Logoff();
+  auto c2 = std::make_shared<FakeContainer>(QStringLiteral("Spring"), list, QStringLiteral("Lamp"), QString());
+  c2->phase1.immediate = SYNC_PHASE2;
+  c2->phase2.sends = true;
+  c2->onAnswer = [](CSync& s) {
+    s.setCurrentBatchListTitle(QStringLiteral("Spring"));
+    s.SyncCancelSoft();
+  };
+  ASSERT_TRUE(sync->SyncParticipants(arrayOf({c2})));
+  ASSERT_TRUE(waitEnd());
+  EXPECT_EQ(completes, QList<bool>{false});
+  EXPECT_TRUE(notValid.isEmpty());
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("Number of successful listing uploads: 0."), categories, storeCategories,
+                                warning, QStringLiteral("User canceled synchronization.")}));
+}
+
 TEST_F(SyncEngine, TransferSpeedIsStoredOnlyAsTheRuleSays) {
   struct Case {
     double seconds;
@@ -444,6 +601,36 @@ TEST_F(SyncEngine, TransferSpeedIsStoredOnlyAsTheRuleSays) {
   ASSERT_TRUE(sync->SyncParticipants(arrayOf({p})));
   ASSERT_TRUE(waitEnd());
   EXPECT_EQ(cfg()->XferSpeed().value_or(-1), 3072);
+}
+
+TEST_F(SyncEngine, ProgressFiguresUseTheKeptSpeedForTenSecondsThenTheMeasuredOne) {
+  cfg()->setXferSpeed(3072);
+  auto p = std::make_shared<ScriptedParticipant>(QStringLiteral("LOGOS"));
+  p->onStart = [](CSync& s, ESyncState phase) {
+    if (phase == SYNC_PHASE1) s.SyncAddTotalBytesExpected(10000);
+  };
+  p->phase1.immediate = SYNC_PHASE2;
+  p->phase2.sends = true;
+  ASSERT_TRUE(sync->SyncParticipants(arrayOf({p})));
+  ASSERT_TRUE(sync->Running());
+  double cur = -1, total = -1;
+  qint64 left = -1;
+  // Phase 2 has just begun: 2000 of 10000 bytes at the kept 3072 bytes/s.
+  sync->SyncAddTotalBytesXfer(2000);
+  (void)sync->GetSyncStatus(cur, total, left);
+  EXPECT_DOUBLE_EQ(total, 0.2);
+  EXPECT_EQ(left, 3);  // 8000 / 3072 = 2.6
+  // Ten seconds into phase 2 the speed is measured: 4000 bytes in 10 s.
+  clock->advanceSeconds(10);
+  sync->SyncAddTotalBytesXfer(2000);
+  (void)sync->GetSyncStatus(cur, total, left);
+  EXPECT_DOUBLE_EQ(total, 0.4);
+  EXPECT_EQ(left, 15);  // 6000 / 400
+  ASSERT_TRUE(waitEnd());
+  EXPECT_EQ(completes, QList<bool>{true});
+  // 400 bytes/s over exactly ten seconds is not kept.
+  EXPECT_EQ(cfg()->XferSpeed().value_or(-1), 3072);
+  EXPECT_EQ(sync->XferSpeed(), 3072);
 }
 
 TEST_F(SyncEngine, ClockDifferenceIsStoredWhenTheAnswerArrives) {
