@@ -18,12 +18,16 @@ struct FakeGroupObject {
   // (relative to the map's BaseURL); an absolute address is given as it is.
   QString url;
   bool inline_ = false;  // no url at all: the element itself is the object
+  // For an inline object: the element's children as XML text (the preference
+  // objects carry their values so).
+  QByteArray inner;
 };
 
 // A map the fake service answers for one group: its object list element (the tag),
 // the map's time stamp, the objects, and how the answer is to be broken.
 struct FakeGroup {
   QString tag;  // e.g. "Sites"
+  QString itemTag = QStringLiteral("File");  // the element of one object
   qint64 timestamp = 0;
   QList<FakeGroupObject> objects;
   bool withoutTimestamp = false;  // GroupMapResp without `timestamp`
@@ -37,6 +41,7 @@ struct FakeGroupAction {
   QString name;
   QString timestamp;
   QByteArray file;  // the file part an update refers to (KyClientRequestFile)
+  QByteArray body;  // the update's content as XML text (its children)
   bool hasFile = false;
 };
 

@@ -1,6 +1,7 @@
 #include "FakeService.h"
 
 #include <zlib.h>
+#include <sstream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -277,7 +278,7 @@ FakeAnswer FakeService::groupMap(const QString& group, const FakeGroup& map) con
   if (!map.withoutMap) {
     inner += "<Map>\r\n<BaseURL>" + xmlText(groupBaseUrl(group)) + "</BaseURL>\r\n<" + map.tag.toLatin1() + ">\r\n";
     for (const FakeGroupObject& o : map.objects) {
-      inner += "<File name=\"" + xmlText(o.name) + "\" timestamp=\"" + QByteArray::number(o.timestamp) + "\"";
+      inner += "<" + map.itemTag.toLatin1() + " name=\"" + xmlText(o.name) + "\" timestamp=\"" + QByteArray::number(o.timestamp) + "\"";
       if (!o.withoutChecksum)
         inner += " checksum=\"" +
                  (o.checksum.isEmpty() ? QByteArray::number(o.content.size()) : xmlText(o.checksum)) + "\"";
@@ -285,7 +286,8 @@ FakeAnswer FakeService::groupMap(const QString& group, const FakeGroup& map) con
         const QString url = o.url.isEmpty() ? QString::fromLatin1(QUrl::toPercentEncoding(o.name, "/")) : o.url;
         inner += " url=\"" + xmlText(url) + "\"";
       }
-      inner += "/>\r\n";
+      if (o.inline_ && !o.inner.isEmpty()) inner += ">" + o.inner + "</" + map.itemTag.toLatin1() + ">\r\n";
+      else inner += "/>\r\n";
     }
     inner += "</" + map.tag.toLatin1() + ">\r\n</Map>\r\n";
   }
@@ -306,6 +308,11 @@ QList<FakeGroupAction> FakeService::groupActions(const QString& group) const {
       act.action = QString::fromUtf8(a.name());
       act.name = QString::fromUtf8(a.attribute("name").value());
       act.timestamp = QString::fromUtf8(a.attribute("timestamp").value());
+      for (pugi::xml_node c = a.first_child(); c; c = c.next_sibling()) {
+        std::ostringstream os;
+        c.print(os, "", pugi::format_raw);
+        act.body += QByteArray::fromStdString(os.str());
+      }
       if (const pugi::xml_node f = a.child("KyClientRequestFile")) {
         const QString var = QString::fromUtf8(f.attribute("var").value());
         for (const FakePart& p : r.parts)

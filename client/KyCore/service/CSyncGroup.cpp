@@ -761,13 +761,24 @@ void CSyncGroup::queueDownload(const QString& name, pugi::xml_node element, cons
 void CSyncGroup::applyObject(const QString& name, pugi::xml_node element, qint64 serviceTime, bool downloaded) {
   (void)downloaded;
   QString checksum;
-  if (m_map.Exists(name)) {
+  const bool known = m_map.Exists(name);
+  const Variant before = m_map.item(name);
+  if (known) {
     m_owner.ModObj(name, element, checksum);
   } else {
     setEntry(name, QString(), serviceTime);
     m_owner.AddObj(name, element, checksum);
   }
   letEventsRun();
+  if (m_owner.applyFailed(name)) {
+    // Not applied: the entry and the pending action stay, and the next run asks
+    // for the whole map, so the object comes again.
+    if (known) m_map.setItem(name, before);
+    else m_map.Remove(name);
+    m_downloadFailed = true;
+    m_mapChanged = true;
+    return;
+  }
   if (m_multiSlice && m_uploadAllowed && checksum == QLatin1String("0")) m_map.Remove(name);
   else setEntry(name, checksum, serviceTime);
   dropAction(name);

@@ -34,6 +34,13 @@ class ISyncGroupOwner {
   virtual void ModObj(const QString& name, pugi::xml_node& node, QString& checksum) {
     (void)name, (void)node, (void)checksum;
   }
+  // Asked right after AddObj / ModObj: true when the owner could not apply the
+  // object. The group then keeps the object's map entry and pending action as they
+  // were and asks for the whole map next time, so the object is applied again.
+  virtual bool applyFailed(const QString& name) const {
+    (void)name;
+    return false;
+  }
   // The object is gone from the service: the local one goes. `reason` says why, for
   // the owner's log.
   virtual void DelObj(const QString& name, const QString& reason) { (void)name, (void)reason; }

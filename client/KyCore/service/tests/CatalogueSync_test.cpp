@@ -89,10 +89,11 @@ TEST_F(CatalogueRun, EveryCatalogueTakesPartThroughItsGroup) {
   ASSERT_TRUE(runStandard());
   EXPECT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
   // The service's order of participants: counters, standard templates, saved
-  // templates, sites, item specifics, partners (the others have no object yet).
+  // templates, sites, item specifics, partners, then the preferences (the others
+  // have no object yet).
   EXPECT_EQ(groupsAsked(), (QStringList{QStringLiteral("COUNTERS"), QStringLiteral("CUSTOMTEMPLATES"),
                                         QStringLiteral("SAVEDTEMPLATES"), QStringLiteral("SITES"),
-                                        QStringLiteral("EATTR"), QStringLiteral("PARTNERS")}));
+                                        QStringLiteral("EATTR"), QStringLiteral("PARTNERS"), QStringLiteral("PREFS")}));
   // Without a map in the answers nothing changes; each catalogue says so in its words.
   for (const char* expected : {"Comparing local and online site descriptions.", "Comparing local and online counters.",
                                "Comparing local and online item specifics descriptions.",

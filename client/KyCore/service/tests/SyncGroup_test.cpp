@@ -450,6 +450,13 @@ class FolderRun : public ServiceTest {
   void SetUp() override {
     ServiceTest::SetUp();
     if (HasFatalFailure()) return;
+    // The catalogues the engine reads when it is made (the preferences group reads the sites).
+    writeFile(rootFile(QStringLiteral("sites/sites5.xml")), "<sites><s file='ebay.xml'/></sites>");
+    writeFile(rootFile(QStringLiteral("sites/ebay.xml")),
+              "<site num=\"1\" id=\"ebay\"><fullName>eBay</fullName><categories><cat name=\"Coins\" value=\"253\"/>"
+              "</categories></site>");
+    writeFile(rootFile(QStringLiteral("partners/partners.xml")),
+              "<p><partner name=\"paypal_accepted\"><text>PayPal</text></partner></p>");
     sync = KyGlobals::KyApp().memberAs<CSync>(AppMember::sync);
     ASSERT_TRUE(sync);
     QObject::connect(sync.get(), &CSync::SyncErrorRaised, [this](const QString& m) { errors << m; });
@@ -459,11 +466,6 @@ class FolderRun : public ServiceTest {
       pw = kPassword;
       tried = 3;
     });
-    // The catalogues the engine reads when it is made.
-    writeFile(rootFile(QStringLiteral("sites/sites5.xml")), "<sites><s file='ebay.xml'/></sites>");
-    writeFile(rootFile(QStringLiteral("sites/ebay.xml")),
-              "<site num=\"1\" id=\"ebay\"><fullName>eBay</fullName><categories><cat name=\"Coins\" value=\"253\"/>"
-              "</categories></site>");
     dir = rootFile(QStringLiteral("files"));
     ASSERT_TRUE(QDir().mkpath(dir));
   }

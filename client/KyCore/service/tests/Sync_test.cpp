@@ -240,12 +240,12 @@ TEST_F(SyncEngine, StandardRunGoesThroughBothPhasesAndCompletes) {
   EXPECT_FALSE(sync->Running());
   // Phase 1: banner, announcements (with the login), the counters' map, then the
   // maps of the standard templates, saved templates, sites, item specifics and
-  // partners (each catalogue's group); phase 2: version and clock. Participants
-  // without a factory took no part.
+  // partners (each catalogue's group) and the preferences' map; phase 2: version
+  // and clock. Participants without a factory took no part.
   EXPECT_EQ(requestNames(), (QStringList{QStringLiteral("/my/client/client_redirect.x"), QStringLiteral("LoginReq"),
                                          QStringLiteral("AnnouncementsReq"), QStringLiteral("GroupMapReq"),
                                          QStringLiteral("GroupMapReq"), QStringLiteral("GroupMapReq"),
-                                         QStringLiteral("GroupMapReq"),
+                                         QStringLiteral("GroupMapReq"), QStringLiteral("GroupMapReq"),
                                          QStringLiteral("GroupMapReq"), QStringLiteral("GroupMapReq"),
                                          QStringLiteral("VersionReq"), QStringLiteral("TimeSynchReq")}));
   EXPECT_EQ(counters->calls, (QStringList{QStringLiteral("start 1"), QStringLiteral("resp"), QStringLiteral("start 2")}));

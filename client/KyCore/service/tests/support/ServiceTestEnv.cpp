@@ -22,7 +22,7 @@ QString testLoginCode() {
           .toUpper());
 }
 
-QStringList testSecrets() { return {kPassword, kCookieValue, testLoginCode()}; }
+QStringList testSecrets() { return {kPassword, kCookieValue, testLoginCode(), kSitePassword, kYahooSecurityKey}; }
 
 QString serviceTestRootsDir() { return QStringLiteral(JDPRO_SERVICE_TEST_ROOTS); }
 

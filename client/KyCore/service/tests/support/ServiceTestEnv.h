@@ -29,6 +29,10 @@ inline const QString kCookieName = QStringLiteral("KYSESSION");
 inline const QString kCookieValue = QStringLiteral("ck-4d9e2a7f1b66");
 inline const QString kLoginPrefix = QStringLiteral("PFXq81bd");
 inline const QString kLoginSuffix = QStringLiteral("SFXz03ke");
+// A site account's password and a Yahoo security key that the preferences group
+// receives encrypted from the service; in the clear they belong in memory only.
+inline const QString kSitePassword = QStringLiteral("SitePw-93jXq4");
+inline const QString kYahooSecurityKey = QStringLiteral("YKey-5tLm80wq");
 
 // The login code of the test account (what signed-in addresses carry as "code").
 QString testLoginCode();
