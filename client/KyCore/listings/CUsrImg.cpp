@@ -61,7 +61,7 @@ void CUsrImg::previewSize(int w, int h, double twipsX, double twipsY, int& pw, i
   }
 }
 
-void CUsrImg::measurePreview() {
+void CUsrImg::measurePreview() const {
   QImageReader reader(m_path);
   reader.setAutoTransform(true);
   QSize s = reader.size();
@@ -91,6 +91,11 @@ int CUsrImg::PreviewWidth() {
 int CUsrImg::PreviewHeight() {
   if (m_previewH < 0) measurePreview();
   return m_previewH;
+}
+
+QSize CUsrImg::PreviewSize() const {
+  if (m_previewW < 0 || m_previewH < 0) measurePreview();
+  return QSize(m_previewW, m_previewH);
 }
 
 }  // namespace ky

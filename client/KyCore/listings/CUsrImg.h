@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "app/IImage.h"
+#include "app/IPreviewPicture.h"
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/base/KyObject.h"
 
@@ -16,7 +17,7 @@ class CUsrImgFolder;
 // One picture of the picture library (category "i") or of the Glintline library
 // ("z"): its file in the picture folder, its thumbnail and its element in the
 // library's folders document.
-class CUsrImg : public KyObject, public IImage {
+class CUsrImg : public KyObject, public IImage, public IPreviewPicture {
  public:
   CUsrImg() = default;
   ~CUsrImg() override;
@@ -32,14 +33,16 @@ class CUsrImg : public KyObject, public IImage {
 
   std::shared_ptr<CUsrImgFolder> folder() const { return m_folder.lock(); }
   qint64 FullSize() const { return m_fullSize; }
-  int FullWidth() const { return m_width; }
+  int FullWidth() const override { return m_width; }
   int FullHeight() const { return m_height; }
   // The display size of listing previews, measured on first read (see previewSize).
   int PreviewWidth();
   int PreviewHeight();
   QString Name() const { return m_name; }
   QString ImagePath() const { return m_thumbPath; }
-  QString OrigImagePath() const { return m_path; }
+  QString OrigImagePath() const override { return m_path; }
+  // ----- IPreviewPicture (the listing preview)
+  QSize PreviewSize() const override;
 
   // ----- IImage
   QString key() const override;
@@ -64,7 +67,7 @@ class CUsrImg : public KyObject, public IImage {
 
  private:
   QString attribute(const char* name) const;
-  void measurePreview();
+  void measurePreview() const;
 
   QString m_name;
   QString m_path;
@@ -75,8 +78,9 @@ class CUsrImg : public KyObject, public IImage {
   int m_width = 0;
   int m_height = 0;
   qint64 m_fullSize = 0;
-  int m_previewW = -1;
-  int m_previewH = -1;
+  // Measured on first use, also by a const reader (the preview).
+  mutable int m_previewW = -1;
+  mutable int m_previewH = -1;
   InstanceCount mvarCount{"CUsrImg"};
 };
 

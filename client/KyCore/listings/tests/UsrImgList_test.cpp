@@ -374,6 +374,21 @@ TEST_F(UsrImgList, GroupEventsKeepTheReplacedPicture) {
   EXPECT_TRUE(KyGlobals::NoImage(QStringLiteral("junk.jpg"), true, false, false));
 }
 
+TEST_F(UsrImgList, ALibraryPictureIsWhatTheListingPreviewReads) {
+  // The template engine finds a picture's preview size, full-size file and width
+  // through the preview interface of the image it is handed.
+  auto l = open();
+  auto img = add(*l, made(QStringLiteral("wide.jpg"), 600, 400));
+  ASSERT_TRUE(img);
+  const IImage* handed = img.get();
+  const auto* preview = dynamic_cast<const IPreviewPicture*>(handed);
+  ASSERT_NE(preview, nullptr);
+  // At 96 dots per inch (no screen): 340 x 227, cut to 250 wide.
+  EXPECT_EQ(preview->PreviewSize(), QSize(250, 167));
+  EXPECT_EQ(preview->OrigImagePath(), img->OrigImagePath());
+  EXPECT_EQ(preview->FullWidth(), 600);
+}
+
 TEST(UsrImg, PreviewSizeIsCappedAt250) {
   int w = 0, h = 0;
   CUsrImg::previewSize(640, 480, 15, 15, w, h);
