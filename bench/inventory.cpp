@@ -27,6 +27,14 @@ using namespace ky;
 
 namespace {
 
+// A prefix and a number, built by appending (GCC 12 at -O3 reports a false
+// overlapping copy for a short literal joined to a temporary string).
+std::string numbered(const char* prefix, int n) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  return s;
+}
+
 constexpr int kFolders = 20;
 constexpr int kItems = 20000;
 constexpr int kMoves = 100;
@@ -67,15 +75,15 @@ int main(int argc, char** argv) {
     top.child("NextKey").text().set(kItems);
     for (int i = 0; i < kItems; ++i) {
       pugi::xml_node item = top.append_child("InvItem");
-      item.append_attribute("key").set_value(("InvItem" + std::to_string(i)).c_str());
-      item.append_child("Title").text().set(("Article number " + std::to_string(i)).c_str());
-      item.append_child("SKU").text().set(("SKU-" + std::to_string(i)).c_str());
+      item.append_attribute("key").set_value(numbered("InvItem", i).c_str());
+      item.append_child("Title").text().set(numbered("Article number ", i).c_str());
+      item.append_child("SKU").text().set(numbered("SKU-", i).c_str());
       item.append_child("Desc").text().set("A fine article, described at some length for the listing. "
                                            "It comes with its box and papers, and ships the next day.");
       item.append_child("StartBid").text().set("9.99");
       item.append_child("PricePaid").text().set("4.50");
       item.append_child("QtyNow").text().set("3");
-      item.append_child("FolderKey").text().set(("f" + std::to_string(i % kFolders)).c_str());
+      item.append_child("FolderKey").text().set(numbered("f", i % kFolders).c_str());
     }
     t.start();
     if (!inv->SaveFromImporter()) {
