@@ -46,11 +46,8 @@ std::optional<qint16> counterNumber(const pugi::xml_node& entry) {
 
 const CatalogueSyncTexts& CGblCounterList::syncTexts() { return kCounterTexts; }
 
-CGblCounterList::CGblCounterList(const QString& rootDir) : m_files(rootDir + QStringLiteral("/counters"), kCounterTexts) {
-  m_sync.init();
-  m_sync.setIgnoreActions(true);
-  read();
-  m_sync.setIgnoreActions(false);
+CGblCounterList::CGblCounterList(const QString& rootDir) : SyncedCatalogue(rootDir + QStringLiteral("/counters"), kCounterTexts) {
+  initSync([this] { read(); });
 }
 
 CGblCounterList::~CGblCounterList() {

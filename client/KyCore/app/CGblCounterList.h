@@ -5,10 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CatalogueFolder.h"
-#include "app/CatalogueSync.h"
-#include "app/ISync.h"
-#include "app/ISyncFileGroupOwner.h"
+#include "app/SyncedCatalogue.h"
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/base/KyObject.h"
 
@@ -19,7 +16,7 @@ class CGblCounter;
 // The hit-counter catalogue: the styles of "counters.xml" in the folder "counters"
 // under the root, by number. Read once when made; the synchronisation of the
 // COUNTERS group keeps the folder in step with the service.
-class CGblCounterList : public QObject, public KyObject, public ISync, public ISyncFileGroupOwner {
+class CGblCounterList : public QObject, public KyObject, public SyncedCatalogue {
   Q_OBJECT
  public:
   explicit CGblCounterList(const QString& rootDir);
@@ -39,20 +36,11 @@ class CGblCounterList : public QObject, public KyObject, public ISync, public IS
 
   // ----- the COUNTERS group's files; a stored file raises CounterAdded, a deleted
   // one CounterDeleted (both with no counter)
-  CatalogueFolder& files() { return m_files; }
   bool AddFile(const QString& Name, const QString& path) override;
   bool ModFile(const QString& Name, const QString& path) override;
   bool DelFile(const QString& Name) override;
   static const CatalogueSyncTexts& syncTexts();
 
-  // ----- synchronisation: the run's steps go to the folder group
-  ESyncState SyncStart(CSync& sync, ESyncState newState) override { return m_sync.SyncStart(sync, newState); }
-  ESyncState SyncHandleResp(CSync& sync, bool canceled) override { return m_sync.SyncHandleResp(sync, canceled); }
-  ESyncState SyncHandleErr(CSync& sync, const QString& errcode, const QString& errMsg) override {
-    return m_sync.SyncHandleErr(sync, errcode, errMsg);
-  }
-  // The folder group (none without the synchronisation engine).
-  ISyncFileGroup* SyncGroup() const { return m_sync.group(); }
 
  signals:
   // For a reading that replaces counters already read; nothing raises it yet (the
@@ -64,8 +52,6 @@ class CGblCounterList : public QObject, public KyObject, public ISync, public IS
  private:
   void read();
 
-  CatalogueFolder m_files;
-  CatalogueSync m_sync{m_files, *this};
   std::vector<std::shared_ptr<CGblCounter>> m_counters;
   int m_largest = 0;
   bool m_fileRead = false;

@@ -44,15 +44,12 @@ bool plainFileName(const QString& id) {
 const CatalogueSyncTexts& CGblEbayDomainList::syncTexts() { return kDomainTexts; }
 
 CGblEbayDomainList::CGblEbayDomainList(const QString& rootDir)
-    : m_folder(rootDir + QStringLiteral("/ebayattrv2")),
-      m_mapPath(m_folder + QLatin1Char('/') + mapName()),
-      m_files(m_folder, kDomainTexts) {
+    : SyncedCatalogue(rootDir + QStringLiteral("/ebayattrv2"), kDomainTexts),
+      m_folder(m_files.folder()),
+      m_mapPath(m_folder + QLatin1Char('/') + mapName()) {
   m_files.setDownloadCheck(
       [this](const QString& Name, const QString& path, QString* why) { return checkDownload(Name, path, why); });
-  m_sync.init();
-  m_sync.setIgnoreActions(true);
-  readMap();
-  m_sync.setIgnoreActions(false);
+  initSync([this] { readMap(); });
 }
 
 CGblEbayDomainList::~CGblEbayDomainList() {

@@ -7,10 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CatalogueFolder.h"
-#include "app/CatalogueSync.h"
-#include "app/ISync.h"
-#include "app/ISyncFileGroupOwner.h"
+#include "app/SyncedCatalogue.h"
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/base/KyObject.h"
 
@@ -29,7 +26,7 @@ class CGblEbayDomain;
 // ids or orders that repeat, orders not 0 to count - 1) is refused with a log
 // entry: a map so made leaves the catalogue empty, a domain so made is not loaded,
 // and neither replaces the file in use when it comes from the service.
-class CGblEbayDomainList : public KyObject, public ISync, public ISyncFileGroupOwner {
+class CGblEbayDomainList : public KyObject, public SyncedCatalogue {
  public:
   explicit CGblEbayDomainList(const QString& rootDir);
   ~CGblEbayDomainList() override;
@@ -71,25 +68,13 @@ class CGblEbayDomainList : public KyObject, public ISync, public ISyncFileGroupO
   // domain file is read first and refused when it would not load; otherwise it
   // replaces the folder's file of that name in one rename (CatalogueFolder). False
   // when it was not stored; the old file is then unchanged.
-  bool AddFile(const QString& Name, const QString& path) override { return m_files.AddFile(Name, path); }
   // A changed file: stored as AddFile stores a new one.
-  bool ModFile(const QString& Name, const QString& path) override { return m_files.ModFile(Name, path); }
   // The service no longer has `Name`: the local file goes. True when it is gone.
-  bool DelFile(const QString& Name) override { return m_files.DelFile(Name); }
   // The folder's file of a name from the service, or empty (with the reason) when
   // the name is refused (ServiceObjectPath; the folder keeps no sub-folders).
   QString targetOf(const QString& Name, QString* reason = nullptr) const { return m_files.targetOf(Name, reason); }
-  CatalogueFolder& files() { return m_files; }
   static const CatalogueSyncTexts& syncTexts();
 
-  // ----- synchronisation: the run's steps go to the folder group
-  ESyncState SyncStart(CSync& sync, ESyncState newState) override { return m_sync.SyncStart(sync, newState); }
-  ESyncState SyncHandleResp(CSync& sync, bool canceled) override { return m_sync.SyncHandleResp(sync, canceled); }
-  ESyncState SyncHandleErr(CSync& sync, const QString& errcode, const QString& errMsg) override {
-    return m_sync.SyncHandleErr(sync, errcode, errMsg);
-  }
-  // The folder group (none without the synchronisation engine).
-  ISyncFileGroup* SyncGroup() const { return m_sync.group(); }
 
  private:
   // Reads a map file into the two tables; false with the reason when it does not
@@ -107,8 +92,6 @@ class CGblEbayDomainList : public KyObject, public ISync, public ISyncFileGroupO
   // Domain files refused at a lookup, by path, with the size and time they had:
   // the same file is not read (or logged) again until it changes.
   QHash<QString, std::pair<qint64, QDateTime>> m_refused;
-  CatalogueFolder m_files;
-  CatalogueSync m_sync{m_files, *this};
   InstanceCount mvarCount{"CGblEbayDomainList"};
 };
 

@@ -36,11 +36,8 @@ QString text(const char* s) { return QString::fromUtf8(s); }
 
 const CatalogueSyncTexts& CGblPartnerList::syncTexts() { return kPartnerTexts; }
 
-CGblPartnerList::CGblPartnerList(const QString& rootDir) : m_files(rootDir + QStringLiteral("/partners"), kPartnerTexts) {
-  m_sync.init();
-  m_sync.setIgnoreActions(true);
-  read();
-  m_sync.setIgnoreActions(false);
+CGblPartnerList::CGblPartnerList(const QString& rootDir) : SyncedCatalogue(rootDir + QStringLiteral("/partners"), kPartnerTexts) {
+  initSync([this] { read(); });
 }
 
 CGblPartnerList::~CGblPartnerList() {

@@ -36,12 +36,9 @@ const CatalogueSyncTexts kSiteTexts{
 const CatalogueSyncTexts& CGblSiteList::syncTexts() { return kSiteTexts; }
 
 CGblSiteList::CGblSiteList(const QString& rootDir, std::shared_ptr<CKyAppCfg> cfg, Progress progress)
-    : m_cfg(std::move(cfg)), m_files(rootDir + QStringLiteral("/sites"), kSiteTexts) {
+    : SyncedCatalogue(rootDir + QStringLiteral("/sites"), kSiteTexts), m_cfg(std::move(cfg)) {
   m_sync.setUpdatedHandler([this](bool updated) { m_updated = updated; });
-  m_sync.init();
-  m_sync.setIgnoreActions(true);
-  load(progress);
-  m_sync.setIgnoreActions(false);
+  initSync([&] { load(progress); });
 }
 
 CGblSiteList::~CGblSiteList() {

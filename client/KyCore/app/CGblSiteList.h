@@ -7,10 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CatalogueFolder.h"
-#include "app/CatalogueSync.h"
-#include "app/ISync.h"
-#include "app/ISyncFileGroupOwner.h"
+#include "app/SyncedCatalogue.h"
 #include "app/ISitePlugInList.h"
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/base/KyObject.h"
@@ -25,7 +22,7 @@ class CKyAppCfg;
 // "sites" under the root. The synchronisation of the SITES group keeps that folder
 // in step with the service; the sites in memory are not read again during the run
 // (Updated tells the windows that files changed).
-class CGblSiteList : public QObject, public KyObject, public ISitePlugInList, public ISync, public ISyncFileGroupOwner {
+class CGblSiteList : public QObject, public KyObject, public ISitePlugInList, public SyncedCatalogue {
   Q_OBJECT
  public:
   using Progress = std::function<void(const QString& msg)>;
@@ -58,20 +55,8 @@ class CGblSiteList : public QObject, public KyObject, public ISitePlugInList, pu
   bool indexRead() const { return m_indexRead; }
 
   // ----- the SITES group's files
-  CatalogueFolder& files() { return m_files; }
-  bool AddFile(const QString& Name, const QString& path) override { return m_files.AddFile(Name, path); }
-  bool ModFile(const QString& Name, const QString& path) override { return m_files.ModFile(Name, path); }
-  bool DelFile(const QString& Name) override { return m_files.DelFile(Name); }
   static const CatalogueSyncTexts& syncTexts();
 
-  // ----- synchronisation: the run's steps go to the folder group
-  ESyncState SyncStart(CSync& sync, ESyncState newState) override { return m_sync.SyncStart(sync, newState); }
-  ESyncState SyncHandleResp(CSync& sync, bool canceled) override { return m_sync.SyncHandleResp(sync, canceled); }
-  ESyncState SyncHandleErr(CSync& sync, const QString& errcode, const QString& errMsg) override {
-    return m_sync.SyncHandleErr(sync, errcode, errMsg);
-  }
-  // The folder group (none without the synchronisation engine).
-  ISyncFileGroup* SyncGroup() const { return m_sync.group(); }
 
  signals:
   // For a reading that replaces sites already loaded; the catalogue reads only when
@@ -82,8 +67,6 @@ class CGblSiteList : public QObject, public KyObject, public ISitePlugInList, pu
   void load(const Progress& progress);
 
   std::shared_ptr<CKyAppCfg> m_cfg;
-  CatalogueFolder m_files;
-  CatalogueSync m_sync{m_files, *this};
   std::vector<std::shared_ptr<CGblSite>> m_sites;
   QHash<QString, std::shared_ptr<CGblSite>> m_byId;
   bool m_updated = false;

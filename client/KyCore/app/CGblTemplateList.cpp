@@ -33,7 +33,7 @@ const CatalogueSyncTexts kTemplateTexts{
 const CatalogueSyncTexts& CGblTemplateList::syncTexts() { return kTemplateTexts; }
 
 CGblTemplateList::CGblTemplateList(const QString& rootDir)
-    : m_files(rootDir + QStringLiteral("/customtemplates"), kTemplateTexts) {
+    : SyncedCatalogue(rootDir + QStringLiteral("/customtemplates"), kTemplateTexts) {
   const QString dir = m_files.folder();
   if (!QFileInfo(dir).isDir()) {
     if (CreatePath(dir))
@@ -41,7 +41,7 @@ CGblTemplateList::CGblTemplateList(const QString& rootDir)
     else
       kyErr(QStringLiteral("CREATING TEMPLATE FOLDER FAILED ") + dir);
   }
-  m_sync.init();
+  initSync();
 }
 
 CGblTemplateList::~CGblTemplateList() { kyLog(QStringLiteral("CGblTemplateList TERMINATE")); }
