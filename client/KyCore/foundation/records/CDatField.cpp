@@ -82,11 +82,17 @@ void CDatField::WriteXML(CUtlXMLWriter& xmlWriter) {
 
 bool CDatField::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   if (m_derived) return true;
-  const pugi::xml_node element = m_names->asciiTag.isEmpty() ? DatFieldCursor::find(parentNode, m_names->tag)
-                                                             : DatFieldCursor::find(parentNode, m_names->asciiTag);
-  if (element) {
+  pugi::xml_node element;
+  dattext::ElementBytes bytes{nullptr, 0};
+  bool present = false;
+  if (!m_names->asciiTag.isEmpty()) {
+    present = DatFieldCursor::findValue(parentNode, m_names->asciiTag, &element, &bytes);
+  } else if ((element = DatFieldCursor::find(parentNode, m_names->tag))) {
+    present = true;
+    bytes = dattext::elementBytes(element);
+  }
+  if (present) {
     // Nearly every stored value is in the form its kind writes, read from the bytes.
-    const dattext::ElementBytes bytes = dattext::elementBytes(element);
     Variant value = fromStoredBytes(bytes.text, bytes.length);
     if (value.isEmpty()) {
       if (keepsStoredText()) {
@@ -108,6 +114,14 @@ bool CDatField::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
     return false;
   }
   return true;
+}
+
+bool CDatField::checkKindValue(Variant& value) {
+  bool ok = true;
+  QString msg;
+  raiseValidate(value, ok, msg);
+  if (!ok && m_parent) m_parent->RaiseFieldInvalid(this, msg);
+  return ok;
 }
 
 void CDatField::ObjectCleanup() {

@@ -87,6 +87,11 @@ class CDatField : public IDatField {
   virtual bool keepsStoredText() const { return true; }
 
   void raiseValidate(Variant& value, bool& ok, QString& msg);
+  // The check of a value read that is of the kind's own type already (a number,
+  // flag or date read from its stored form): what isValid leaves to do for it, the
+  // record's FieldValidate handler, with FieldInvalid raised on a refusal. The
+  // length applies to texts only and the conversion has nothing to do.
+  bool checkKindValue(Variant& value);
 
  private:
   // ValidateAndSet of a value the caller gives up (it is checked in place and moved in).

@@ -23,6 +23,9 @@ class CDatFieldBoolean : public CDatField {
   bool keepsStoredText() const override { return false; }
   void kindCheck(Variant& value, bool& ok, QString& msg) override;
   Variant fromStoredBytes(const char* text, size_t length) const override;
+  bool checkStored(Variant& value) override {
+    return value.type() == Variant::Type::Bool ? checkKindValue(value) : isValid(value);
+  }
 };
 
 }  // namespace ky

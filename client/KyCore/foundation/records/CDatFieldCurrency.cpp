@@ -8,7 +8,30 @@ namespace ky {
 
 namespace {
 const Money kLargest{922337203685477LL * Money::kScale};
+
+// Whether the characters hold an amount exactly as formatAmount writes it with
+// `decimals` decimals (digits without a leading zero but for "0", a point and the
+// decimals) of an amount the money check accepts (at most kLargest).
+template <class Ch>
+bool inStoredForm(const Ch* t, size_t n, int decimals) {
+  const size_t point = n - static_cast<size_t>(decimals) - 1;
+  if (n < static_cast<size_t>(decimals) + 2 || t[point] != Ch('.')) return false;
+  if (t[0] == Ch('0') && point != 1) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (i != point && (t[i] < Ch('0') || t[i] > Ch('9'))) return false;
+  }
+  constexpr char kLargestWhole[] = "922337203685477";
+  constexpr size_t kLargestDigits = sizeof(kLargestWhole) - 1;
+  if (point != kLargestDigits) return point < kLargestDigits;
+  for (size_t i = 0; i < kLargestDigits; ++i) {
+    if (t[i] != Ch(kLargestWhole[i])) return t[i] < Ch(kLargestWhole[i]);
+  }
+  for (size_t i = point + 1; i < n; ++i) {
+    if (t[i] != Ch('0')) return false;  // above the largest whole amount
+  }
+  return true;
 }
+}  // namespace
 
 void CDatFieldCurrency::init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn, Money defaultValue,
                              int maxChars, const QString& XMLTagName, bool AllowBlank, bool mandatory, bool derived,
@@ -94,8 +117,20 @@ Variant CDatFieldCurrency::fromStoredText(const QString& text) const {
 
 Variant CDatFieldCurrency::fromStoredBytes(const char* text, size_t length) const {
   Money m;
-  if (dattext::readStoredAmount(text, length, &m)) return Variant(m);
-  return Variant();
+  if (!dattext::readStoredAmount(text, length, &m)) return Variant();
+  // An amount as this field writes it is its own stored text: kept, not formatted again.
+  if (inStoredForm(text, length, decimals()))
+    return Variant(QString::fromLatin1(text, static_cast<qsizetype>(length)));
+  return Variant(m);
+}
+
+bool CDatFieldCurrency::checkStored(Variant& value) {
+  // The money check of an amount in the stored form gives that same text.
+  if (value.type() == Variant::Type::String) {
+    const QString& t = value.stringRef();
+    if (inStoredForm(t.utf16(), static_cast<size_t>(t.size()), decimals())) return checkKindValue(value);
+  }
+  return isValid(value);
 }
 
 Money CDatFieldCurrency::CurrencyValue() const {

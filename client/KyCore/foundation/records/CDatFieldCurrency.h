@@ -41,6 +41,7 @@ class CDatFieldCurrency : public CDatField {
   void kindCheck(Variant& value, bool& ok, QString& msg) override;
   Variant fromStoredText(const QString& text) const override;
   Variant fromStoredBytes(const char* text, size_t length) const override;
+  bool checkStored(Variant& value) override;
 
  private:
   bool m_allowBlank = false;

@@ -29,6 +29,9 @@ class CDatFieldDate : public CDatField {
   void kindCheck(Variant& value, bool& ok, QString& msg) override;
   Variant fromStoredText(const QString& text) const override;
   Variant fromStoredBytes(const char* text, size_t length) const override;
+  bool checkStored(Variant& value) override {
+    return value.type() == Variant::Type::Date ? checkKindValue(value) : isValid(value);
+  }
 };
 
 }  // namespace ky

@@ -98,13 +98,12 @@ bool CDatItemList::ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject
     }
     ok = childItem->ReadXML(c, isValidIn, nullptr) && ok;
     const QString childKey = childItem->key();
-    if (m_children->Exists(childKey)) {
+    // Add refuses a key that is there already, and the first child of a key stays.
+    if (!m_children->Add(childKey, Variant(childItem))) {
       kyErr(QStringLiteral("ReadXML - ") + XMLTagName() + QStringLiteral(": a second child record with key '") +
             childKey + QStringLiteral("' is left out"));
       ObjectDelete(childItem);
-      continue;
     }
-    m_children->Add(childKey, Variant(childItem));
   }
   return ok;
 }

@@ -65,6 +65,32 @@ pugi::xml_node DatFieldCursor::find(const pugi::xml_node& parentNode, const QByt
   return findTag(parentNode, asciiTag);
 }
 
+bool DatFieldCursor::findValue(const pugi::xml_node& parentNode, const QByteArray& asciiTag, pugi::xml_node* element,
+                               dattext::ElementBytes* value) {
+  DatFieldCursor* c = s_current;
+  if (c && !asciiTag.isEmpty() && c->m_record == parentNode.internal_object()) {
+    // The element after the last one found, nearly always this field's own: taken
+    // with as few steps as the XML reader allows (each is a call into it).
+    const pugi::xml_node next(c->m_next);
+    if (std::strcmp(next.name(), asciiTag.constData()) == 0) {
+      c->m_found = c->m_next;
+      // The following sibling is tried next; should it be no element, its name is
+      // empty and the next field's look-up takes the general way.
+      c->m_next = next.next_sibling().internal_object();
+      const char* text = next.child_value();
+      const int depth = text[0] != '\t' ? 0 : c->m_depth >= 0 ? c->m_depth : depthOf(next);
+      *value = dattext::valueBytes(text, depth);
+      *element = next;
+      return true;
+    }
+  }
+  const pugi::xml_node found = find(parentNode, asciiTag);
+  if (!found) return false;
+  *value = dattext::elementBytes(found);
+  *element = found;
+  return true;
+}
+
 int DatFieldCursor::depthOf(const pugi::xml_node& element) {
   DatFieldCursor* c = s_current;
   if (c && c->m_depth >= 0 && element.internal_object() == c->m_found) return c->m_depth;  // a field's own element

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "foundation/records/DatText.h"
 #include "foundation/records/RecordXmlTypes.h"
 
 namespace ky {
@@ -28,6 +29,11 @@ class DatFieldCursor {
   static pugi::xml_node find(const pugi::xml_node& parentNode, const QString& tag);
   // find() for a tag given as its bytes (plain ASCII), compared without building a text.
   static pugi::xml_node find(const pugi::xml_node& parentNode, const QByteArray& asciiTag);
+  // find() for a field that reads its element's character data: the element, and
+  // its value as dattext::elementBytes gives it, in one step while the record is
+  // read in its own order. False (and *element left alone) when there is none.
+  static bool findValue(const pugi::xml_node& parentNode, const QByteArray& asciiTag, pugi::xml_node* element,
+                        dattext::ElementBytes* value);
 
   // The number of elements above element (0 for the document's top element);
   // counted once per record while a cursor is open on element's parent.

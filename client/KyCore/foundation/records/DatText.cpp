@@ -88,6 +88,27 @@ bool localeWritesDayFirst(const QLocale& locale) {
   return day >= 0 && month >= 0 && day < month;
 }
 
+bool isLeapYear(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
+
+int daysInMonth(int y, int m) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && isLeapYear(y) ? 29 : kDays[m - 1];
+}
+
+// Days from 1 January 1970 to the given day of the proleptic Gregorian calendar
+// (year 1 or later), counted in whole 400-year cycles.
+qint64 daysFromCivil(int y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const int era = y / 400;  // y is 0 or more
+  const int yearOfEra = y - era * 400;
+  const int dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return static_cast<qint64>(era) * 146097 + dayOfEra - 719468;
+}
+
+// 30 December 1899, the day the date values count from, is 25569 days before 1970.
+constexpr qint64 kEpochFrom1970 = 25569;
+
 // "yyyy-MM-ddTHH:mm:ss" and "yyyy-MM-dd", the form this program writes, from the
 // size characters at t (UTF-16 or ASCII).
 template <class Ch>
@@ -111,10 +132,12 @@ bool parseIso(const Ch* t, qsizetype size, DateValue* out) {
         t[16] != Ch(':') || !digits(17, 2, &s))
       return false;
   }
-  const QDate date(y, mo, d);
-  const QTime time(h, mi, s);
-  if (!date.isValid() || !time.isValid()) return false;
-  *out = makeDate(date, time);
+  // Counted here rather than through QDate and QTime: dates are read by the
+  // thousand, and this is the same proleptic Gregorian count (no year 0).
+  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return false;
+  const qint64 n = daysFromCivil(y, mo, d) + kEpochFrom1970;
+  const double frac = static_cast<double>((h * 3600 + mi * 60 + s) * 1000) / 86400000.0;
+  *out = DateValue{n >= 0 ? static_cast<double>(n) + frac : static_cast<double>(n) - frac};
   return true;
 }
 
@@ -373,25 +396,26 @@ bool parseWhole(const QString& text, qint32* out) {
 }
 
 namespace {
+// The value part of character data that begins with a tab, at the given depth
+// (see elementText): without depth + 1 tabs before it and depth tabs after it.
+void stripIndent(const char*& text, size_t& len, int depth) {
+  const size_t lead = static_cast<size_t>(depth) + 1, trail = static_cast<size_t>(depth);
+  auto tabs = [](const char* at, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (at[i] != '\t') return false;
+    return true;
+  };
+  if (len >= lead + trail && tabs(text, lead) && tabs(text + len - trail, trail)) {
+    text += lead;
+    len -= lead + trail;
+  }
+}
+
 // The value part of an element's character data (see elementText).
 const char* elementValue(const pugi::xml_node& element, size_t* length) {
   const char* text = element.child_value();  // the first text child's, as text().get() (one call less)
   size_t len = std::strlen(text);
-  if (len != 0 && text[0] == '\t') {
-    const int depth = DatFieldCursor::depthOf(element);
-    const size_t lead = static_cast<size_t>(depth) + 1, trail = static_cast<size_t>(depth);
-    auto tabs = [](const char* at, size_t n) {
-      for (size_t i = 0; i < n; ++i)
-        if (at[i] != '\t') return false;
-      return true;
-    };
-    if (len >= lead + trail) {
-      if (tabs(text, lead) && tabs(text + len - trail, trail)) {
-        text += lead;
-        len -= lead + trail;
-      }
-    }
-  }
+  if (len != 0 && text[0] == '\t') stripIndent(text, len, DatFieldCursor::depthOf(element));
   *length = len;
   return text;
 }
@@ -476,6 +500,12 @@ QString elementText(const pugi::xml_node& element) {
 ElementBytes elementBytes(const pugi::xml_node& element) {
   size_t len = 0;
   const char* text = elementValue(element, &len);
+  return {text, len};
+}
+
+ElementBytes valueBytes(const char* text, int depth) {
+  size_t len = std::strlen(text);
+  if (len != 0 && text[0] == '\t') stripIndent(text, len, depth);
   return {text, len};
 }
 

@@ -82,6 +82,9 @@ struct ElementBytes {
   size_t length;
 };
 ElementBytes elementBytes(const pugi::xml_node& element);
+// elementBytes of an element whose character data is text (its child_value) and
+// which stands depth elements below the document's top element.
+ElementBytes valueBytes(const char* text, int depth);
 // Whether bytes are plain: ASCII without the characters the writer cannot store.
 // elementText of a plain value is exactly its bytes read as Latin-1.
 bool isPlainText(const char* text, size_t length);

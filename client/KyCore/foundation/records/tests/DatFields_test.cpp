@@ -237,6 +237,33 @@ TEST(DatFieldDate, TextFormsAndConversions) {
   }
 }
 
+// The stored form is read without QDate: every day it reads must count as QDate
+// counts it, and every day QDate refuses must be refused.
+TEST(DatFieldDate, StoredFormCountsEveryDayAsTheCalendarDoes) {
+  const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+  for (const int first : {1, 1599, 1896, 1999, 2096, 2399, 9996}) {
+    for (int y = first; y < first + 5 && y <= 9999; ++y) {
+      for (int m = 1; m <= 12; ++m) {
+        for (int d = 0; d <= 32; ++d) {
+          const QByteArray text = QStringLiteral("%1-%2-%3T06:00:00")
+                                      .arg(y, 4, 10, QLatin1Char('0'))
+                                      .arg(m, 2, 10, QLatin1Char('0'))
+                                      .arg(d, 2, 10, QLatin1Char('0'))
+                                      .toLatin1();
+          SCOPED_TRACE(text.constData());
+          const QDate date(y, m, d);
+          DateValue read;
+          ASSERT_EQ(dattext::readStoredDate(text.constData(), static_cast<size_t>(text.size()), &read),
+                    date.isValid());
+          if (!date.isValid()) continue;
+          const qint64 n = date.toJulianDay() - epoch;
+          ASSERT_EQ(read.days, n >= 0 ? static_cast<double>(n) + 0.25 : static_cast<double>(n) - 0.25);
+        }
+      }
+    }
+  }
+}
+
 TEST(DatFieldDate, NewFieldHoldsTheMomentOfItsCreation) {
   auto rec = emptyRecord();
   const DateValue before = dattext::now();
@@ -492,6 +519,11 @@ TEST(DatField, StoredTextsReadAsTheGeneralReaderReadsThem) {
     f->init(r, "F", "Start price", Money{50000});
     return f;
   };
+  const Make fine = [](IDatItem* r) {
+    auto f = CDatFieldCurrency::create();
+    f->init(r, "F", "Rate", Money{50000}, 0, QString(), false, false, false, true);
+    return f;
+  };
   const Make title = [](IDatItem* r) { auto f = CDatFieldString::create(); f->init(r, "F", "Title", "old", 5); return f; };
   const Make note = [](IDatItem* r) { auto f = CDatFieldString::create(); f->init(r, "F", "Note", "old"); return f; };
   struct Case {
@@ -526,6 +558,17 @@ TEST(DatField, StoredTextsReadAsTheGeneralReaderReadsThem) {
       {&start, "2010-02-29", "2001-02-03", T::Date, "Start date is not a valid date."},
       {&start, "2010-05-06T24:00:00", "2001-02-03", T::Date, "Start date is not a valid date."},
       {&start, "0000-01-01", "2001-02-03", T::Date, "Start date is not a valid date."},
+      {&start, "0001-01-01", "0001-01-01", T::Date, nullptr},
+      {&start, "9999-12-31T23:59:59", "9999-12-31T23:59:59", T::Date, nullptr},
+      {&start, "1899-12-29T06:00:00", "1899-12-29T06:00:00", T::Date, nullptr},
+      {&start, "2000-02-29", "2000-02-29", T::Date, nullptr},
+      {&start, "1900-02-29", "2001-02-03", T::Date, "Start date is not a valid date."},
+      {&start, "2010-04-31", "2001-02-03", T::Date, "Start date is not a valid date."},
+      {&start, "2010-13-01", "2001-02-03", T::Date, "Start date is not a valid date."},
+      {&start, "2010-00-10", "2001-02-03", T::Date, "Start date is not a valid date."},
+      {&start, "2010-05-00", "2001-02-03", T::Date, "Start date is not a valid date."},
+      {&start, "2010-05-06T23:60:00", "2001-02-03", T::Date, "Start date is not a valid date."},
+      {&start, "2010-05-06T23:59:60", "2001-02-03", T::Date, "Start date is not a valid date."},
       {&price, "1234.50", "1234.50", T::String, nullptr},
       {&price, "0012.5", "12.50", T::String, nullptr},
       {&price, "12", "12.00", T::String, nullptr},
@@ -536,6 +579,17 @@ TEST(DatField, StoredTextsReadAsTheGeneralReaderReadsThem) {
       {&price, "922337203685478.00", "5.00", T::String, "Start price is too large"},
       {&price, "-5.00", "5.00", T::String, "Start price must be a positive number"},
       {&price, "", "5.00", T::String, "Start price is not a valid number"},
+      {&price, "0.50", "0.50", T::String, nullptr},
+      {&price, "0.5", "0.50", T::String, nullptr},
+      {&price, "00.50", "0.50", T::String, nullptr},
+      {&price, "12.5000", "12.50", T::String, nullptr},
+      {&price, "922337203685477.01", "5.00", T::String, "Start price is too large"},
+      {&price, "922337203685476.99", "922337203685476.99", T::String, nullptr},
+      {&price, "1922337203685477.00", "5.00", T::String, "Start price is too large"},
+      {&price, "999999999999999.00", "5.00", T::String, "Start price is too large"},
+      {&fine, "1.2345", "1.2345", T::String, nullptr},
+      {&fine, "1.23", "1.2300", T::String, nullptr},
+      {&fine, "0.0000", "0.0000", T::String, nullptr},
       {&title, "abcde", "abcde", T::String, nullptr},
       {&title, "abcdef", "old", T::String, "Title is too long."},
       {&title, "ab\ncd", "old", T::String, "Title is too long."},  // the line end counts twice

@@ -182,6 +182,12 @@ TEST_F(DatRecords, ReadingFindsFieldsInAnyOrder) {
       {"reversed, strangers between",
        "<Top key=\"t\"><Rec key=\"a\"><Opts></Opts><Price>2.5</Price><X>9</X><Qty>3</Qty><Title>T1</Title></Rec>"
        "<Name>N</Name><Rec key=\"b\"><Qty>4</Qty><Y/><Title>T2</Title><Price>1.25</Price></Rec></Top>"},
+      {"text between fields",
+       "<Top key=\"t\">lead<Name>N</Name><Rec key=\"a\"><Title>T1</Title>loose<Qty>3</Qty><Price>2.5</Price>tail</Rec>"
+       "<Rec key=\"b\">x<Title>T2</Title><![CDATA[y]]><Qty>4</Qty><Price>1.25</Price></Rec></Top>"},
+      {"indented, one field twice",
+       "<Top key=\"t\"><Name>\t\tN\t</Name><Rec key=\"a\"><Title>\t\t\tT1\t\t</Title><Qty>3</Qty><Qty>8</Qty>"
+       "<Price>2.5</Price></Rec><Rec key=\"b\"><Title>T2</Title><Qty>4</Qty><Price>\t\t\t1.25\t\t</Price></Rec></Top>"},
       {"nested list first",
        "<Top key=\"t\"><List key=\"in\"><Name>inner</Name><Rec key=\"c\"><Title>T3</Title></Rec></List>"
        "<Rec key=\"a\"><Qty>3</Qty><Title>T1</Title><Price>2.5</Price></Rec><Name>N</Name>"
