@@ -98,6 +98,7 @@ class RecordingTemplates : public KyObject, public IListingTemplateList {
     if (templ != QLatin1String("Shiny")) return nullptr;
     return std::make_shared<RecordingTemplate>(templ);
   }
+  bool HasTemplate(const QString& name) const override { return name == QLatin1String("Shiny"); }
 };
 
 class Picture : public KyObject, public IPreviewPicture {
