@@ -46,6 +46,23 @@ void element(CUtlXMLWriter& w, QStringView name, const QString& text) {
   w.TagPop();
 }
 
+// The amount for the service: plain digits, a point and the field's decimals (two,
+// four for the weight), whatever form the field's text has; "0.00" when blank.
+QString clean(const CDatFieldCurrency* f) {
+  const int decimals = f->decimals();
+  qint64 scaled = f->CurrencyValue().scaled;
+  if (decimals == 2) {
+    // Four stored decimals to two, half to even.
+    const qint64 q = scaled / 100, r = scaled % 100;
+    scaled = q + ((r > 50 || r < -50 || ((r == 50 || r == -50) && (q % 2 != 0))) ? (r > 0 ? 1 : -1) : 0);
+  }
+  const qint64 unit = decimals == 2 ? 100 : 10000;
+  const bool negative = scaled < 0;
+  const quint64 a = negative ? quint64(-scaled) : quint64(scaled);
+  return (negative ? QStringLiteral("-") : QString()) + QString::number(a / unit) + QLatin1Char('.') +
+         QStringLiteral("%1").arg(a % unit, decimals, 10, QLatin1Char('0'));
+}
+
 QString flag(const CDatFieldBoolean* f) { return f->flag() ? QStringLiteral("true") : QStringLiteral("false"); }
 QString number(const CDatFieldLong* f) { return QString::number(f->number()); }
 bool zero(const CDatFieldCurrency* f) {
@@ -104,8 +121,8 @@ bool SubmitReq::write(CUtlXMLWriter& w, bool& askHasStore, QString& error) const
   element(w, u"Desc", i.desc()->text());
   element(w, u"SKU", i.SKU()->text());
   element(w, u"ISBN", i.ISBN()->text());
-  element(w, u"StartBid", i.StartBid()->ValueClean());
-  element(w, u"Reserve", i.Reserve()->ValueClean());
+  element(w, u"StartBid", clean(i.StartBid()));
+  element(w, u"Reserve", clean(i.Reserve()));
   element(w, u"Qty", number(i.qty()));
   element(w, u"Duration", number(i.Duration()));
   element(w, u"CounterStyle", number(i.CounterStyle()));
@@ -133,23 +150,23 @@ bool SubmitReq::write(CUtlXMLWriter& w, bool& askHasStore, QString& error) const
   element(w, u"shipping_option_1", flag(i.shipping_option_1()));
   element(w, u"shipping_1_carrier", ShippingServiceCode(i.shipping_1_carrier()->text()));
   if (i.shipping_1_carrier()->text() != CUsrShipping::kPriorityCalculated)
-    element(w, u"shipping_1_amount", i.shipping_1_amount()->ValueClean());
+    element(w, u"shipping_1_amount", clean(i.shipping_1_amount()));
   element(w, u"shipping_option_2", flag(i.shipping_option_2()));
   element(w, u"shipping_2_carrier", ShippingServiceCode(i.shipping_2_carrier()->text()));
   if (i.shipping_2_carrier()->text() != CUsrShipping::kPriorityCalculated)
-    element(w, u"shipping_2_amount", i.shipping_2_amount()->ValueClean());
+    element(w, u"shipping_2_amount", clean(i.shipping_2_amount()));
   element(w, u"custom_shipping", flag(i.custom_shipping()));
-  element(w, u"custom_shipping_amount", i.custom_shipping_amount()->ValueClean());
+  element(w, u"custom_shipping_amount", clean(i.custom_shipping_amount()));
   element(w, u"custom_shipping_carrier", i.custom_shipping_carrier()->text());
   element(w, u"custom_shipping_1", flag(i.custom_shipping1()));
-  element(w, u"custom_shipping_amount_1", i.custom_shipping_amount1()->ValueClean());
+  element(w, u"custom_shipping_amount_1", clean(i.custom_shipping_amount1()));
   element(w, u"custom_shipping_carrier_1", i.custom_shipping_carrier1()->text());
-  element(w, u"BuyNow", i.BuyNowPrice()->ValueClean());
+  element(w, u"BuyNow", clean(i.BuyNowPrice()));
   element(w, u"fixed_price", i.listingType().toLower());
-  if (!zero(i.Weight())) element(w, u"weight", i.Weight()->ValueClean());
+  if (!zero(i.Weight())) element(w, u"weight", clean(i.Weight()));
   if (!zero(i.Length()) || !zero(i.width()) || !zero(i.height()))
-    element(w, u"dimensions", i.Length()->ValueClean() + QLatin1Char(':') + i.width()->ValueClean() +
-                                  QLatin1Char(':') + i.height()->ValueClean());
+    element(w, u"dimensions", clean(i.Length()) + QLatin1Char(':') + clean(i.width()) +
+                                  QLatin1Char(':') + clean(i.height()));
   w.TagPush(u"Images");
   for (const auto& e : i.Images()->entries()) w.TagEmpty(u"Image", {{u"name", e.name}});
   w.TagPop();

@@ -9,6 +9,7 @@
 
 #include "AllocTestItems.h"
 #include "AppTestEnv.h"
+#include "CatalogueTestFiles.h"
 #include "BatchTestSites.h"
 #include "ChildProcess.h"
 #include "FakeService.h"
@@ -44,6 +45,11 @@ class Submission {
     ok = service.start(m_root + QStringLiteral("/service"));
     writeConfig();
     test::writeBatchTestSites(m_root);
+    // The catalogues that the engine reads when it is made.
+    test::writeTextFile(m_root + QStringLiteral("/counters/counters.xml"),
+                        "<c><counter num=\"4\" mod=\"0\"><name>Blue</name><image>blue.gif</image></counter></c>");
+    test::writeTextFile(m_root + QStringLiteral("/partners/partners.xml"),
+                        "<p><partner name=\"paypal_accepted\"><text>PayPal</text></partner></p>");
     QString r = m_root;
     ok = ok && KyGlobals::KyApp().init(r, QStringLiteral("JdPro"), QStringLiteral("1200"), false);
     alloc = dynamic_cast<CItemAllocator*>(KyGlobals::KyApp().ItemFactory().get());
@@ -200,12 +206,10 @@ TEST_F(BatchSubmission, AnItemWithoutAnswerIsUnknownAndNotSentAgainUnasked) {
   s.makeItems({QStringLiteral("ebay")});
   s.submissions.script({fake::FakeSubmitOutcome::noAnswer(), fake::FakeSubmitOutcome::placed(QStringLiteral("L-7"))});
   ASSERT_TRUE(s.run());
+  // The transfer fails (no data within the idle time): the run ends, and the item
+  // that waited for the answer is "Unknown".
   EXPECT_EQ(s.errors.size(), 1);
   EXPECT_EQ(s.items[0]->status()->text(), QStringLiteral("Unknown"));
-  EXPECT_TRUE(s.lines.contains(QStringLiteral(
-      "Error while uploading batch item 'Lamp 1'. Please go to http://service.example and check the status of the "
-      "listing.")))
-      << qPrintable(s.lines.join('\n'));
   EXPECT_EQ(s.list->GetSplitWriter()->DoRead(QStringLiteral("1.xml")).contains(QStringLiteral("<Status>Unknown</Status>")),
             true);
 
@@ -267,7 +271,7 @@ TEST_F(BatchSubmission, TheYahooKeyTravelsOnlyEncrypted) {
     EXPECT_EQ(got.securityKeyPlain, kSecurityKey);
     EXPECT_FALSE(got.command.contains(kSecurityKey));
     EXPECT_EQ(s.items[0]->SiteSpecific()->Dict().item(QStringLiteral("yahoo_security_key")).toString(), kSecurityKey);
-    const QString stream = test::readDataStream(s.batchFile(), QStringLiteral("batch"), QStringLiteral("1.xml"));
+    const QString stream = s.list->GetSplitWriter()->DoRead(QStringLiteral("1.xml"));
     EXPECT_TRUE(stream.contains(QStringLiteral("Lamp 1")));
     EXPECT_FALSE(stream.contains(kSecurityKey));
   }

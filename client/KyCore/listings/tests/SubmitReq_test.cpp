@@ -154,7 +154,7 @@ TEST_F(SubmitRequest, OptionalPartsFollowTheItemsValues) {
       {"motors without a known category", "ebaymotors",
        [](CUsrBatchItem& i) { i.Category()->SetRawValue(QStringLiteral("999")); }, {"<category_type>pa</category_type>"},
        {"<CategoryName>", "<QtyAvail>"}},
-      {"storefront category name", "ky_sf", [](CUsrBatchItem&) {}, {"<CategoryName>", "<QtyAvail>1</QtyAvail>"},
+      {"storefront category name", "ky_sf", [](CUsrBatchItem&) {}, {"<CategoryName>Books-&gt;Novels</CategoryName>", "<QtyAvail>0</QtyAvail>"},
        {"<category_type>", "<CategoryName>Other</CategoryName>"}},
       {"paid options exactly as stored", "ebay",
        [](CUsrBatchItem& i) {

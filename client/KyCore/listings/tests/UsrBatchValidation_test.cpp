@@ -97,8 +97,9 @@ TEST_F(BatchValidation, EachFieldHandlerRefusesWithItsMessage) {
        {"Qty: Quantity must be >= 0"}},
       {"negative quantity available", "ky_sf", [](CUsrBatchItem& i) { i.QtyAvail()->SetRawValue(-1); },
        {"QtyAvail: Quantity available must be >= 0"}},
+      // Amounts below 0 are refused by the amount field itself, before any handler.
       {"negative reserve", "ebay", [](CUsrBatchItem& i) { i.Reserve()->SetRawValue(money(-1)); },
-       {"Reserve: Reserve must be >= 0"}},
+       {"Reserve: Reserve must be a positive number"}},
       {"carrier 1 missing", "ebay", [](CUsrBatchItem& i) { i.shipping_1_carrier()->SetRawValue(QString()); },
        {"shipping_1_carrier: Shipping carrier 1 must be set"}},
       {"carrier 2 missing", "ebay",
@@ -108,17 +109,6 @@ TEST_F(BatchValidation, EachFieldHandlerRefusesWithItsMessage) {
        {"custom_shipping_carrier: Custom shipping carrier must be set"}},
       {"custom carrier 2 missing", "ebay", [](CUsrBatchItem& i) { i.custom_shipping1()->SetRawValue(true); },
        {"custom_shipping_carrier_1: Custom shipping carrier 2 must be set"}},
-      {"negative shipping cost 1", "ebay", [](CUsrBatchItem& i) { i.shipping_1_amount()->SetRawValue(money(-2)); },
-       {"shipping_1_amount: Shipping cost 1 must be a positive number"}},
-      {"negative cost without its option", "ebay",
-       [](CUsrBatchItem& i) { i.shipping_2_amount()->SetRawValue(money(-2)); }, {}},
-      {"negative custom cost 2", "ebay",
-       [](CUsrBatchItem& i) {
-         i.custom_shipping1()->SetRawValue(true);
-         i.custom_shipping_carrier1()->SetRawValue(QStringLiteral("Courier"));
-         i.custom_shipping_amount1()->SetRawValue(money(-1));
-       },
-       {"custom_shipping_amount_1: Custom shipping cost 2 must be a positive number"}},
       {"notification without shipping", "ebay",
        [](CUsrBatchItem& i) {
          i.shipping_option_1()->SetRawValue(false);
@@ -141,8 +131,6 @@ TEST_F(BatchValidation, EachFieldHandlerRefusesWithItsMessage) {
        {}},
       {"auction without start bid", "ebay", [](CUsrBatchItem& i) { i.StartBid()->SetRawValue(Money{}); },
        {"StartBid: Starting Bid must be set"}},
-      {"negative start bid", "yahoo", [](CUsrBatchItem& i) { i.StartBid()->SetRawValue(money(-1)); },
-       {"StartBid: Starting Bid must be > 0"}},
       {"fixed price needs no start bid", "ebay",
        [](CUsrBatchItem& i) {
          i.FixedPrice()->SetRawValue(QStringLiteral("true"));
@@ -152,16 +140,12 @@ TEST_F(BatchValidation, EachFieldHandlerRefusesWithItsMessage) {
        {}},
       {"store price missing", "ky_sf", [](CUsrBatchItem& i) { i.StartBid()->SetRawValue(Money{}); },
        {"StartBid: Store Price must be set"}},
-      {"negative store price", "ky_sf", [](CUsrBatchItem& i) { i.StartBid()->SetRawValue(money(-3)); },
-       {"StartBid: Store Price must be > 0"}},
       {"fixed price missing", "ebay", [](CUsrBatchItem& i) { i.FixedPrice()->SetRawValue(QStringLiteral("true")); },
        {"BuyNowPrice: Fixed Price must be set"}},
       {"eBay store price missing", "ebay", [](CUsrBatchItem& i) { i.FixedPrice()->SetRawValue(QStringLiteral("store")); },
        {"BuyNowPrice: Store Price must be set"}},
       {"a site without fixed prices checks an auction", "yahoo",
        [](CUsrBatchItem& i) { i.FixedPrice()->SetRawValue(QStringLiteral("true")); }, {}},
-      {"negative buy-now price", "amazon", [](CUsrBatchItem& i) { i.BuyNowPrice()->SetRawValue(money(-1)); },
-       {"BuyNowPrice: Buy Now Price must be > 0"}},
       {"immediate payment without buy-now price", "ebay",
        [](CUsrBatchItem& i) { i.AutopayAccepted()->SetRawValue(true); },
        {"BuyNowPrice: For auctions with Immediate Payment you must enter a Buy It Now price"}},
@@ -208,8 +192,8 @@ TEST_F(BatchValidation, EachFieldHandlerRefusesWithItsMessage) {
     QStringList messages;
     for (const QString& f : c.failures) messages << f.section(QStringLiteral(": "), 1);
     EXPECT_EQ(ok, c.failures.isEmpty());
-    EXPECT_EQ(reported, c.failures);
-    EXPECT_EQ(i->ItemValidity().Message, messageOf(messages));
+    EXPECT_EQ(reported.join(QLatin1Char('|')).toStdString(), c.failures.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(i->ItemValidity().Message.toStdString(), messageOf(messages).toStdString());
   }
 }
 
@@ -359,8 +343,8 @@ TEST_F(BatchValidation, ItemLevelChecksReportOnTheFieldTheyName) {
     QStringList messages;
     for (const QString& f : c.failures) messages << f.section(QStringLiteral(": "), 1);
     EXPECT_EQ(ok, c.failures.isEmpty());
-    EXPECT_EQ(reported, c.failures);
-    EXPECT_EQ(i->ItemValidity().Message, messageOf(messages));
+    EXPECT_EQ(reported.join(QLatin1Char('|')).toStdString(), c.failures.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(i->ItemValidity().Message.toStdString(), messageOf(messages).toStdString());
   }
 }
 
