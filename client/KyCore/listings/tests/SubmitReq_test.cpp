@@ -29,11 +29,7 @@ Money money(double d) { return Money{qRound64(d * Money::kScale)}; }
 class SubmitRequest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::prepareAppTestEnv();
-    qunsetenv("KYPRO_ROOT");
-    test::writeBatchTestSites(root.path());
-    QString path = root.path();
-    ASSERT_TRUE(KyGlobals::KyApp().init(path, QStringLiteral("JdPro"), QStringLiteral("100"), false));
+    ASSERT_TRUE(test::startBatchTestApp(root.path()));
     // The cipher of the security key changes with its random padding: fixed here.
     SubmitReq::setEncryptor([](const QString& text) {
       return QStringLiteral("c1f3%1").arg(text.size(), 4, 16, QLatin1Char('0'));

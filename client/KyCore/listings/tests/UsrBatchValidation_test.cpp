@@ -33,14 +33,17 @@ QString messageOf(const QStringList& failures) {
   return m;
 }
 
+struct Case {
+  const char* name;
+  const char* site;
+  std::function<void(CUsrBatchItem&)> change;
+  QStringList failures;  // "<field key>: <message>", in the order reported
+};
+
 class BatchValidation : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::prepareAppTestEnv();
-    qunsetenv("KYPRO_ROOT");
-    test::writeBatchTestSites(root.path());
-    QString path = root.path();
-    ASSERT_TRUE(KyGlobals::KyApp().init(path, QStringLiteral("JdPro"), QStringLiteral("100"), false));
+    ASSERT_TRUE(test::startBatchTestApp(root.path()));
   }
   void TearDown() override { KyGlobals::KyAppCleanup(); }
   static CUsrPrefs& prefs() { return *KyGlobals::KyApp().memberAs<CUsrPrefs>(AppMember::UsrPrefs); }
@@ -49,6 +52,21 @@ class BatchValidation : public ::testing::Test {
     auto i = test::validBatchItem(site);
     i->setOnFieldInvalid([this](IDatField* f, const QString& m) { reported << f->key() + QStringLiteral(": ") + m; });
     return i;
+  }
+
+  // A whole-item check of a valid item with the case's change: exactly the case's
+  // failures are reported, in order, and make up the validity record's message.
+  void check(const Case& c) {
+    SCOPED_TRACE(c.name);
+    reported.clear();
+    const auto i = item(QString::fromLatin1(c.site));
+    c.change(*i);
+    const bool ok = i->Validate();
+    QStringList messages;
+    for (const QString& f : c.failures) messages << f.section(QStringLiteral(": "), 1);
+    EXPECT_EQ(ok, c.failures.isEmpty());
+    EXPECT_EQ(reported.join(QLatin1Char('|')).toStdString(), c.failures.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(i->ItemValidity().Message.toStdString(), messageOf(messages).toStdString());
   }
 
   test::TestRoot root;
@@ -64,13 +82,6 @@ TEST_F(BatchValidation, EveryValidItemOfTheTestSitesPasses) {
   }
   EXPECT_TRUE(reported.isEmpty()) << qPrintable(reported.join(QLatin1Char('\n')));
 }
-
-struct Case {
-  const char* name;
-  const char* site;
-  std::function<void(CUsrBatchItem&)> change;
-  QStringList failures;  // "<field key>: <message>", in the order reported
-};
 
 // The checks of one field at a time: a whole-item validation with one stored value
 // changed gives exactly the handler's message on that field.
@@ -183,18 +194,7 @@ TEST_F(BatchValidation, EachFieldHandlerRefusesWithItsMessage) {
       {"item specifics on a site without them", "yahoo",
        [](CUsrBatchItem& i) { i.ItemSpecific1()->Dict().setItem(QStringLiteral("38"), QStringLiteral("1\\;Red")); }, {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    reported.clear();
-    const auto i = item(QString::fromLatin1(c.site));
-    c.change(*i);
-    const bool ok = i->Validate();
-    QStringList messages;
-    for (const QString& f : c.failures) messages << f.section(QStringLiteral(": "), 1);
-    EXPECT_EQ(ok, c.failures.isEmpty());
-    EXPECT_EQ(reported.join(QLatin1Char('|')).toStdString(), c.failures.join(QLatin1Char('|')).toStdString());
-    EXPECT_EQ(i->ItemValidity().Message.toStdString(), messageOf(messages).toStdString());
-  }
+  for (const Case& c : cases) check(c);
 }
 
 TEST_F(BatchValidation, AWeightIsNeededWhenThePreferencesAskForIt) {
@@ -334,18 +334,7 @@ TEST_F(BatchValidation, ItemLevelChecksReportOnTheFieldTheyName) {
        },
        {"Reserve: Reserve price must be greater than starting bid", "Launch: Launch time not set"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    reported.clear();
-    const auto i = item(QString::fromLatin1(c.site));
-    c.change(*i);
-    const bool ok = i->Validate();
-    QStringList messages;
-    for (const QString& f : c.failures) messages << f.section(QStringLiteral(": "), 1);
-    EXPECT_EQ(ok, c.failures.isEmpty());
-    EXPECT_EQ(reported.join(QLatin1Char('|')).toStdString(), c.failures.join(QLatin1Char('|')).toStdString());
-    EXPECT_EQ(i->ItemValidity().Message.toStdString(), messageOf(messages).toStdString());
-  }
+  for (const Case& c : cases) check(c);
 }
 
 TEST_F(BatchValidation, AFailingFieldKeepsTheItemLevelChecksFromRunning) {

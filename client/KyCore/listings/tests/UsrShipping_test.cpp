@@ -20,11 +20,7 @@ namespace {
 class UsrShipping : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::prepareAppTestEnv();
-    qunsetenv("KYPRO_ROOT");
-    test::writeBatchTestSites(root.path());
-    QString path = root.path();
-    ASSERT_TRUE(KyGlobals::KyApp().init(path, QStringLiteral("JdPro"), QStringLiteral("100"), false));
+    ASSERT_TRUE(test::startBatchTestApp(root.path()));
     prefs = KyGlobals::KyApp().memberAs<CUsrPrefs>(AppMember::UsrPrefs);
     ASSERT_TRUE(prefs);
     QObject::connect(prefs.get(), &CUsrPrefs::FieldInvalid,

@@ -1,6 +1,9 @@
 #include "BatchTestSites.h"
 
+#include "AppTestEnv.h"
 #include "CatalogueTestFiles.h"
+#include "app/CKyApp.h"
+#include "app/KyGlobals.h"
 #include "app/ISiteNotifier.h"
 #include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldCurrency.h"
@@ -40,6 +43,14 @@ void writeBatchTestSites(const QString& root) {
   writeTextFile(dir + QStringLiteral("/sites5.xml"),
                 "<sites><s file='ebay.xml'/><s file='motors.xml'/><s file='yahoo.xml'/><s file='amazon.xml'/>"
                 "<s file='ky.xml'/></sites>");
+}
+
+bool startBatchTestApp(const QString& root) {
+  prepareAppTestEnv();
+  qunsetenv("KYPRO_ROOT");
+  writeBatchTestSites(root);
+  QString path = root;
+  return KyGlobals::KyApp().init(path, QStringLiteral("JdPro"), QStringLiteral("100"), false);
 }
 
 FakeValidationHost::FakeValidationHost() { setSiteHost(this); }

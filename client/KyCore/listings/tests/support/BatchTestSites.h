@@ -21,6 +21,9 @@ namespace ky::test {
 // title limit of 55, four pictures and one more without a counter), eBay Motors
 // (category types), Yahoo, Amazon and the storefront. Writes them below the root.
 void writeBatchTestSites(const QString& root);
+// Prepares the test environment, writes the sites and starts the application on
+// the root; false when it does not start.
+bool startBatchTestApp(const QString& root);
 
 // The validation host of the tests: a fake plug-in per site that finds fault with
 // every site option named "bad" (two messages) and records what it was asked.
