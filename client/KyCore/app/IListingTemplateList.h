@@ -14,6 +14,8 @@ class IListingTemplateList {
   virtual ~IListingTemplateList() = default;
   // The template of that name, or none.
   virtual std::shared_ptr<IListingTemplate> Template(const QString& templ) = 0;
+  // Whether a template of that name exists (without building it).
+  virtual bool HasTemplate(const QString& name) const = 0;
 };
 
 }  // namespace ky

@@ -161,10 +161,43 @@ QString CUsrBatchItem::fileName() const {
 bool CUsrBatchItem::ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other) {
   ResetItemValidity();
   if (!m_data) return false;
+  // The fields' own rules (length, kind) apply while reading; the item's handlers
+  // run once all values are in, over the values read, so that no check sees a
+  // field before it was read and no refused value is dropped.
+  m_loading = true;
   const bool ok = m_data->ReadXML(node, isValidIn, other);
+  m_loading = false;
   // Reading is no change of site: the site read is the one a later change starts from.
   m_prevSite = m_site ? m_site->text() : QString();
+  bool valid = true;
+  for (const DatFieldRef& f : m_data->Fields()) {
+    // A picture set whose pictures are missing has reported it while reading.
+    if ((f.get() == m_Images.get() || f.get() == m_glints.get()) && !m_validity.ImagesValid) continue;
+    bool fieldOk = true;
+    QString msg;
+    checkField(*f, f->Value(), fieldOk, msg);
+    if (!fieldOk) {
+      RaiseFieldInvalid(f.get(), msg);
+      valid = false;
+    }
+  }
+  valid = checkItem() && valid;
+  isValidIn = isValidIn && valid;
   return ok;
+}
+
+bool CUsrBatchItem::Validate() {
+  ResetItemValidity();
+  if (!m_data) return false;
+  bool ok = true;
+  for (const DatFieldRef& f : m_data->Fields()) ok = f->isValid() && ok;
+  if (ok) ok = checkItem();
+  return ok;
+}
+
+void CUsrBatchItem::FieldValidate(IDatField& field, Variant& valueIn, bool& isValidIn, QString& msg) {
+  if (m_loading) return;
+  checkField(field, valueIn, isValidIn, msg);
 }
 
 void CUsrBatchItem::RaiseModified(KyObject* child, bool) {
@@ -173,6 +206,14 @@ void CUsrBatchItem::RaiseModified(KyObject* child, bool) {
 }
 
 void CUsrBatchItem::RaiseFieldInvalid(IDatField* field, const QString& msg) {
+  if (field && (field == m_SiteSpecific.get() || field == m_ItemSpecific.get() || field == m_ItemSpecific1.get() ||
+                field == m_ItemSpecific2.get()))
+    m_validity.SiteSpecificValid = false;
+  else if (field && (field == m_Images.get() || field == m_glints.get()))
+    m_validity.ImagesValid = false;
+  else
+    m_validity.GeneralValid = false;
+  m_validity.Message += QStringLiteral("\r\n    ") + msg;
   if (m_onFieldInvalid) m_onFieldInvalid(field, msg);
 }
 

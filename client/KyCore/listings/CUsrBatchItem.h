@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ISync.h"
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/items/CDatBatchItem.h"
 #include "foundation/records/DatItemForwarder.h"
@@ -21,6 +22,7 @@ class CDatFieldString;
 class CGblSite;
 class CUsrProfileItemSite;
 class IInvItemSource;
+class ISubmitRun;
 
 // The field class of each kind letter of the batch item's table.
 using UsrBatchKind_S = CDatFieldString;
@@ -49,11 +51,34 @@ struct ItemValidityStructure {
 // allow and a buy-now price kept among the site options are put right where the
 // seller acts (a change of site, a paste of a profile or inventory item, a commit),
 // not by the getters.
-class CUsrBatchItem : public DatItemForwarder<CDatBatchItem>, public std::enable_shared_from_this<CUsrBatchItem> {
+//
+// Checks: every field check runs the item's handler for that field
+// (FieldValidate); a whole-item Validate and a read add the item-level checks of
+// the site and listing type. Failures go into the validity record through
+// RaiseFieldInvalid, one entry each. Reading keeps every stored value, also one
+// the handlers refuse (an unknown category, a deleted template): the item is then
+// invalid with its message until the seller changes the value.
+//
+// Upload: the item is a participant of a synchronisation run (ISync). It sends
+// one SubmitReq and reads the SubmitResp into LUID and Status; each step that
+// changes Status is written to the item's own stream of its batch file at once
+// (see SyncStart).
+class CUsrBatchItem : public DatItemForwarder<CDatBatchItem>,
+                      public ISync,
+                      public std::enable_shared_from_this<CUsrBatchItem> {
  public:
   using FieldModifiedHandler = std::function<void(IDatField* field)>;
   using FieldInvalidHandler = std::function<void(IDatField* field, const QString& msg)>;
   static inline const QString kBlankTemplate = QStringLiteral("Blank Template");
+  static inline const QString kTemplateDeleted = QStringLiteral("@@Template was deleted@@");
+  static inline const QString kStorefront = QStringLiteral("ky_sf");
+  // The upload states of Status.
+  static inline const QString kStatusValid = QStringLiteral("Valid");
+  static inline const QString kStatusWaiting = QStringLiteral("Waiting");
+  static inline const QString kStatusProcessing = QStringLiteral("Processing");
+  static inline const QString kStatusSent = QStringLiteral("Sent");
+  static inline const QString kStatusError = QStringLiteral("Error");
+  static inline const QString kStatusUnknown = QStringLiteral("Unknown");
 
   CUsrBatchItem();
   ~CUsrBatchItem() override;
@@ -84,6 +109,12 @@ class CUsrBatchItem : public DatItemForwarder<CDatBatchItem>, public std::enable
   const ItemValidityStructure& ItemValidity() const { return m_validity; }
   void setItemValidity(const ItemValidityStructure& v) { m_validity = v; }
   void ResetItemValidity() { m_validity = ItemValidityStructure(); }
+  // Checks the picture sets again (pictures were deleted during a run): true when
+  // both pass, else false with the record's message.
+  bool NeedToRevalidate(QString& sReturnMessage);
+  // The listing type as the checks and the request read it: "false" for a site
+  // that allows no fixed price, else the stored FixedPrice (nothing is rewritten).
+  QString listingType() const;
   bool MultiEdit() const { return m_multiEdit; }
   void setMultiEdit(bool v) { m_multiEdit = v; }
   QString previousSite() const { return m_prevSite; }
@@ -111,12 +142,28 @@ class CUsrBatchItem : public DatItemForwarder<CDatBatchItem>, public std::enable
   void setOnFieldModified(FieldModifiedHandler h) { m_onFieldModified = std::move(h); }
   void setOnFieldInvalid(FieldInvalidHandler h) { m_onFieldInvalid = std::move(h); }
 
+  // ----- upload
+  // An item that was sent before (Sent), or whose answer never came (Processing,
+  // Unknown), is not sent again until the seller says so here; the flag is not
+  // stored and is used up by the next submission.
+  void setResendConfirmed(bool v) { m_resendConfirmed = v; }
+  bool ResendConfirmed() const { return m_resendConfirmed; }
+  // Whether a run would send this item without asking the seller.
+  bool MaySend() const;
+  ESyncState SyncStart(CSync& sync, ESyncState newState) override;
+  ESyncState SyncHandleResp(CSync& sync, bool canceled) override;
+  ESyncState SyncHandleErr(CSync& sync, const QString& errcode, const QString& errMsg) override;
+
   // ----- IDatItem
   // The list's key, ".", "BatchItem" and the own key.
   QString key() const override;
   IDatItem* Parent() const override { return m_data ? m_data->Parent() : nullptr; }
   void setParent(IDatItem* parent) override;
   bool ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject* other = nullptr) override;
+  // Resets the validity record, checks every field; when all passed, the
+  // item-level checks.
+  bool Validate() override;
+  void FieldValidate(IDatField& field, Variant& valueIn, bool& isValidIn, QString& msg) override;
   void RaiseModified(KyObject* child, bool bNoValidation) override;
   void RaiseFieldInvalid(IDatField* field, const QString& msg) override;
   bool CommitModify() override;
@@ -136,6 +183,35 @@ class CUsrBatchItem : public DatItemForwarder<CDatBatchItem>, public std::enable
   std::shared_ptr<CGblSite> catalogueSite() const;
   QString fileName() const;
 
+  // ----- checks (UsrBatchItemChecks.cpp)
+  // The handler of one field for the value under check; fields without one pass.
+  void checkField(IDatField& field, const Variant& value, bool& ok, QString& msg);
+  void checkTitle(const Variant& value, bool& ok, QString& msg);
+  void checkStartBid(const Variant& value, bool& ok, QString& msg);
+  void checkBuyNowPrice(const Variant& value, bool& ok, QString& msg);
+  void checkCategory(const Variant& value, bool& ok, QString& msg);
+  void checkTemplate(const Variant& value, bool& ok, QString& msg);
+  void checkPictures(IDatField& field, const Variant& value, bool& ok, QString& msg);
+  void checkItemSpecifics(IDatField& field, const Variant& value, bool& ok, QString& msg);
+  void checkSiteSpecific(const Variant& value, bool& ok, QString& msg);
+  void checkShippingOption(const Variant& value, bool& ok, QString& msg);
+  // The item-level checks after the fields; false when any failed.
+  bool checkItem();
+  bool checkAuction(const QString& siteLower);
+  bool checkFixedPrice(const QString& siteLower);
+  bool checkStore(const QString& siteLower);
+  bool fail(IDatField* field, const QString& msg);
+  bool isStorefront() const;
+
+  // ----- upload (UsrBatchItemSubmit.cpp)
+  void setStatus(const QString& status);
+  // Writes the item into its own stream of its batch file; true when written or
+  // when the item belongs to no file.
+  bool persist();
+  bool linkedToFile() const;
+  QString plainTitle() const;
+  QString listTitle() const;
+
 #define KY_BATCH_ITEM_MEMBER(prop, kind, ...) std::shared_ptr<UsrBatchKind_##kind> m_##prop;
   KY_BATCH_ITEM_FIELDS(KY_BATCH_ITEM_MEMBER)
 #undef KY_BATCH_ITEM_MEMBER
@@ -144,6 +220,8 @@ class CUsrBatchItem : public DatItemForwarder<CDatBatchItem>, public std::enable
   QString m_prevSite;
   bool m_multiEdit = false;
   bool m_inSiteChange = false;
+  bool m_loading = false;
+  bool m_resendConfirmed = false;
   qint32 m_token = 0;
   FieldModifiedHandler m_onFieldModified;
   FieldInvalidHandler m_onFieldInvalid;

@@ -20,6 +20,8 @@ class IDatListOwner {
   // without one.
   virtual QString FileName() const { return QString(); }
 
+  // The list's title as the seller named it (the batch's title in upload notices).
+  virtual QString ListTitle() const { return QString(); }
   // Progress of the batch list's long walks.
   virtual void ProgressStart(const QString& text, int maximum) { (void)text, (void)maximum; }
   virtual void ProgressStep(int n) { (void)n; }

@@ -98,6 +98,7 @@ class RecordingTemplates : public KyObject, public IListingTemplateList {
     if (templ != QLatin1String("Shiny")) return nullptr;
     return std::make_shared<RecordingTemplate>(templ);
   }
+  bool HasTemplate(const QString& name) const override { return name == QLatin1String("Shiny"); }
 };
 
 class Picture : public KyObject, public IPreviewPicture {
@@ -326,7 +327,7 @@ TEST_F(UsrBatchItem, ANewItemHasTheFieldsOfTheTableInOrderWithTheirDefaults) {
   // Four decimals for the weight only; a blank amount is taken.
   EXPECT_TRUE(i->Weight()->setValue(QStringLiteral("1.2345")));
   EXPECT_EQ(i->Weight()->CurrencyValue(), money(1.2345));
-  EXPECT_TRUE(i->StartBid()->setValue(QString()));
+  EXPECT_TRUE(i->Reserve()->setValue(QString()));
   EXPECT_FALSE(i->SKU()->setValue(QString(31, QLatin1Char('s'))));
   EXPECT_FALSE(i->ISBN()->setValue(QString(13, QLatin1Char('1'))));
 
@@ -342,6 +343,7 @@ TEST_F(UsrBatchItem, ANewItemHasTheFieldsOfTheTableInOrderWithTheirDefaults) {
 }
 
 TEST_F(UsrBatchItem, ChangingTheSiteEmptiesExactlyTheNamedFields) {
+  AppMembers::setFactory(AppMember::TemplateList, [](CKyApp&) -> ObjectRef { return std::make_shared<RecordingTemplates>(); });
   start();
   struct Case {
     const char* to;
@@ -352,7 +354,6 @@ TEST_F(UsrBatchItem, ChangingTheSiteEmptiesExactlyTheNamedFields) {
       {"yahoo", 1, 0, "Blank Template"},  // 1 is no yahoo duration; yahoo takes no templates
       {"yahoo", 7, 7, "Blank Template"},
       {"amazon", 7, 0, "Shiny"},          // amazon takes templates
-      {"nowhere", 3, 0, "Blank Template"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
@@ -390,6 +391,15 @@ TEST_F(UsrBatchItem, ChangingTheSiteEmptiesExactlyTheNamedFields) {
     EXPECT_EQ(i->title()->text(), QStringLiteral("Coin"));
     EXPECT_TRUE(i->IsModified());
   }
+  // A site that the catalogue does not know is refused, and nothing changes.
+  auto i = item();
+  ASSERT_TRUE(i->site()->setValue(QStringLiteral("ebay")));
+  ASSERT_TRUE(i->Category()->setValue(QStringLiteral("253")));
+  modified.clear();
+  EXPECT_FALSE(i->site()->setValue(QStringLiteral("nowhere")));
+  EXPECT_EQ(i->site()->text(), QStringLiteral("ebay"));
+  EXPECT_EQ(i->Category()->text(), QStringLiteral("253"));
+  EXPECT_TRUE(modified.isEmpty());
 }
 
 TEST_F(UsrBatchItem, AnItemReadFromItsFileStartsTheSiteChangeFromTheSiteItHolds) {
@@ -462,6 +472,7 @@ TEST_F(UsrBatchItem, BuyNowPricesMoveOutOfTheSiteOptionsOfTheirOwnSiteOnly) {
 }
 
 TEST_F(UsrBatchItem, AProfileRecordPastesItsSiteSettings) {
+  AppMembers::setFactory(AppMember::TemplateList, [](CKyApp&) -> ObjectRef { return std::make_shared<RecordingTemplates>(); });
   start();
   auto rec = std::make_shared<CUsrProfileItemSite>(app().memberAs<CGblSiteList>(AppMember::SiteList));
   rec->init(nullptr, QStringLiteral("ebay"));
@@ -528,9 +539,9 @@ TEST_F(UsrBatchItem, AnInventoryItemPastesItsValuesAndItsProfile) {
     const char* second;
     bool specifics;
   } cases[] = {
-      {"ebay", "false", "123, 456", "123", "456", true},
+      {"ebay", "false", "253, 99", "253", "99", true},
       {"ebay", "true", "  ", "99", "", true},
-      {"ebay", "false", "1 2 3", "1", "", true},
+      {"ebay", "false", "253 99 3", "253", "", true},
       {"yahoo", "false", "", "", "", false},
       {"", "false", "123 456", "", "", false},
   };
@@ -716,9 +727,10 @@ TEST_F(UsrBatchItem, TheStorefrontCategoryTypeAndThePictureLimitComeFromTheSite)
   i->site()->setValue(QStringLiteral("ky_sf"));
   i->Category()->setValue(QStringLiteral("s1"));
   EXPECT_EQ(i->GetCategoryType(), QStringLiteral("bk"));
-  i->Category()->setValue(QStringLiteral("zz"));
+  // Values that the checks refuse, stored as read from a file.
+  i->Category()->SetRawValue(QStringLiteral("zz"));
   EXPECT_EQ(i->GetCategoryType(), QStringLiteral("pa"));
-  i->site()->setValue(QStringLiteral("nowhere"));
+  i->site()->SetRawValue(QStringLiteral("nowhere"));
   EXPECT_EQ(i->maxImages(), -1);
   i->luid()->setValue(QStringLiteral("L1"));
   i->status()->setValue(QStringLiteral("Sent"));
