@@ -193,6 +193,44 @@ TEST_F(ItemSpecificsInputs, AHiddenDependantLosesItsValue) {
   EXPECT_EQ(textColour(c.labelOf("3")), QColor(0, 0, 0));
 }
 
+TEST_F(ItemSpecificsInputs, ADependencyCanChangeTheChoicesOfADropDown) {
+  CtlAttributes& c = filled();
+  auto entries = [](QComboBox* combo) {
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+    return out;
+  };
+  pick(c.comboOf("1"), "Nikon");
+  ASSERT_TRUE(c.comboOf("3")->isVisible());
+  EXPECT_EQ(entries(c.comboOf("3")), (QStringList{"F", "Z"}));
+  pick(c.comboOf("3"), "Z");
+  EXPECT_EQ(c.ReadControl().item("3").toString(), "23\\;Z");
+  pick(c.comboOf("1"), "Canon");
+  EXPECT_EQ(entries(c.comboOf("3")), (QStringList{"EF", "RF"}));
+  EXPECT_FALSE(c.ReadControl().Exists("3")) << "the new choices start unchosen";
+}
+
+TEST_F(ItemSpecificsInputs, TickingABoxAppliesItsDependencies) {
+  CtlAttributes& c = filled();
+  QCheckBox* gps = c.checksOf("5").at(1);
+  tick(gps);
+  EXPECT_EQ(textColour(c.labelOf("7")), kRed) << "GPS makes the notes required";
+  QString message;
+  EXPECT_FALSE(c.ValidateControl(message));
+  EXPECT_TRUE(message.contains("Notes is required")) << message.toStdString();
+  tick(gps);
+  EXPECT_NE(textColour(c.labelOf("7")), kRed);
+}
+
+TEST_F(ItemSpecificsInputs, ADropDownWithoutChoicesIsNotShown) {
+  CtlAttributes& c = filled();
+  ASSERT_NE(c.comboOf("8"), nullptr);
+  EXPECT_EQ(c.comboOf("8")->count(), 0);
+  EXPECT_FALSE(c.comboOf("8")->isVisible());
+  EXPECT_FALSE(c.labelOf("8")->isVisible());
+  EXPECT_FALSE(c.domainState()->state(QStringLiteral("8"))->visible());
+}
+
 TEST_F(ItemSpecificsInputs, TheDateInputKeepsToTheYearsOfItsChoicesAndCanHoldNoDate) {
   CtlAttributes& c = filled();
   CtlDateInput* d = c.dateOf("4");

@@ -30,19 +30,22 @@ namespace ky::test {
 
 // Domain 500, "Cameras":
 //   1 Brand (drop-down, required, with an other value and a "no value" entry):
-//     Canon shows 3 (Lens mount) and makes it required; Nikon hides 2 (Model year).
+//     Canon shows 3 (Lens mount) and makes it required; Nikon shows it with other
+//     choices and hides 2 (Model year).
 //   2 Model year (text of value type date, stored as a year).
 //   3 Lens mount (drop-down, hidden until Canon).
 //   4 Made on (date picker limited to the years of its choices, 1990 to 2005).
-//   5 Features (check boxes).
+//   5 Features (check boxes): GPS makes 7 required.
 //   6 Colours (multiple choice with an other value).
 //   7 Notes (plain text, with help text: its label is a link).
+//   8 Series (a drop-down without choices).
 inline const QByteArray kCameras = R"(<Domain><DId>500</DId><Name>Cameras</Name>
   <PromoTop>Tell buyers about your camera.</PromoTop><Attributes>
   <A><AId>1</AId><Name>Brand</Name><Style>DR</Style><Order>0</Order><Required>1</Required>
     <Choices><C VId="-10">-</C><C VId="10">Canon</C><C VId="11">Nikon</C><C VId="-6">Other</C></Choices>
     <Dependencies>
-      <T AId="3"><V VId="10"><Act type="SM"><Visible>1</Visible><Required>1</Required></Act></V></T>
+      <T AId="3"><V VId="10"><Act type="SM"><Visible>1</Visible><Required>1</Required></Act></V>
+        <V VId="11"><Act type="SM"><Visible>1</Visible></Act><Act type="SV"><C VId="22">F</C><C VId="23">Z</C></Act></V></T>
       <T AId="2"><V VId="11"><Act type="SM"><Visible>0</Visible></Act></V></T>
     </Dependencies></A>
   <A><AId>2</AId><Name>Model year</Name><Type>D</Type><Style>TE</Style><Other>0</Other><Order>1</Order></A>
@@ -51,11 +54,13 @@ inline const QByteArray kCameras = R"(<Domain><DId>500</DId><Name>Cameras</Name>
   <A><AId>4</AId><Name>Made on</Name><Type>D</Type><Style>DR</Style><Other>0</Other><Order>3</Order>
     <Choices><C VId="30">1990</C><C VId="31">2005</C></Choices></A>
   <A><AId>5</AId><Name>Features</Name><Style>CB</Style><Other>0</Other><Order>4</Order>
-    <Choices><C VId="40">Wi-Fi</C><C VId="41">GPS &amp; compass</C></Choices></A>
+    <Choices><C VId="40">Wi-Fi</C><C VId="41">GPS &amp; compass</C></Choices>
+    <Dependencies><T AId="7"><V VId="41"><Act type="SM"><Required>1</Required></Act></V></T></Dependencies></A>
   <A><AId>6</AId><Name>Colours</Name><Style>MU</Style><Order>5</Order>
     <Choices><C VId="50">Black</C><C VId="51">Silver</C><C VId="-6">Other</C></Choices></A>
   <A><AId>7</AId><Name>Notes</Name><Style>TE</Style><Other>0</Other><Order>6</Order>
     <HelpText>http://127.0.0.1:1/help/notes</HelpText></A>
+  <A><AId>8</AId><Name>Series</Name><Style>DR</Style><Other>0</Other><Order>7</Order></A>
   </Attributes></Domain>)";
 
 // Domain 600, "Coins": one required text.
