@@ -1,11 +1,14 @@
 // The thumbnail viewer with the albums' settings: adding 5,000 and 20,000 pictures in
-// one group (each measured from its thumbnail file's header) with the one layout at
-// its end, and painting a whole view of a 5,000-picture viewer (the first paint
-// decodes the thumbnails in view, a repaint draws them again, a paint after a scroll
-// decodes the pictures that came into view). Beside it, in the same run and on the
+// one group with the one layout at its end, and painting a whole view of a
+// 5,000-picture viewer (the first paint measures the thumbnails in view from their
+// files' headers and decodes them, a repaint draws them again, a paint after a scroll
+// does the first for the pictures that came into view). Beside it, what measuring
+// every picture's header at its addition would cost. Beside it, in the same run and on the
 // same files, Qt's own grid of icons: a QListView in icon mode over a
 // QStandardItemModel with one item per file (text and QIcon), laid out in one pass.
 // Figures are milliseconds of wall-clock time, the median of several rounds (best).
+// The allocator keeps memory freed between rounds (mallopt), so that no round pays
+// for fresh pages of the operating system (costly on virtual machines) and another not.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,10 +19,12 @@
 #include <QListView>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -127,6 +132,8 @@ void paintOnce(QWidget* surface) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dir;
@@ -143,11 +150,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<CtlThumbnailViewer> viewer;
     row("ours: group add + layout", timed([&] { viewer = std::make_unique<CtlThumbnailViewer>(); albumLook(*viewer); },
                                          [&] { addAll(*viewer, pictures, n); }),
-        "each picture measured from its file's header (QImageReader::size)");
-    row("  of which measuring the headers", timed([] {}, [&] {
+        "pictures are measured when they come into view");
+    row("measuring every header", timed([] {}, [&] {
           for (int i = 0; i < n; ++i) (void)QImageReader(pictures[static_cast<size_t>(i)]->PicturePath()).size();
         }),
-        "QImageReader::size alone, for the same files");
+        "QImageReader::size of each file, for comparison");
     std::unique_ptr<QStandardItemModel> model;
     std::unique_ptr<QListView> list;
     row("Qt: QListView icon mode", timed([&] {
@@ -199,6 +206,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<QStandardItemModel> model;
   std::unique_ptr<QListView> list;
   const auto freshList = [&] {
+    // QIcon keeps the pixmaps it made in the global cache: each round starts cold.
+    QPixmapCache::clear();
     list = std::make_unique<QListView>();
     list->setViewMode(QListView::IconMode);
     list->setUniformItemSizes(true);

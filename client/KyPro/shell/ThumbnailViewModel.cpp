@@ -31,7 +31,9 @@ ThumbnailViewModel::ThumbnailViewModel() : measure(readPictureSize), m_selection
 
 void ThumbnailViewModel::recomputeGeometry() {
   m_geometry = ThumbnailGeometry::compute(m_imageWidth, m_imageHeight, selectorShown(), m_addCaptions);
-  // Cells already shown take the new measures at once.
+  // Pictures are scaled again for the new box when they are next shown; cells
+  // already shown take the new measures at once.
+  for (ThumbnailRecord& rec : m_records) rec.measured = false;
   if (!m_records.empty() && !m_group) layout(true, std::nullopt);
 }
 
@@ -80,8 +82,9 @@ void ThumbnailViewModel::resize(qint32 width, qint32 height) {
 
 // ----- adding and removing
 
-void ThumbnailViewModel::measureAndScale(ThumbnailRecord& rec, const QImage& picture, const QString& path) const {
-  QSize pixels = picture.isNull() ? (measure ? measure(path) : QSize()) : picture.size();
+void ThumbnailViewModel::measureAndScale(ThumbnailRecord& rec) const {
+  rec.measured = true;
+  QSize pixels = rec.picture.isNull() ? (measure ? measure(rec.filePath) : QSize()) : rec.picture.size();
   if (!pixels.isValid()) pixels = QSize(0, 0);
   qint32 w = thumbRound(pixels.width() * m_twipsPerPixel);
   qint32 h = thumbRound(pixels.height() * m_twipsPerPixel);
@@ -114,11 +117,6 @@ qint32 ThumbnailViewModel::sortedPosition(const QString& key, qint32 last) const
 
 void ThumbnailViewModel::addImage(const IImage& img, bool redShape) {
   const qint32 index = count();
-  if (index == m_capacity - 1) {
-    m_capacity += kGrowth;
-    m_records.reserve(static_cast<size_t>(m_capacity));
-    m_order.reserve(static_cast<size_t>(m_capacity));
-  }
   ThumbnailRecord rec;
   rec.key = img.key();
   rec.caption = img.caption();
@@ -127,13 +125,11 @@ void ThumbnailViewModel::addImage(const IImage& img, bool redShape) {
     rec.oldMark = true;
     rec.tooltip += kOldPictureSuffix;
   }
-  const QImage picture = img.Picture();
-  const QString path = img.PicturePath();
-  measureAndScale(rec, picture, path);
+  QImage picture = img.Picture();
   if (picture.isNull()) {
-    rec.filePath = path;
+    rec.filePath = img.PicturePath();
   } else {
-    rec.picture = picture;
+    rec.picture = std::move(picture);
   }
   rec.viewPosition = index;
   m_keyIndex.insert(rec.key, index);
@@ -323,6 +319,7 @@ void ThumbnailViewModel::placeCells() {
       if (position >= n) continue;
       const qint32 r = m_order[static_cast<size_t>(position)];
       ThumbnailRecord& rec = m_records[static_cast<size_t>(r)];
+      if (!rec.measured) measureAndScale(rec);
       if (rec.slot < 0) {
         rec.slot = takeSlot(r);
         ThumbnailSlot& slot = m_slots[static_cast<size_t>(rec.slot)];

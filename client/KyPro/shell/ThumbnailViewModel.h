@@ -25,7 +25,9 @@ struct ThumbnailRecord {
   // The picture handed over by the image, or a null image and the file to show.
   QImage picture;
   QString filePath;
-  // Shown size and centring inside the picture box, in twips.
+  // Shown size and centring inside the picture box, in twips: measured when the
+  // record's cell first comes into view (the layout needs only the cell's size).
+  bool measured = false;
   qint32 displayWidth = 0;
   qint32 displayHeight = 0;
   qint32 hOffset = 0;
@@ -78,8 +80,9 @@ class ThumbnailViewModel {
   // Mouse buttons as the events count them.
   static constexpr int kLeftButton = 1;
   static constexpr int kRightButton = 2;
+  // Room made at the start; beyond it the arrays grow by doubling, so that adding
+  // many pictures never copies the records more than about twice.
   static constexpr qint32 kInitialCapacity = 1001;
-  static constexpr qint32 kGrowth = 1000;
   static inline const QString kOldPictureSuffix = QStringLiteral(" - Image could be deleted soon!");
 
   ThumbnailViewModel();
@@ -166,8 +169,8 @@ class ThumbnailViewModel {
 
   // ----- state
   qint32 count() const { return static_cast<qint32>(m_records.size()); }
-  // The room of the record and order arrays.
-  qint32 capacity() const { return m_capacity; }
+  // The room of the record array.
+  qint32 capacity() const { return static_cast<qint32>(m_records.capacity()); }
   const ThumbnailRecord& record(qint32 index) const { return m_records[static_cast<size_t>(index)]; }
   // -1 for a key that is not present.
   qint32 recordIndex(const QString& key) const { return m_keyIndex.value(key, -1); }
@@ -206,7 +209,7 @@ class ThumbnailViewModel {
   void freeSlot(qint32 slot);
   void hideSlot(qint32 slot) { m_slots[static_cast<size_t>(slot)].visible = false; }
   qint32 sortedPosition(const QString& key, qint32 last) const;
-  void measureAndScale(ThumbnailRecord& rec, const QImage& picture, const QString& path) const;
+  void measureAndScale(ThumbnailRecord& rec) const;
 
   bool selectorShown() const { return m_selectorType != 0 && m_showSelector; }
   bool checkState(qint32 record) const;
@@ -241,7 +244,6 @@ class ThumbnailViewModel {
 
   std::vector<ThumbnailRecord> m_records;
   std::vector<qint32> m_order;
-  qint32 m_capacity = kInitialCapacity;
   QHash<QString, qint32> m_keyIndex;
   // Selected keys in the order of selection (values empty).
   Dictionary m_selection;

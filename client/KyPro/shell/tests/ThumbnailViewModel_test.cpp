@@ -19,11 +19,13 @@ using Setting = std::function<void(Model&)>;
 
 QString keyOf(int i) { return QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0')); }
 
-// A model of the albums' look (50 x 50 pixel boxes at 15 twips a pixel, multiple
-// selection without check boxes) whose pictures all measure `pixels`.
+// A model of the albums' look (as many columns as fit, 50 x 50 pixel boxes at 15
+// twips a pixel, multiple selection without check boxes) whose pictures all measure
+// `pixels`.
 struct Viewer {
   explicit Viewer(QSize pixels = QSize(50, 50)) {
     model.measure = [pixels](const QString&) { return pixels; };
+    model.setNumImagesX(-1);
     model.setImageWidthTwips(750);
     model.setImageHeightTwips(750);
     model.setSelectorType(2);
@@ -243,17 +245,15 @@ TEST(ThumbnailLayout, AFocusOutsideTheViewMovesThePositionToItsColumnAndOneInsid
 
 // ----- records, order and slots
 
-TEST(ThumbnailViewModel, The1001stPictureGrowsTheArraysAndKeepsRecordsAndOrder) {
+TEST(ThumbnailViewModel, PicturesBeyondTheFirstRoomGrowTheArraysAndKeepRecordsAndOrder) {
   Viewer v;
   v.model.resize(3000, 3000);
   // Each new picture goes first, so the order is the reverse of the records.
   v.model.sorter = [](const QString&) { return 0; };
-  v.add(1000);
+  v.add(1001);
   EXPECT_EQ(v.model.capacity(), 1001);
-  v.add(1);
-  EXPECT_EQ(v.model.capacity(), 2001);
   v.add(1000);
-  EXPECT_EQ(v.model.capacity(), 3001);
+  EXPECT_GT(v.model.capacity(), 2000);
   ASSERT_EQ(v.model.count(), 2001);
   for (int i = 0; i < 2001; ++i) {
     ASSERT_EQ(v.model.record(i).key, keyOf(i));
@@ -377,6 +377,28 @@ TEST(ThumbnailViewModel, OnlyCellsInViewHoldSlotsAndScrollingReusesThem) {
   EXPECT_EQ(v.model.cells().back().record, 4999);
 }
 
+TEST(ThumbnailViewModel, OnlyPicturesThatComeIntoViewAreMeasuredAndEachOnce) {
+  Viewer v;
+  QStringList measured;
+  v.model.measure = [&measured](const QString& path) {
+    measured << path;
+    return QSize(50, 50);
+  };
+  v.model.resize(3000, 2000);
+  v.model.GroupStartAddImage();
+  v.add(5000);
+  EXPECT_TRUE(measured.isEmpty()) << "adding reads no file";
+  v.model.GroupEndAddImage();
+  EXPECT_EQ(measured.size(), 9);
+  v.model.scrollTo(false, 10);  // one row down
+  v.model.scrollTo(false, 0);
+  EXPECT_EQ(measured.size(), 12) << "a row that comes into view is measured, one seen before is not";
+  // A new picture box scales the shown pictures again.
+  v.model.setImageWidthTwips(600);  // 3 columns of 3 rows beside the bar
+  EXPECT_EQ(measured.size(), 21);
+  EXPECT_EQ(v.model.record(0).displayWidth, 600);
+}
+
 TEST(ThumbnailViewModel, TheRangeClipStillReachesTheLastPicture) {
   Viewer v;
   v.model.setNumImagesY(1);
@@ -428,6 +450,7 @@ TEST(ThumbnailViewModel, PicturesAreScaledToTheBoxAndCentred) {
   for (const Case& c : cases) {
     Viewer v(c.pixels);
     v.model.setScaleImages(c.scaleImages);
+    v.model.resize(3000, 3000);
     v.add(1);
     const ThumbnailRecord& rec = v.model.record(0);
     SCOPED_TRACE(testing::Message() << c.pixels.width() << "x" << c.pixels.height() << " " << c.scaleImages);
