@@ -477,17 +477,7 @@ void ThumbnailViewModel::clickPicture(qint32 record, Modifiers mods) {
   } else if (m_selectorType == 2) {
     if (onFocusSurface) onFocusSurface();
     if (!mods.ctrl && !(m_rightButton && isSelected(rec.key))) ClearSelections();
-    if (!isSelected(rec.key)) {
-      select(record, false);
-    } else if (!m_rightButton) {
-      unselect(record, false);
-    }
-    if (mods.shift) {
-      selectRange(rec.viewPosition);
-    } else {
-      m_anchor = rec.viewPosition;
-    }
-    selectionChanged();
+    finishClick(record, !isSelected(rec.key), mods);
   }
 }
 
@@ -511,15 +501,20 @@ void ThumbnailViewModel::clickCheckBox(qint32 record, Modifiers mods) {
     ClearSelections();
     if (rec.slot >= 0) setSelectorValue(rec.slot, true);
   }
-  if (checkState(record)) {
+  finishClick(record, checkState(record), mods);
+}
+
+void ThumbnailViewModel::finishClick(qint32 record, bool selectIt, Modifiers mods) {
+  if (selectIt) {
     select(record, false);
   } else if (!m_rightButton) {
     unselect(record, false);
   }
+  const qint32 position = m_records[static_cast<size_t>(record)].viewPosition;
   if (mods.shift) {
-    selectRange(rec.viewPosition);
+    selectRange(position);
   } else {
-    m_anchor = rec.viewPosition;
+    m_anchor = position;
   }
   selectionChanged();
 }

@@ -219,6 +219,9 @@ class ThumbnailViewModel {
   void selectRange(qint32 position);
   void clickCheckBox(qint32 record, Modifiers mods);
   void clickOptionButton(qint32 record);
+  // The end of a click on a picture or check box: select or (unless by the right
+  // button) unselect, extend from the anchor with Shift or move the anchor, tell.
+  void finishClick(qint32 record, bool selectIt, Modifiers mods);
   void scrollIntoView(qint32 record);
   void selectionChanged();
 
