@@ -54,7 +54,6 @@ QLabel* link(const QString& text, QWidget* parent) {
 
 frmSplash::frmSplash(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("frmSplash"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
   setWindowTitle(QStringLiteral("Quendal Pro"));
   setAutoFillBackground(true);
   QPalette pal = palette();
@@ -109,6 +108,9 @@ frmSplash::~frmSplash() {
 }
 
 void frmSplash::startupInit() {
+  // No frame and no place in the task bar while the program starts.
+  setWindowFlags(Qt::SplashScreen);
+  m_startupOver = false;
   m_ok->setEnabled(false);
   m_ok->hide();
   for (QWidget* w : {static_cast<QWidget*>(m_memFreeCaption), static_cast<QWidget*>(m_memFreeValue),
@@ -133,7 +135,10 @@ void frmSplash::startupInit() {
 
 void frmSplash::startupMsg(const QString& msg) {
   // The text stays off the splash (its label is hidden); the message goes to the log.
-  if (!msg.isEmpty()) KyGlobals::KyAppLog(QStringLiteral("Start-up: ") + msg);
+  // Once start-up is over the splash stays closed: the core's later progress
+  // messages (a synchronisation) have windows of their own.
+  if (!msg.isEmpty()) KyGlobals::KyAppLog(QStringLiteral("Progress: ") + msg);
+  if (m_startupOver) return;
   show();
   QCoreApplication::processEvents();
 }
@@ -149,6 +154,7 @@ void frmSplash::checkFinish() {
   const qint64 now = ShellClock::current().now().toSecsSinceEpoch();
   if (m_minimumEnd.isValid() && now < m_minimumEnd.toSecsSinceEpoch()) return;
   m_finishTimer.stop();
+  m_startupOver = true;
   if (m_busyPointer) {
     QApplication::restoreOverrideCursor();
     m_busyPointer = false;
@@ -162,6 +168,7 @@ void frmSplash::checkFinish() {
 void frmSplash::helpAbout(bool testMode, const std::function<void(bool)>& setTestMode) {
   try {
     m_setTestMode = setTestMode;
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     m_ok->setEnabled(true);
     m_ok->show();
     m_ok->setDefault(true);

@@ -68,6 +68,7 @@ class frmSplash : public QDialog {
   QLabel* m_resources = nullptr;
   QFrame* m_aboutLine = nullptr;
   int m_aboutMode = -1;
+  bool m_startupOver = false;
   bool m_busyPointer = false;
   QDateTime m_minimumEnd;
   QTimer m_finishTimer;

@@ -1,6 +1,7 @@
 #include "shell/ProgramStart.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -117,6 +118,39 @@ TEST(Program, ASecondProgramOnTheSameRootReportsAlreadyRunningAndFails) {
   EXPECT_NE(second.exitCode(), 0);
   EXPECT_TRUE(second.readAllStandardError().contains("Already running"));
   EXPECT_FALSE(QFile::exists(root + "/temp"));  // it stopped before touching the root
+}
+
+TEST(Program, AFatalErrorOfTheCoreIsReportedAndEndsTheProgramWithItsFilesWhole) {
+  QTemporaryDir dir;
+  const QString root = dir.path() + "/root";
+  QDir().mkpath(root + "/sites");
+  QFile index(root + "/sites/sites5.xml");
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  index.write("<sites><site file=");  // a damaged download
+  index.close();
+  QFile ini(root + "/JdPro.ini");
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Window State]\nfrmMainMDI_WindowState=0\n[Debug]\nHooks=True\n");
+  ini.close();
+  QProcess program;
+  program.setProcessEnvironment(programEnvironment(root, dir.path() + "/data"));
+  program.start(QStringLiteral(JDPRO_BINARY_DIR "/client/KyPro/JdPro"), {});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_NE(program.exitCode(), 0);
+  EXPECT_TRUE(program.readAllStandardError().contains("Error reading file"));
+  // The configuration is still whole and no half-written file lies about.
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray text = ini.readAll();
+  EXPECT_TRUE(text.contains("frmMainMDI_WindowState=0")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Hooks=True")) << text.toStdString();
+  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString f = it.next();
+    const QString name = QFileInfo(f).fileName();
+    EXPECT_FALSE(name.contains(QStringLiteral(".tmp")) || name.contains(QStringLiteral(".new")) ||
+                 name.startsWith(QStringLiteral("JdPro.ini.")))
+        << f.toStdString();
+  }
 }
 
 }  // namespace

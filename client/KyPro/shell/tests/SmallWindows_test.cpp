@@ -49,9 +49,13 @@ TEST(Splash, TheStartUpFormHidesTheAboutPartsAndFixesItsEnd) {
   splash.startupFinish([&] { done = true; });
   EXPECT_FALSE(done);
   EXPECT_TRUE(splash.finishing());
+  splash.startupMsg(QStringLiteral("Reading ebay.xml"));  // during start-up: shown
+  EXPECT_TRUE(splash.isVisible());
   clock.advance(5000);
   splash.startupFinish([&] { done = true; });
   EXPECT_TRUE(done);
+  EXPECT_FALSE(splash.isVisible());
+  splash.startupMsg(QStringLiteral("Uploading batch"));  // after start-up: stays closed
   EXPECT_FALSE(splash.isVisible());
 }
 
