@@ -30,8 +30,10 @@ bool ShellHooks::HooksEnabled() {
   }
 }
 
+// Installing reads the switch; removing needs no switch (a hook that was never
+// installed has nothing to remove), so it also works after the core has ended.
 void ShellHooks::SetKeyboardHook(bool on, QMdiArea* area) {
-  if (!HooksEnabled()) return;
+  if (on && !HooksEnabled()) return;
   if (on) {
     m_area = area;
     if (!m_keyboard && qApp) {
@@ -46,7 +48,7 @@ void ShellHooks::SetKeyboardHook(bool on, QMdiArea* area) {
 }
 
 void ShellHooks::SetMenuHook(bool on) {
-  if (!HooksEnabled()) return;
+  if (on && !HooksEnabled()) return;
   if (on) {
     if (!m_menu && qApp) {
       qApp->installEventFilter(this);
@@ -62,7 +64,7 @@ void ShellHooks::SetMenuHook(bool on) {
 }
 
 void ShellHooks::SubclassWindow(QWidget* window, bool on, QObject* form) {
-  if (!window || !HooksEnabled()) return;
+  if (!window || (on && !HooksEnabled())) return;
   if (on) {
     if (m_watched.contains(window)) return;
     m_watched.insert(window, form);

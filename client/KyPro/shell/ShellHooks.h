@@ -43,7 +43,7 @@ class ShellHooks : public QObject {
   static bool HooksEnabled();
 
   // With on, installs the keyboard hook for the main window's area; without,
-  // removes it. Nothing happens while the switch is off.
+  // removes it. Installing does nothing while the switch is off.
   void SetKeyboardHook(bool on, QMdiArea* area);
   void SetMenuHook(bool on);
   // Starts or ends the watch of `window` for `form`; a window is recorded once.
