@@ -1,0 +1,15 @@
+// The desktop program JdPro.
+#include <QApplication>
+#include <QIcon>
+
+#include "shell/ProgramStart.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("JdPro"));
+  QApplication::setDesktopFileName(QStringLiteral("jdpro"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/jdpro/jdpro.svg")));
+  ky::ProgramStart::Options options;
+  options.arguments = app.arguments().mid(1);
+  return ky::ProgramStart::run(app, options);
+}
