@@ -62,7 +62,9 @@ QString text(const Dictionary& d, const QString& key) {
 
 }  // namespace
 
-EbaySiteLogic::EbaySiteLogic(EbaySiteServices& services) : m_services(services) {}
+// Until init binds the caller's dictionary the panel works on an empty one of its own.
+EbaySiteLogic::EbaySiteLogic(EbaySiteServices& services)
+    : m_services(services), m_siteData(std::make_shared<Dictionary>()) {}
 
 EbaySiteLogic::~EbaySiteLogic() = default;
 
@@ -261,10 +263,22 @@ void EbaySiteLogic::RefreshItemLocationText() {
   m_form.itemLocationText = t;
 }
 
+void EbaySiteLogic::selectRegion(int position) {
+  m_form.region = position >= 0 && position < EbayRegionTable::count() ? position : -1;
+}
+
+void EbaySiteLogic::selectCountry(int position) {
+  m_form.country = position >= 0 && position < EbayCountryTable::count() ? position : -1;
+}
+
+void EbaySiteLogic::selectRelistCount(int position) {
+  m_form.relistCount = position >= 0 && position < EbayFixedLists::relistCounts().size() ? position : -1;
+}
+
 void EbaySiteLogic::setItemLocation(const QString& cityState, int region, int country) {
   m_form.cityState = cityState;
-  m_form.region = region >= 0 && region < EbayRegionTable::count() ? region : -1;
-  m_form.country = country >= 0 && country < EbayCountryTable::count() ? country : -1;
+  selectRegion(region);
+  selectCountry(country);
   RefreshItemLocationText();
 }
 

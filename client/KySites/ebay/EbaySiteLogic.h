@@ -68,9 +68,10 @@ class EbaySiteLogic {
   bool addGalleryPictures(const QStringList& names, bool glintTabSelected);
   void setSubtitle(const QString& text) { m_form.subtitle = text; }
   void setCityState(const QString& text) { m_form.cityState = text; }
-  void selectRegion(int position) { m_form.region = position; }
-  void selectCountry(int position) { m_form.country = position; }
-  void selectRelistCount(int position) { m_form.relistCount = position; }
+  // A position outside its list removes the selection.
+  void selectRegion(int position);
+  void selectCountry(int position);
+  void selectRelistCount(int position);
   void selectDuration(int position) { m_form.durations.select(position); }
   void selectCategory(int position) { m_form.categories.select(position); }
   // The item location dialog answered OK with these values.
