@@ -40,7 +40,8 @@ ISiteHost* siteHost();
 void setSiteHost(ISiteHost* host);
 
 // The batch item's site-specific check: forwards to the validation form of the
-// process. Without a host the site is not known: not valid, "Site ID not known".
+// process, on a copy of the dictionary (the item's own stays unchanged). Without
+// a host the site is not known: not valid, "Site ID not known".
 void ValidateSiteSpecific(const QString& sSite, std::shared_ptr<Dictionary> dicSiteData, bool& isValid,
                           ISiteNotifier* notifier, ObjectRef batchItem, const QString& categoryType);
 

@@ -222,10 +222,13 @@ TEST_F(SitePlugInHostTest, TheValidationFormLoadsTheCatalogueSitesAndValidatesWi
 
   bool valid = true;
   Notes notes;
-  ValidateSiteSpecific(QStringLiteral("fake"), dict(QStringLiteral("Lamp"), QStringLiteral("2")), valid, &notes,
-                       nullptr, QString());
+  const auto checked = dict(QStringLiteral("  Lamp "), QStringLiteral("2"));  // the reader trims it
+  const Dictionary before = *checked;
+  ValidateSiteSpecific(QStringLiteral("fake"), checked, valid, &notes, nullptr, QString());
   EXPECT_TRUE(valid);
   EXPECT_EQ(notes.lines.size(), 2);
+  // The plug-in read its form into a copy: the checked dictionary is as it was.
+  EXPECT_EQ(*checked, before);
   ValidateSiteSpecific(QStringLiteral("fake"), dict(QStringLiteral("Lamp"), QStringLiteral("x")), valid, &notes,
                        nullptr, QString());
   EXPECT_FALSE(valid);
