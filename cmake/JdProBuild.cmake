@@ -107,8 +107,11 @@ function(jdpro_tests label)
     jdpro_test_definitions(${_exe})
     set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
     jdpro_warnings(${_exe})
+    # The list of a program's tests is read when CTest starts it; on a busy machine that can
+    # take longer than CMake's five seconds.
     gtest_discover_tests(${_exe}
       DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS ${label} ${JDPRO_TEST_PROPERTIES}
       ENVIRONMENT "${JDPRO_TEST_ENVIRONMENT}")
   endforeach()
