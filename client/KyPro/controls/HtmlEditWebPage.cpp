@@ -14,6 +14,11 @@ bool HtmlEditWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, b
 
 void HtmlEditWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                                const QString& source) {
+  // Only the editing script writes this line: the page's own world runs no script.
+  if (level == InfoMessageLevel && message == DisplayMark()) {
+    emit displayChanged();
+    return;
+  }
   if (level == ErrorMessageLevel)
     kyErr(QStringLiteral("HTML editor: %1 (%2:%3)").arg(message, source).arg(line));
 }

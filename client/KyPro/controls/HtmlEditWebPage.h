@@ -13,6 +13,11 @@ class HtmlEditWebPage : public QWebEnginePage {
   HtmlEditWebPage(QWebEngineProfile* profile, const QUrl& ownPage, QObject* parent = nullptr);
   // After the first load nothing navigates the page any more.
   void closeNavigation() { open_ = false; }
+  // The line the editing script writes when the selection or the text changed.
+  static QString DisplayMark() { return QStringLiteral("kyEdit:display"); }
+
+ signals:
+  void displayChanged();
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;

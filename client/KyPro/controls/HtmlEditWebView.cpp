@@ -78,7 +78,7 @@ HtmlEditWebView::HtmlEditWebView(QWidget* parent) : QWidget(parent) {
   setFocusProxy(web_);
 
   connect(page_.get(), &QWebEnginePage::loadFinished, this, &HtmlEditWebView::loaded);
-  connect(page_.get(), &QWebEnginePage::selectionChanged, this, [this] {
+  connect(page_.get(), &HtmlEditWebPage::displayChanged, this, [this] {
     if (displayChanged_) displayChanged_();
   });
   connect(web_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -91,6 +91,9 @@ HtmlEditWebView::HtmlEditWebView(QWidget* parent) : QWidget(parent) {
 }
 
 HtmlEditWebView::~HtmlEditWebView() {
+  closing_ = true;
+  documentComplete_ = nullptr;
+  displayChanged_ = nullptr;
   // The view goes before its page, the page before its profile.
   delete web_;
   web_ = nullptr;
@@ -110,6 +113,7 @@ void HtmlEditWebView::loaded(bool ok) {
 }
 
 void HtmlEditWebView::call(const QString& function, const QJsonArray& arguments, Result result) {
+  if (closing_) return;
   if (state_ == State::Loading) {
     queued_.push_back([this, function, arguments, result = std::move(result)] { call(function, arguments, result); });
     return;
@@ -120,8 +124,9 @@ void HtmlEditWebView::call(const QString& function, const QJsonArray& arguments,
   }
   const QString code = QStringLiteral("kyEdit.%1.apply(null, %2);")
                            .arg(function, QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)));
-  page_->runJavaScript(code, kEditingWorld, [result = std::move(result)](const QVariant& value) {
-    result(value.isValid(), value);
+  page_->runJavaScript(code, kEditingWorld, [this, result = std::move(result)](const QVariant& value) {
+    // A page going away answers what is still open; nobody waits for that any more.
+    if (!closing_) result(value.isValid(), value);
   });
 }
 

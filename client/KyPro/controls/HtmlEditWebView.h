@@ -59,6 +59,7 @@ class HtmlEditWebView : public QWidget, public IHtmlEditView {
   std::unique_ptr<HtmlEditWebPage> page_;
   QWebEngineView* web_ = nullptr;
   State state_ = State::Loading;
+  bool closing_ = false;
   std::vector<std::function<void()>> queued_;
   std::function<void()> documentComplete_;
   std::function<void()> displayChanged_;

@@ -28,9 +28,15 @@ var kyEdit = (function () {
     return s.rangeCount > 0 && inBody(s.anchorNode) && inBody(s.focusNode);
   }
 
+  // The host hears of every change of the selection or the text through this console line.
+  // (No timers here: with the page's scripts off they never fire.)
+  function displayChanged() { console.info('kyEdit:display'); }
+
   document.addEventListener('selectionchange', function () {
     if (selectionInBody()) savedRange = getSelection().getRangeAt(0).cloneRange();
+    displayChanged();
   });
+  document.addEventListener('input', displayChanged);
 
   function restoreSelection() {
     if (selectionInBody()) return;

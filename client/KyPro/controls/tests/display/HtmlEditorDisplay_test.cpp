@@ -20,13 +20,19 @@
 #include "controls/frmHTMLEdit.h"
 #include "shell/ShellMessages.h"
 
-// What the browser engine and OpenSSL allocate once per process and keep until exit.
+// What the browser engine, D-Bus and OpenSSL allocate once per process and keep until exit.
+extern "C" const char* __asan_default_options();
+// The browser engine frees some of its objects through a base without a virtual
+// destructor; that is its own affair, not ours.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libcrypto.so\n"
          "leak:libssl.so\n"
          "leak:libQt6WebEngineCore.so\n"
-         "leak:libfontconfig.so\n";
+         "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n";
 }
 
 namespace ky {
