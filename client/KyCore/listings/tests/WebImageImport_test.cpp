@@ -1,13 +1,12 @@
 // A picture from a web address reaches the picture library through the temporary
 // folder, under a name that cannot lead out of it.
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <gtest/gtest.h>
 
 #include "AppTestEnv.h"
+#include "PictureFiles.h"
 #include "FakeService.h"
 #include "TestRoot.h"
 #include "app/AppMembers.h"
@@ -23,21 +22,6 @@ using namespace ky;
 
 namespace {
 
-QByteArray png(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  // Noisy pixels, so the file is not one of the tiny ones the library refuses.
-  quint32 seed = 12345;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1103515245u + 12345u;
-      img.setPixel(x, y, seed >> 8);
-    }
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  img.save(&buf, "PNG");
-  return bytes;
-}
 
 class WebImageImport : public ::testing::Test {
  protected:
@@ -56,7 +40,7 @@ class WebImageImport : public ::testing::Test {
     ASSERT_TRUE(service.start(root.filePath(QStringLiteral("service"))));
     // Every address below /pics/ answers the same picture.
     service.setGetHandler(QStringLiteral("/pics"), [](const fake::FakeRequest&) {
-      fake::FakeAnswer a = fake::FakeAnswer::bytes(png(40, 30), "image/png");
+      fake::FakeAnswer a = fake::FakeAnswer::bytes(test::pictureBytes(120, 90, "PNG"), "image/png");
       a.mayCompress = false;
       return a;
     });
@@ -88,7 +72,7 @@ TEST_F(WebImageImport, APictureFromAnAddressJoinsTheLibraryAndTheTemporaryFileGo
   EXPECT_EQ(import.insertWebImage(url(QStringLiteral("/pics/shoe.png")), QStringLiteral("shoe.png")), QString());
   auto img = library->imageNamed(QStringLiteral("shoe.png"));
   ASSERT_TRUE(img) << root.logLines().join(QLatin1Char('\n')).toStdString();
-  EXPECT_EQ(img->FullWidth(), 40);
+  EXPECT_EQ(img->FullWidth(), 120);
   EXPECT_TRUE(QDir(temp).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
   EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('\n')).toStdString();
 }

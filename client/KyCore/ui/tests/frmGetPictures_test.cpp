@@ -2,11 +2,9 @@
 // Import is pressed, the result list is read; pictures come from local files and
 // from the fake service on 127.0.0.1.
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -16,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestEnv.h"
+#include "PictureFiles.h"
 #include "FakeService.h"
 #include "TestRoot.h"
 #include "app/AppMembers.h"
@@ -31,21 +30,6 @@ using namespace ky;
 
 namespace {
 
-QByteArray picture(int w, int h, const char* format) {
-  QImage img(w, h, QImage::Format_RGB32);
-  // Noisy pixels, so the file is not one of the tiny ones the library refuses.
-  quint32 seed = 12345;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1103515245u + 12345u;
-      img.setPixel(x, y, seed >> 8);
-    }
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  img.save(&buf, format);
-  return bytes;
-}
 
 QString shotPath(const QString& name) {
   const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
@@ -69,7 +53,7 @@ class GetPictures : public ::testing::Test {
     });
     ASSERT_TRUE(service.start(root.filePath(QStringLiteral("service"))));
     service.setGetHandler(QStringLiteral("/pics/"), [](const fake::FakeRequest& r) {
-      fake::FakeAnswer a = fake::FakeAnswer::bytes(picture(r.url.path().size() * 4, 30, "PNG"), "image/png");
+      fake::FakeAnswer a = fake::FakeAnswer::bytes(test::pictureBytes(r.url.path().size() * 4, 90, "PNG"), "image/png");
       a.mayCompress = false;
       return a;
     });
@@ -157,9 +141,9 @@ TEST_F(GetPictures, ImportsTwoAddressesAndReportsTheBadOne) {
 }
 
 TEST_F(GetPictures, LocalFilesAreCheckedBeforeTheyAreCopied) {
-  const QString good = localFile(QStringLiteral("a.jpg"), picture(60, 40, "JPG"));
+  const QString good = localFile(QStringLiteral("a.jpg"), test::pictureBytes(60, 40, "JPG"));
   const QString large = localFile(QStringLiteral("large.jpg"), QByteArray(400000, 'j'));
-  const QString gif = localFile(QStringLiteral("c.gif"), picture(10, 10, "PNG"));
+  const QString gif = localFile(QStringLiteral("c.gif"), test::pictureBytes(10, 10, "PNG"));
   const QString missing = local + QStringLiteral("/missing.png");
   {
     frmGetPictures w;
