@@ -16,6 +16,7 @@
 #include "foundation/base/CUtlXMLWriter.h"
 #include "foundation/base/DebugSink.h"
 #include "foundation/base/DictionaryObject.h"
+#include "foundation/base/Win1252.h"
 #include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldGlintSet.h"
 #include "foundation/records/CDatFieldImgSet.h"
@@ -184,7 +185,7 @@ QString CUsrTemplate::ReadTemplateFile(const QString& path) {
            QStringLiteral("File has been deleted or you have not yet synchronized this ") + QStringLiteral("QdPro") +
            QStringLiteral(" version</BODY>");
   }
-  const QString text = QString::fromLatin1(file.readAll());
+  const QString text = fromWin1252(file.readAll());
   QString out;
   out.reserve(text.size() + text.size() / 32);
   qsizetype start = 0;

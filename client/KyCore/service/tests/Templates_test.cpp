@@ -386,6 +386,15 @@ TEST_F(Templates, GlintWindowSizes) {
     EXPECT_EQ(TemplateBuilder::glint_window_size(QString::fromLatin1(ratio), d), QSize(w, h)) << ratio;
 }
 
+// Template files are single-byte Windows-1252 text: its euro sign and quotes are not Latin-1's
+// control characters. Every line ends in CR LF, whatever the file had.
+TEST_F(Templates, TemplateFilesReadAsWindows1252WithCrLf) {
+  const QString path = rootFile(QStringLiteral("customtemplates/Layouts/w.html"));
+  writeFile(path, QByteArray("Price \x80 5 \x93new\x94\nsecond\r\nlast"));
+  EXPECT_EQ(CUsrTemplate::ReadTemplateFile(path),
+            QStringLiteral("Price \u20ac 5 \u201cnew\u201d\r\nsecond\r\nlast\r\n"));
+}
+
 TEST_F(Templates, CustomLinksAndLeftoverPlaceholders) {
   auto t = makeTemplate(QStringLiteral("S"), 1, 1, QStringLiteral("l"), QStringLiteral("Saved"), QStringLiteral("t"));
   const TemplateDetails details;
