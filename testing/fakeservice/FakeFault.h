@@ -19,6 +19,7 @@ struct FakeFault {
     Redirect,            // 302 to `location` (absolute or relative)
     RedirectOtherHost,   // 302 to the same path on the host "elsewhere.example"
     RedirectToHttp,      // 302 to the same address with http instead of https
+    StallMidBody,        // the header and the first `chunk` bytes of the body, then silence
   };
 
   Kind kind = Kind::Status500;

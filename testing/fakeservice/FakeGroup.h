@@ -21,6 +21,8 @@ struct FakeGroupObject {
   // For an inline object: the element's children as XML text (the preference
   // objects carry their values so).
   QByteArray inner;
+  // Further attributes of the object's element, as XML text (` width="10"`).
+  QByteArray extraAttributes;
 };
 
 // A map the fake service answers for one group: its object list element (the tag),

@@ -279,6 +279,7 @@ FakeAnswer FakeService::groupMap(const QString& group, const FakeGroup& map) con
     inner += "<Map>\r\n<BaseURL>" + xmlText(groupBaseUrl(group)) + "</BaseURL>\r\n<" + map.tag.toLatin1() + ">\r\n";
     for (const FakeGroupObject& o : map.objects) {
       inner += "<" + map.itemTag.toLatin1() + " name=\"" + xmlText(o.name) + "\" timestamp=\"" + QByteArray::number(o.timestamp) + "\"";
+      inner += o.extraAttributes;
       if (!o.withoutChecksum)
         inner += " checksum=\"" +
                  (o.checksum.isEmpty() ? QByteArray::number(o.content.size()) : xmlText(o.checksum)) + "\"";
@@ -465,7 +466,15 @@ void FakeService::misbehave(const QHttpServerRequest& request, QTcpSocket* socke
     case FakeFault::Kind::RedirectToHttp:
       redirectTo(QStringLiteral("http://127.0.0.1:%1").arg(m_port) + r.url.path());
       return;
+    case FakeFault::Kind::StallMidBody:
+      stallMidBody(socket, a, f);
+      return;
   }
+}
+
+void FakeService::stallMidBody(QTcpSocket* socket, const FakeAnswer& a, const FakeFault& f) {
+  socket->write(headBytes(a, a.body.size(), true) + a.body.left(qMax(1, f.chunk)));
+  socket->flush();
 }
 
 }  // namespace ky::fake

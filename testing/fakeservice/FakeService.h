@@ -129,6 +129,8 @@ class FakeService : public QAbstractHttpServer {
   std::optional<FakeFault> takeFault(const FakeRequest& r);
   bool matches(const FakeFault& f, const FakeRequest& r) const;
   void respond(const QHttpServerRequest& request, QTcpSocket* socket, const FakeRequest& r, FakeAnswer a);
+  // A transfer that starts and then goes quiet, with the connection left open.
+  static void stallMidBody(QTcpSocket* socket, const FakeAnswer& a, const FakeFault& f);
   void misbehave(const QHttpServerRequest& request, QTcpSocket* socket, const FakeRequest& r, FakeAnswer a,
                  const FakeFault& f);
 

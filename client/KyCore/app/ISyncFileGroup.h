@@ -26,7 +26,8 @@ class ISyncFileGroup : public ISync {
   // objects per upload request, the folder, whether sub-folders belong to the group,
   // whether local files are uploaded, whether the service's map comes in slices,
   // whether the group keeps its own map (else presetMap, the owner's name ->
-  // "<time>:<checksum>", is the map). Reads the group's map file.
+  // "<time>:<checksum>", is the map: the owner keeps it up to date and alive as long
+  // as the group, which reads it at each comparison). Reads the group's map file.
   virtual bool init(const QString& grpName, const QString& grpTag, const QString& grpItemTag, int chunkSize,
                     const QString& dir, bool allowRecurse, bool AllowUpload, bool bMultiSlice, bool bUpdateMap,
                     const Dictionary* presetMap) = 0;

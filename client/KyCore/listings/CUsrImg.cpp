@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QScreen>
 #include <cmath>
+#include <pugixml.hpp>
 
 #include "foundation/base/DebugSink.h"
 #include "listings/CUsrImgFolder.h"
@@ -19,16 +20,21 @@ int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 CUsrImg::~CUsrImg() { kyLog(QStringLiteral("CUsrImg TERMINATE")); }
 
 void CUsrImg::ObjectCleanup() {
-  m_node = pugi::xml_node();
+  m_node = nullptr;
   m_folder.reset();
 }
+
+pugi::xml_node CUsrImg::MapNode() const { return pugi::xml_node(m_node); }
+
+void CUsrImg::setMapNode(pugi::xml_node node) { m_node = node.internal_object(); }
 
 QString CUsrImg::key() const {
   return m_category == QLatin1String("i") ? m_name : QStringLiteral("z:") + m_name;
 }
 
 QString CUsrImg::attribute(const char* name) const {
-  return m_node ? QString::fromUtf8(m_node.attribute(name).value()) : QString();
+  const pugi::xml_node node(m_node);
+  return node ? QString::fromUtf8(node.attribute(name).value()) : QString();
 }
 
 void CUsrImg::init(const QString& name, const QString& path, const QString& thumbPath,
@@ -37,7 +43,7 @@ void CUsrImg::init(const QString& name, const QString& path, const QString& thum
   m_name = name;
   m_path = path;
   m_thumbPath = thumbPath;
-  m_node = element;
+  m_node = element.internal_object();
   m_width = width;
   m_height = height;
   m_category = category;

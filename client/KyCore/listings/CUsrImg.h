@@ -3,12 +3,12 @@
 #include <QImage>
 #include <QString>
 #include <memory>
-#include <pugixml.hpp>
 
 #include "app/IImage.h"
 #include "app/IPreviewPicture.h"
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/base/KyObject.h"
+#include "foundation/records/RecordXmlTypes.h"
 
 namespace ky {
 
@@ -57,8 +57,8 @@ class CUsrImg : public KyObject, public IImage, public IPreviewPicture {
   // the file at `path`.
   void init(const QString& name, const QString& path, const QString& thumbPath, const std::shared_ptr<CUsrImgFolder>& fold,
             pugi::xml_node element, int width, int height, const QString& category);
-  pugi::xml_node MapNode() const { return m_node; }
-  void setMapNode(pugi::xml_node node) { m_node = node; }
+  pugi::xml_node MapNode() const;
+  void setMapNode(pugi::xml_node node);
   void MoveToFolder(const std::shared_ptr<CUsrImgFolder>& fold);
 
   // The preview size of a picture of w x h pixels on a screen of the given twips
@@ -74,7 +74,8 @@ class CUsrImg : public KyObject, public IImage, public IPreviewPicture {
   QString m_thumbPath;
   QString m_category;
   std::weak_ptr<CUsrImgFolder> m_folder;
-  pugi::xml_node m_node;
+  // The element in the owning list's document (the document owns it).
+  pugi::xml_node_struct* m_node = nullptr;
   int m_width = 0;
   int m_height = 0;
   qint64 m_fullSize = 0;

@@ -1,5 +1,7 @@
 #include "listings/CUsrImgFolder.h"
 
+#include <pugixml.hpp>
+
 #include "listings/CUsrImg.h"
 
 namespace ky {
@@ -8,14 +10,16 @@ void CUsrImgFolder::init(int number, const QString& name, bool isDefault, pugi::
   m_key = QStringLiteral("folder") + QString::number(number);
   m_name = name;
   m_isDefault = isDefault;
-  m_node = element;
+  m_node = element.internal_object();
 }
+
+pugi::xml_node CUsrImgFolder::MapNode() const { return pugi::xml_node(m_node); }
 
 void CUsrImgFolder::SetName(const QString& name) {
   m_name = name;
-  if (m_node) {
-    pugi::xml_attribute a = m_node.attribute("name");
-    if (!a) a = m_node.append_attribute("name");
+  if (pugi::xml_node el{m_node}) {
+    pugi::xml_attribute a = el.attribute("name");
+    if (!a) a = el.append_attribute("name");
     a.set_value(name.toUtf8().constData());
   }
 }
@@ -23,12 +27,13 @@ void CUsrImgFolder::SetName(const QString& name) {
 void CUsrImgFolder::AddImage(CUsrImg& img) {
   ++m_numImages;
   pugi::xml_node node = img.MapNode();
-  if (!m_node) return;
-  if (node && node.parent() == m_node) return;
+  pugi::xml_node el(m_node);
+  if (!el) return;
+  if (node && node.parent() == el) return;
   if (node) {
-    img.setMapNode(m_node.append_move(node));
+    img.setMapNode(el.append_move(node));
   } else {
-    pugi::xml_node made = m_node.append_child("Image");
+    pugi::xml_node made = el.append_child("Image");
     made.append_attribute("name").set_value(img.Name().toUtf8().constData());
     made.append_attribute("width").set_value(img.FullWidth());
     made.append_attribute("height").set_value(img.FullHeight());
@@ -39,7 +44,8 @@ void CUsrImgFolder::AddImage(CUsrImg& img) {
 void CUsrImgFolder::RemoveImage(CUsrImg& img) {
   if (m_numImages > 0) --m_numImages;
   pugi::xml_node node = img.MapNode();
-  if (node && node.parent() == m_node) m_node.remove_child(node);
+  pugi::xml_node el(m_node);
+  if (node && node.parent() == el) el.remove_child(node);
   img.setMapNode(pugi::xml_node());
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <pugixml.hpp>
 
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/base/KyObject.h"
+#include "foundation/records/RecordXmlTypes.h"
 
 namespace ky {
 
@@ -18,7 +18,7 @@ class CUsrImgFolder : public KyObject {
   ~CUsrImgFolder() override = default;
 
   QString typeName() const override { return QStringLiteral("CUsrImgFolder"); }
-  void ObjectCleanup() override { m_node = pugi::xml_node(); }
+  void ObjectCleanup() override { m_node = nullptr; }
 
   QString Name() const { return m_name; }
   QString key() const { return m_key; }
@@ -28,7 +28,7 @@ class CUsrImgFolder : public KyObject {
   // ----- for the library
   // key becomes "folder" + number.
   void init(int number, const QString& name, bool isDefault, pugi::xml_node element);
-  pugi::xml_node MapNode() const { return m_node; }
+  pugi::xml_node MapNode() const;
   void SetName(const QString& name);
   // The picture's Image element moves under this folder's element (appended).
   void AddImage(CUsrImg& img);
@@ -39,7 +39,8 @@ class CUsrImgFolder : public KyObject {
   QString m_key;
   bool m_isDefault = false;
   int m_numImages = 0;
-  pugi::xml_node m_node;
+  // The Folder element in the library's document (the document owns it).
+  pugi::xml_node_struct* m_node = nullptr;
   InstanceCount mvarCount{"CUsrImgFolder"};
 };
 

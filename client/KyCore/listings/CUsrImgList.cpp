@@ -35,14 +35,23 @@ bool multiSlice() {
 
 QByteArray utf8(const QString& s) { return s.toUtf8(); }
 
+const PictureSyncTexts kSyncTexts{"Checking Standard images",
+                                  "Comparing local and online Standard images.",
+                                  "Start updating Standard images.",
+                                  "No update necessary.",
+                                  "Standard images compared, update will follow.",
+                                  "Local and online Standard images are identical.",
+                                  "Standard images updated.",
+                                  "Error on Standard image synchronization."};
+
 const QString kStorage = QStringLiteral("folders");
 const QString kStream = QStringLiteral("folders.dat");
 
 }  // namespace
 
-CUsrImgList::CUsrImgList() : m_file(kStorage, kStream, kStream, QStringLiteral("picture folders")) {
+CUsrImgList::CUsrImgList()
+    : m_file(kStorage, kStream, kStream, QStringLiteral("picture folders")), m_steps(kSyncTexts) {
   m_file.setKeepDamagedAside(true);
-  m_picturesDeleted = false;
 }
 
 CUsrImgList::~CUsrImgList() {
@@ -60,6 +69,7 @@ void CUsrImgList::ObjectCleanup() {
       if (auto* obj = dynamic_cast<KyObject*>(m_group.get())) obj->ObjectCleanup();
       m_group.reset();
     }
+    m_steps.setGroup(nullptr);
     for (auto& f : m_folderOrder) f->ObjectCleanup();
     m_folderOrder.clear();
     m_foldersByKey.clear();
@@ -68,7 +78,7 @@ void CUsrImgList::ObjectCleanup() {
     m_doc.reset();
     m_latestDeletes.RemoveAll();
     m_pendingErase.clear();
-    m_sync = nullptr;
+    m_steps.forgetRun();
     m_progress.reset();
   } catch (...) {
   }
@@ -90,6 +100,7 @@ bool CUsrImgList::init(const QString& imageDir, const QString& thumbDir) {
   if (m_initialised) ObjectCleanup();
   lightinit(imageDir, thumbDir);
   m_group = ISyncFileGroup::create(*this);
+  m_steps.setGroup(m_group.get());
   if (m_group)
     m_group->init(QStringLiteral("IMAGES"), QStringLiteral("Images"), QStringLiteral("Image"), 1, m_imageDir, false, true,
                   multiSlice(), true, nullptr);
@@ -733,34 +744,7 @@ bool CUsrImgList::readMap(const QString& AddTagWhenMissing, bool bForceOnNewVers
   return m_group && m_group->readMap(AddTagWhenMissing, bForceOnNewVers);
 }
 
-void CUsrImgList::message(CSync& sync, const QString& text, int indent) {
-  if (m_group) m_group->AddNotifierMessage(sync, text, indent);
-}
-
-void CUsrImgList::reportDeleted(CSync& sync) {
-  if (!m_picturesDeleted) return;
-  m_picturesDeleted = false;
-  if (m_group) m_group->setImagesDeleted(sync);
-}
-
-ESyncState CUsrImgList::SyncStart(CSync& sync, ESyncState newState) {
-  m_sync = &sync;
-  m_state = newState;
-  if (!m_group) return SYNC_COMPLETE;
-  if (newState == SYNC_PHASE1) {
-    m_group->SyncSetCurrStatus(sync, QStringLiteral("Checking Standard images"));
-    message(sync, QStringLiteral("Comparing local and online Standard images."));
-    m_picturesDeleted = false;
-  } else if (newState == SYNC_PHASE2) {
-    message(sync, QStringLiteral("Start updating Standard images."));
-  }
-  const ESyncState next = m_group->SyncStart(sync, newState);
-  if (next == SYNC_COMPLETE) {
-    message(sync, QStringLiteral("No update necessary."));
-    reportDeleted(sync);
-  }
-  return next;
-}
+ESyncState CUsrImgList::SyncStart(CSync& sync, ESyncState newState) { return m_steps.SyncStart(sync, newState); }
 
 ESyncState CUsrImgList::SyncHandleResp(CSync& sync, bool canceled) {
   if (!m_group) return SYNC_COMPLETE;
@@ -770,39 +754,22 @@ ESyncState CUsrImgList::SyncHandleResp(CSync& sync, bool canceled) {
   const ESyncState next = m_group->SyncHandleResp(sync, canceled);
   if (canceled) return next;
   eraseConfirmed(answered);
-  if (next == SYNC_PHASE1) return SyncStart(sync, SYNC_PHASE1);
-  if (m_state == SYNC_PHASE1) {
-    if (next == SYNC_PHASE2) {
-      message(sync, QStringLiteral("Standard images compared, update will follow."));
-      reportDeleted(sync);
-    } else if (next == SYNC_COMPLETE) {
-      message(sync, QStringLiteral("Local and online Standard images are identical."));
-    }
-  } else if (m_state == SYNC_PHASE2) {
-    if (next == SYNC_PHASE2) {
-      m_group->setImagesDeleted(sync);
-    } else if (next == SYNC_COMPLETE) {
-      message(sync, QStringLiteral("Standard images updated."));
-      reportDeleted(sync);
-    }
-  }
-  return next;
+  return m_steps.answered(sync, canceled, next);
 }
 
 ESyncState CUsrImgList::SyncHandleErr(CSync& sync, const QString& errcode, const QString& errMsg) {
-  message(sync, QStringLiteral("Error on Standard image synchronization."));
   // Deletions the service did not confirm leave the files where they are.
   m_pendingErase.clear();
-  return m_group ? m_group->SyncHandleErr(sync, errcode, errMsg) : SYNC_COMPLETE;
+  return m_steps.SyncHandleErr(sync, errcode, errMsg);
 }
 
 bool CUsrImgList::AddFile(const QString& Name, const QString& path) {
-  if (m_sync) message(*m_sync, QStringLiteral("Saving Standard image '") + Name + QStringLiteral("' locally."), 1);
+  m_steps.message(QStringLiteral("Saving Standard image '") + Name + QStringLiteral("' locally."), 1);
   const QString dest = picturePath(Name);
   // A local file of that name is kept in the trash, never written over.
   if (QFileInfo::exists(dest) || m_images.contains(Name)) DelFile(Name);
   if (QFileInfo::exists(dest) || !QFile::rename(path, dest)) {
-    if (m_sync) message(*m_sync, QStringLiteral("Error on saving Standard image '") + Name + QStringLiteral("' locally."), 1);
+    m_steps.message(QStringLiteral("Error on saving Standard image '") + Name + QStringLiteral("' locally."), 1);
     kyErr(QStringLiteral("Error saving downloaded Standard image '") + Name + QLatin1Char('\''));
     return false;
   }
@@ -824,13 +791,11 @@ bool CUsrImgList::ModFile(const QString& Name, const QString& path) {
 }
 
 bool CUsrImgList::DelFile(const QString& Name) {
-  if (m_sync) {
-    if (m_group) m_group->SyncSetCurrStatus(*m_sync, QStringLiteral("Deleting local Standard images"));
-    message(*m_sync, QStringLiteral("Deleting local Standard image '") + Name + QStringLiteral("'."), 1);
-  }
+  m_steps.status(QStringLiteral("Deleting local Standard images"));
+  m_steps.message(QStringLiteral("Deleting local Standard image '") + Name + QStringLiteral("'."), 1);
   const bool ok = trashPicture(picturePath(Name));
   if (!ok) {
-    if (m_sync) message(*m_sync, QStringLiteral("Error on deleting local Standard image '") + Name + QStringLiteral("'."), 1);
+    m_steps.message(QStringLiteral("Error on deleting local Standard image '") + Name + QStringLiteral("'."), 1);
     kyErr(QStringLiteral("Error deleting Standard image '") + Name + QLatin1Char('\''));
     return false;
   }
@@ -841,19 +806,17 @@ bool CUsrImgList::DelFile(const QString& Name) {
     SaveFolders();
     emit ImageDeleted(img.get());
   }
-  m_picturesDeleted = true;
+  m_steps.setPicturesDeleted();
   KyGlobals::NoImage(Name, false, false, true);
   return true;
 }
 
 void CUsrImgList::EraseFile(const QString& Name) {
-  if (m_sync) {
-    if (m_group) m_group->SyncSetCurrStatus(*m_sync, QStringLiteral("Deleting hosted Standard images"));
-    message(*m_sync, QStringLiteral("Deleting hosted Standard image '") + Name + QStringLiteral("'."), 1);
-  }
+  m_steps.status(QStringLiteral("Deleting hosted Standard images"));
+  m_steps.message(QStringLiteral("Deleting hosted Standard image '") + Name + QStringLiteral("'."), 1);
   // The deletion is only being sent: the files go once the service has answered it.
   if (!m_pendingErase.contains(Name)) m_pendingErase << Name;
-  m_picturesDeleted = true;
+  m_steps.setPicturesDeleted();
 }
 
 void CUsrImgList::eraseConfirmed(const QStringList& names) {

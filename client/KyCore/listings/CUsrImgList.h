@@ -20,6 +20,7 @@
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/base/KyObject.h"
 #include "foundation/host/IImageLookup.h"
+#include "listings/PictureSyncSteps.h"
 
 class QMimeData;
 
@@ -107,7 +108,7 @@ class CUsrImgList : public QObject,
   bool InSyncCleanup() const { return m_inSyncCleanup; }
   bool readMap(const QString& AddTagWhenMissing, bool bForceOnNewVers);
   QStringList items() const;
-  bool picturesDeleted() const { return m_picturesDeleted; }
+  bool picturesDeleted() const { return m_steps.picturesDeleted(); }
   // Names whose deletion was sent to the service and is not answered yet.
   QStringList pendingErase() const { return m_pendingErase; }
 
@@ -163,8 +164,6 @@ class CUsrImgList : public QObject,
   void registerImage(const std::shared_ptr<CUsrImg>& img);
   void unregisterImage(const QString& name);
   void showWarning(const QString& title, const QString& text) const;
-  void message(CSync& sync, const QString& text, int indent = 0);
-  void reportDeleted(CSync& sync);
   // Moves the files of the deletions the service has answered into the trash.
   void eraseConfirmed(const QStringList& names);
   std::shared_ptr<CUsrImg> makeImage(const QString& name, const std::shared_ptr<CUsrImgFolder>& fold,
@@ -188,9 +187,7 @@ class CUsrImgList : public QObject,
   bool m_initialised = false;
 
   std::unique_ptr<ISyncFileGroup> m_group;
-  CSync* m_sync = nullptr;
-  ESyncState m_state = SYNC_NONE;
-  bool m_picturesDeleted = false;
+  PictureSyncSteps m_steps;
   bool m_inSyncCleanup = false;
   Dictionary m_latestDeletes;
   QStringList m_pendingErase;  // deletions sent, not yet answered

@@ -40,15 +40,13 @@ bool CSyncGroupFS::init(const QString& grpName, const QString& grpTag, const QSt
   m_recurse = allowRecurse;
   m_updateMap = bUpdateMap;
   m_multiSlice = bMultiSlice;
-  m_hasPreset = presetMap != nullptr;
-  if (presetMap) m_preset = *presetMap;
+  m_preset = presetMap;
   return m_group.init(grpName, grpTag, grpItemTag, chunkSize, AllowUpload, QString(), false, bMultiSlice, bUpdateMap);
 }
 
 void CSyncGroupFS::ObjectCleanup() {
   m_scan.RemoveAll();
-  m_preset.RemoveAll();
-  m_hasPreset = false;
+  m_preset = nullptr;
   m_group.ObjectCleanup();
 }
 
@@ -158,6 +156,12 @@ void CSyncGroupFS::InitProgress(int count) { m_owner.InitProgress(count); }
 
 void CSyncGroupFS::getSize(const QString& name, const QString& checksum, qint64& size) {
   (void)name;
+  // In a group that lends its owner's map (the Glintline pictures) the checksum is a
+  // fixed mark, not the size: the size is unknown.
+  if (m_preset) {
+    size = 0;
+    return;
+  }
   bool ok = false;
   const qint64 n = checksum.toLongLong(&ok);
   size = ok && n >= 0 ? n : 0;
@@ -205,8 +209,8 @@ void CSyncGroupFS::scan(const QString& prefix, const QString& dir, qint64 now) {
 
 void CSyncGroupFS::QueryObjsDat(Dictionary& map) {
   map.RemoveAll();
-  if (!m_hasPreset) return;
-  for (const auto& e : m_preset) {
+  if (!m_preset) return;
+  for (const auto& e : *m_preset) {
     QString why;
     const QString path = ServiceObjectPath::resolve(m_folder, e.first, m_recurse, &why);
     if (!path.isEmpty() && QFileInfo(path).isFile()) map.setItem(e.first, e.second);

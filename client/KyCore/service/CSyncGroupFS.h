@@ -97,8 +97,8 @@ class CSyncGroupFS : public KyObject, public ISyncFileGroup, private ISyncGroupO
   bool m_recurse = false;
   bool m_updateMap = true;
   bool m_multiSlice = false;
-  Dictionary m_preset;
-  bool m_hasPreset = false;
+  // The owner's map of its local objects (owned by it, alive as long as the group).
+  const Dictionary* m_preset = nullptr;
   Dictionary m_scan;  // name -> "<size>:<file name>" during a scan of a sliced group
 };
 

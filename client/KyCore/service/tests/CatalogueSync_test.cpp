@@ -88,10 +88,11 @@ class CatalogueRun : public ServiceTest {
 TEST_F(CatalogueRun, EveryCatalogueTakesPartThroughItsGroup) {
   ASSERT_TRUE(runStandard());
   EXPECT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
-  // The service's order of participants: counters, standard templates, saved
-  // templates, sites, item specifics, partners, then the preferences (the others
-  // have no object yet).
+  // The service's order of participants: counters, standard templates, logos,
+  // graphics, saved templates, sites, item specifics, partners, then the
+  // preferences.
   EXPECT_EQ(groupsAsked(), (QStringList{QStringLiteral("COUNTERS"), QStringLiteral("CUSTOMTEMPLATES"),
+                                        QStringLiteral("LOGOS"), QStringLiteral("GRAPHICS"),
                                         QStringLiteral("SAVEDTEMPLATES"), QStringLiteral("SITES"),
                                         QStringLiteral("EATTR"), QStringLiteral("PARTNERS"), QStringLiteral("PREFS")}));
   // Without a map in the answers nothing changes; each catalogue says so in its words.

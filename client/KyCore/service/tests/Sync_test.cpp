@@ -239,11 +239,12 @@ TEST_F(SyncEngine, StandardRunGoesThroughBothPhasesAndCompletes) {
   EXPECT_FALSE(KyGlobals::KyApp().InSync());
   EXPECT_FALSE(sync->Running());
   // Phase 1: banner, announcements (with the login), the counters' map, then the
-  // maps of the standard templates, saved templates, sites, item specifics and
-  // partners (each catalogue's group) and the preferences' map; phase 2: version
-  // and clock. Participants without a factory took no part.
+  // maps of the standard templates, logos, graphics, saved templates, sites, item
+  // specifics and partners (each one's group) and the preferences' map; phase 2:
+  // version and clock.
   EXPECT_EQ(requestNames(), (QStringList{QStringLiteral("/my/client/client_redirect.x"), QStringLiteral("LoginReq"),
                                          QStringLiteral("AnnouncementsReq"), QStringLiteral("GroupMapReq"),
+                                         QStringLiteral("GroupMapReq"), QStringLiteral("GroupMapReq"),
                                          QStringLiteral("GroupMapReq"), QStringLiteral("GroupMapReq"),
                                          QStringLiteral("GroupMapReq"), QStringLiteral("GroupMapReq"),
                                          QStringLiteral("GroupMapReq"), QStringLiteral("GroupMapReq"),

@@ -93,6 +93,14 @@ bool writePicture(const QString& path, int w, int h, QColor colour) {
   return writer.write(pattern(w, h, colour));
 }
 
+QByteArray pictureBytes(int w, int h, const char* format) {
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  pattern(w, h, QColor(200, 60, 30)).save(&buf, format, 90);
+  return bytes;
+}
+
 bool writeTurnedJpeg(const QString& path, int w, int h) {
   QByteArray jpeg;
   QBuffer buf(&jpeg);
