@@ -60,7 +60,9 @@ TEST_F(EbayValidationTest, CheckingAnItemLeavesItsXmlByteIdentical) {
                         {"ebay_st_duration", "99"},         {"subtitletext", " sub "}};
   auto item = std::make_shared<CUsrBatchItem>();
   item->site()->setValue(QStringLiteral("ebay"));
-  item->WinningBidderNotification()->setValue(true);
+  // The winner is told how to pay; the item offers a shipping option, as the item's own check asks.
+  ASSERT_TRUE(item->shipping_option_1()->setValue(true));
+  ASSERT_TRUE(item->WinningBidderNotification()->setValue(true));
   for (const auto& [k, v] : stored) item->SiteSpecific()->Dict().setItem(QString::fromUtf8(k), QString::fromUtf8(v));
   const QString before = xmlOf(*item);
 
