@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ServiceTestEnv.h"
+#include "SyncRunTest.h"
 #include "app/AppMembers.h"
 #include "app/CGblCounter.h"
 #include "app/CGblCounterList.h"
@@ -39,40 +40,14 @@ fake::FakeGroupObject object(const QString& name, qint64 timestamp, const QByteA
   return o;
 }
 
-class CatalogueRun : public ServiceTest {
+class CatalogueRun : public SyncRunTest {
  protected:
-  void SetUp() override {
-    ServiceTest::SetUp();
-    if (HasFatalFailure()) return;
-    writeFile(rootFile(QStringLiteral("sites/sites5.xml")), "<sites><s file='ebay.xml'/></sites>");
+  void writeRootFiles() override {
+    SyncRunTest::writeRootFiles();
     writeFile(rootFile(QStringLiteral("sites/ebay.xml")), kEbay);
-    writeFile(rootFile(QStringLiteral("counters/counters.xml")),
-              "<c><counter num=\"4\" mod=\"0\"><name>Blue</name><image>blue.gif</image></counter></c>");
-    writeFile(rootFile(QStringLiteral("partners/partners.xml")),
-              "<p><partner name=\"paypal_accepted\"><text>PayPal</text></partner></p>");
-    writeFile(rootFile(QStringLiteral("ebayattrv2/attrmapv2.xml")), "<M/>");
-    sync = KyGlobals::KyApp().memberAs<CSync>(AppMember::sync);
-    ASSERT_TRUE(sync);
-    QObject::connect(sync.get(), &CSync::NotifierMessage, [this](const QString& m) { lines << m.trimmed(); });
-    QObject::connect(sync.get(), &CSync::SyncErrorRaised, [this](const QString& m) { errors << m; });
-    QObject::connect(sync.get(), &CSync::SyncComplete, [this](bool ok) { completes << ok; });
-    QObject::connect(sync.get(), &CSync::FetchUser, [](bool&, QString& user, QString& pw, int& tried) {
-      user = kUser;
-      pw = kPassword;
-      tried = 3;
-    });
-  }
-  void TearDown() override {
-    sync.reset();
-    ServiceTest::TearDown();
   }
   bool runStandard() {
-    lines.clear();
-    errors.clear();
-    completes.clear();
-    service->clearRequests();
-    if (!sync->SyncPrefs()) return false;
-    return QTest::qWaitFor([this] { return !errors.isEmpty() || !completes.isEmpty(); }, 30000);
+    return runSync([this] { return sync->SyncPrefs(); });
   }
   QStringList groupsAsked() const {
     QStringList g;
@@ -80,9 +55,6 @@ class CatalogueRun : public ServiceTest {
     return g;
   }
 
-  std::shared_ptr<CSync> sync;
-  QStringList lines, errors;
-  QList<bool> completes;
 };
 
 TEST_F(CatalogueRun, EveryCatalogueTakesPartThroughItsGroup) {

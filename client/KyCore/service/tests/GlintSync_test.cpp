@@ -8,6 +8,7 @@
 
 #include "AppTestEnv.h"
 #include "ServiceTestEnv.h"
+#include "SyncRunTest.h"
 #include "app/AppMembers.h"
 #include "app/CKyApp.h"
 #include "app/KyGlobals.h"
@@ -20,44 +21,20 @@ using namespace ky::test;
 
 namespace {
 
-class GlintRun : public ServiceTest {
+class GlintRun : public SyncRunTest {
  protected:
   void SetUp() override {
-    ServiceTest::SetUp();
+    SyncRunTest::SetUp();
     if (HasFatalFailure()) return;
-    writeFile(rootFile(QStringLiteral("sites/sites5.xml")), "<sites><s file='ebay.xml'/></sites>");
-    writeFile(rootFile(QStringLiteral("sites/ebay.xml")),
-              "<site num=\"1\" id=\"ebay\"><fullName>eBay</fullName><categories/></site>");
-    writeFile(rootFile(QStringLiteral("counters/counters.xml")),
-              "<c><counter num=\"4\" mod=\"0\"><name>Blue</name><image>blue.gif</image></counter></c>");
-    writeFile(rootFile(QStringLiteral("partners/partners.xml")),
-              "<p><partner name=\"paypal_accepted\"><text>PayPal</text></partner></p>");
-    writeFile(rootFile(QStringLiteral("ebayattrv2/attrmapv2.xml")), "<M/>");
-    sync = KyGlobals::KyApp().memberAs<CSync>(AppMember::sync);
-    ASSERT_TRUE(sync);
-    QObject::connect(sync.get(), &CSync::NotifierMessage, [this](const QString& m) { lines << m.trimmed(); });
-    QObject::connect(sync.get(), &CSync::SyncErrorRaised, [this](const QString& m) { errors << m; });
-    QObject::connect(sync.get(), &CSync::SyncComplete, [this](bool ok) { completes << ok; });
-    QObject::connect(sync.get(), &CSync::FetchUser, [](bool&, QString& user, QString& pw, int& tried) {
-      user = kUser;
-      pw = kPassword;
-      tried = 3;
-    });
     glints = KyGlobals::KyApp().memberAs<CUsrGlintList>(AppMember::GlintList);
     ASSERT_TRUE(glints);
   }
   void TearDown() override {
     glints.reset();
-    sync.reset();
-    ServiceTest::TearDown();
+    SyncRunTest::TearDown();
   }
   bool runGlints() {
-    lines.clear();
-    errors.clear();
-    completes.clear();
-    service->clearRequests();
-    if (!sync->SyncBatches(nullptr, false, false, true)) return false;
-    return QTest::qWaitFor([this] { return !errors.isEmpty() || !completes.isEmpty(); }, 30000);
+    return runSync([this] { return sync->SyncBatches(nullptr, false, false, true); });
   }
   int picturesFetched() const {
     int n = 0;
@@ -66,10 +43,7 @@ class GlintRun : public ServiceTest {
     return n;
   }
 
-  std::shared_ptr<CSync> sync;
   std::shared_ptr<CUsrGlintList> glints;
-  QStringList lines, errors;
-  QList<bool> completes;
 };
 
 TEST_F(GlintRun, DownloadsOnceWithTheServicesAttributes) {

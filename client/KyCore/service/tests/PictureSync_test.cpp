@@ -12,6 +12,7 @@
 
 #include "AppTestEnv.h"
 #include "ServiceTestEnv.h"
+#include "SyncRunTest.h"
 #include "app/AppMembers.h"
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
@@ -35,55 +36,30 @@ QByteArray pictureBytes(int w, int h, const char* format) {
   return bytes;
 }
 
-class PictureRun : public ServiceTest {
+class PictureRun : public SyncRunTest {
  protected:
   void SetUp() override {
-    ServiceTest::SetUp();
+    SyncRunTest::SetUp();
     if (HasFatalFailure()) return;
-    // The catalogues of the standard participants.
-    writeFile(rootFile(QStringLiteral("sites/sites5.xml")), "<sites><s file='ebay.xml'/></sites>");
-    writeFile(rootFile(QStringLiteral("sites/ebay.xml")),
-              "<site num=\"1\" id=\"ebay\"><fullName>eBay</fullName><categories/></site>");
-    writeFile(rootFile(QStringLiteral("counters/counters.xml")),
-              "<c><counter num=\"4\" mod=\"0\"><name>Blue</name><image>blue.gif</image></counter></c>");
-    writeFile(rootFile(QStringLiteral("partners/partners.xml")),
-              "<p><partner name=\"paypal_accepted\"><text>PayPal</text></partner></p>");
-    writeFile(rootFile(QStringLiteral("ebayattrv2/attrmapv2.xml")), "<M/>");
-    local = pictureBytes(64, 48, "jpg");
-    writeFile(rootFile(QStringLiteral("images/local.jpg")), local);
-    writeFile(rootFile(QStringLiteral("images/drop.jpg")), pictureBytes(30, 30, "jpg"));
-    sync = KyGlobals::KyApp().memberAs<CSync>(AppMember::sync);
-    ASSERT_TRUE(sync);
-    QObject::connect(sync.get(), &CSync::NotifierMessage, [this](const QString& m) { lines << m.trimmed(); });
-    QObject::connect(sync.get(), &CSync::SyncErrorRaised, [this](const QString& m) { errors << m; });
-    QObject::connect(sync.get(), &CSync::SyncComplete, [this](bool ok) { completes << ok; });
-    QObject::connect(sync.get(), &CSync::FetchUser, [](bool&, QString& user, QString& pw, int& tried) {
-      user = kUser;
-      pw = kPassword;
-      tried = 3;
-    });
     pictures = KyGlobals::KyApp().memberAs<CUsrImgList>(AppMember::ImgList);
     ASSERT_TRUE(pictures);
   }
+  void writeRootFiles() override {
+    SyncRunTest::writeRootFiles();
+    local = pictureBytes(64, 48, "jpg");
+    writeFile(rootFile(QStringLiteral("images/local.jpg")), local);
+    writeFile(rootFile(QStringLiteral("images/drop.jpg")), pictureBytes(30, 30, "jpg"));
+  }
   void TearDown() override {
     pictures.reset();
-    sync.reset();
-    ServiceTest::TearDown();
+    SyncRunTest::TearDown();
   }
   bool runPictures() {
-    lines.clear();
-    errors.clear();
-    completes.clear();
-    service->clearRequests();
-    if (!sync->SyncImages()) return false;
-    return QTest::qWaitFor([this] { return !errors.isEmpty() || !completes.isEmpty(); }, 30000);
+    return runSync([this] { return sync->SyncImages(); });
   }
 
-  std::shared_ptr<CSync> sync;
   std::shared_ptr<CUsrImgList> pictures;
   QByteArray local;
-  QStringList lines, errors;
-  QList<bool> completes;
 };
 
 TEST_F(PictureRun, UploadsDownloadsAndDeletesAfterTheServiceAnswered) {

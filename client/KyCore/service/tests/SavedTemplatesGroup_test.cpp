@@ -10,6 +10,7 @@
 #include "AppTestEnv.h"
 #include "CatalogueTestFiles.h"
 #include "ServiceTestEnv.h"
+#include "SyncRunTest.h"
 #include "app/AppMembers.h"
 #include "app/CKyApp.h"
 #include "app/KyGlobals.h"
@@ -30,48 +31,19 @@ QByteArray mapAnswer(const QByteArray& templates, const char* timestamp = "17000
          "\" checksum=\"\">" + templates + "</SaveTemplate></SavedTemplates></Map></GroupMapResp></KyClientResponse>";
 }
 
-class SavedTemplatesRun : public ServiceTest {
+class SavedTemplatesRun : public SyncRunTest {
  protected:
-  void SetUp() override {
-    ServiceTest::SetUp();
-    if (HasFatalFailure()) return;
-    writeFile(rootFile(QStringLiteral("sites/sites5.xml")), "<sites><s file='ebay.xml'/></sites>");
+  void writeRootFiles() override {
+    SyncRunTest::writeRootFiles();
     writeFile(rootFile(QStringLiteral("sites/ebay.xml")),
               "<site num=\"1\" id=\"ebay\"><fullName>eBay</fullName><categories><cat name=\"C\" value=\"1\"/></categories></site>");
-    writeFile(rootFile(QStringLiteral("counters/counters.xml")),
-              "<c><counter num=\"4\" mod=\"0\"><name>Blue</name><image>blue.gif</image></counter></c>");
-    writeFile(rootFile(QStringLiteral("partners/partners.xml")),
-              "<p><partner name=\"paypal_accepted\"><text>PayPal</text></partner></p>");
-    writeFile(rootFile(QStringLiteral("ebayattrv2/attrmapv2.xml")), "<M/>");
-    sync = KyGlobals::KyApp().memberAs<CSync>(AppMember::sync);
-    ASSERT_TRUE(sync);
-    QObject::connect(sync.get(), &CSync::NotifierMessage, [this](const QString& m) { lines << m.trimmed(); });
-    QObject::connect(sync.get(), &CSync::SyncErrorRaised, [this](const QString& m) { errors << m; });
-    QObject::connect(sync.get(), &CSync::SyncComplete, [this](bool ok) { completes << ok; });
-    QObject::connect(sync.get(), &CSync::FetchUser, [](bool&, QString& user, QString& pw, int& tried) {
-      user = kUser;
-      pw = kPassword;
-      tried = 3;
-    });
-  }
-  void TearDown() override {
-    sync.reset();
-    ServiceTest::TearDown();
   }
   bool runStandard() {
-    lines.clear();
-    errors.clear();
-    completes.clear();
-    if (!sync->SyncPrefs()) return false;
-    return QTest::qWaitFor([this] { return !errors.isEmpty() || !completes.isEmpty(); }, 30000);
+    return runSync([this] { return sync->SyncPrefs(); }, false);
   }
   QStringList detailsFiles() const {
     return QDir(rootFile(QStringLiteral("templatedetails"))).entryList(QDir::Files, QDir::Name);
   }
-
-  std::shared_ptr<CSync> sync;
-  QStringList lines, errors;
-  QList<bool> completes;
 };
 
 TEST_F(SavedTemplatesRun, TheServicesListReplacesTheLocalOne) {

@@ -9,6 +9,7 @@
 
 #include "FakeServiceKey.h"
 #include "ServiceTestEnv.h"
+#include "SyncRunTest.h"
 #include "app/AppMembers.h"
 #include "app/CGblSiteList.h"
 #include "app/CKyApp.h"
@@ -47,11 +48,21 @@ fake::FakeGroupObject pref(const QString& name, const QByteArray& inner, qint64 
   return o;
 }
 
-class PrefsRun : public ServiceTest {
+class PrefsRun : public SyncRunTest {
  protected:
   void SetUp() override {
-    ServiceTest::SetUp();
+    SyncRunTest::SetUp();
     if (HasFatalFailure()) return;
+    CKyApp& app = KyGlobals::KyApp();
+    prefs = app.memberAs<CUsrPrefs>(AppMember::UsrPrefs);
+    profiles = app.memberAs<CUsrProfileList>(AppMember::UsrProfileList);
+    partners = app.memberAs<CUsrPartnerList>(AppMember::UsrPartnerList);
+    ASSERT_TRUE(prefs && profiles && partners);
+    ASSERT_TRUE(profiles->GetDefaultProfile());
+  }
+  // Three sites, no counters.
+  void writeRootFiles() override {
+    SyncRunTest::writeRootFiles();
     writeFile(rootFile(QStringLiteral("sites/sites5.xml")),
               "<sites><s file='ebay.xml'/><s file='yahoo.xml'/><s file='ky_sf.xml'/></sites>");
     writeFile(rootFile(QStringLiteral("sites/ebay.xml")),
@@ -62,41 +73,15 @@ class PrefsRun : public ServiceTest {
     writeFile(rootFile(QStringLiteral("sites/ky_sf.xml")),
               "<site num=\"9\" id=\"ky_sf\"><fullName>Storefront</fullName><categories/></site>");
     writeFile(rootFile(QStringLiteral("counters/counters.xml")), "<c/>");
-    writeFile(rootFile(QStringLiteral("partners/partners.xml")),
-              "<p><partner name=\"paypal_accepted\"><text>PayPal</text></partner></p>");
-    writeFile(rootFile(QStringLiteral("ebayattrv2/attrmapv2.xml")), "<M/>");
-    CKyApp& app = KyGlobals::KyApp();
-    prefs = app.memberAs<CUsrPrefs>(AppMember::UsrPrefs);
-    profiles = app.memberAs<CUsrProfileList>(AppMember::UsrProfileList);
-    partners = app.memberAs<CUsrPartnerList>(AppMember::UsrPartnerList);
-    ASSERT_TRUE(prefs && profiles && partners);
-    ASSERT_TRUE(profiles->GetDefaultProfile());
-    sync = app.memberAs<CSync>(AppMember::sync);
-    ASSERT_TRUE(sync);
-    QObject::connect(sync.get(), &CSync::NotifierMessage, [this](const QString& m) { lines << m.trimmed(); });
-    QObject::connect(sync.get(), &CSync::SyncErrorRaised, [this](const QString& m) { errors << m; });
-    QObject::connect(sync.get(), &CSync::SyncComplete, [this](bool ok) { completes << ok; });
-    QObject::connect(sync.get(), &CSync::FetchUser, [](bool&, QString& user, QString& pw, int& tried) {
-      user = kUser;
-      pw = kPassword;
-      tried = 3;
-    });
   }
   void TearDown() override {
-    sync.reset();
     prefs.reset();
     profiles.reset();
     partners.reset();
-    ServiceTest::TearDown();
+    SyncRunTest::TearDown();
   }
   bool run() {
-    lines.clear();
-    errors.clear();
-    completes.clear();
-    service->clearRequests();
-    if (!sync->SyncPrefs()) return false;
-    const bool ended = QTest::qWaitFor([this] { return !errors.isEmpty() || !completes.isEmpty(); }, 30000);
-    return ended && completes == QList<bool>{true};
+    return runSync([this] { return sync->SyncPrefs(); }) && completes == QList<bool>{true};
   }
   // The objects whose copies went up (the updates of the action requests).
   QStringList uploaded() const {
@@ -122,12 +107,9 @@ class PrefsRun : public ServiceTest {
     return profiles->GetDefaultProfile()->ItemSiteById(id);
   }
 
-  std::shared_ptr<CSync> sync;
   std::shared_ptr<CUsrPrefs> prefs;
   std::shared_ptr<CUsrProfileList> profiles;
   std::shared_ptr<CUsrPartnerList> partners;
-  QStringList lines, errors;
-  QList<bool> completes;
 };
 
 TEST_F(PrefsRun, AFirstRunTakesTheServicesObjectsAndUploadsOnlyWhatTheServiceLacks) {
