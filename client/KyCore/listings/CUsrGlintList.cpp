@@ -140,37 +140,20 @@ void CUsrGlintList::loadGlints(bool bRenew) {
 }
 
 void CUsrGlintList::SaveGlints() {
-  if (m_groupDepth > 0) {
-    m_savePending = true;
-    return;
-  }
+  if (m_groupedSave.defer()) return;
   std::ostringstream out;
   m_doc->save(out, "", pugi::format_raw | pugi::format_no_declaration);
   if (m_file.write(QString::fromStdString(out.str()))) ++m_writes;
 }
 
-void CUsrGlintList::doGroupWorkStart() {
-  if (m_groupDepth == 0) m_savePending = false;
-  ++m_groupDepth;
-}
-
-void CUsrGlintList::doGroupWorkEnd() {
-  if (m_groupDepth <= 0) return;
-  --m_groupDepth;
-  if (m_groupDepth == 0 && m_savePending) {
-    m_savePending = false;
-    SaveGlints();
-  }
-}
-
 void CUsrGlintList::GroupWorkStart() {
-  doGroupWorkStart();
+  m_groupedSave.begin();
   if (m_group) m_group->StartGroupActions();
 }
 
 void CUsrGlintList::GroupWorkEnd() {
   if (m_group) m_group->EndGroupActions();
-  doGroupWorkEnd();
+  m_groupedSave.end();
 }
 
 // ----- pictures

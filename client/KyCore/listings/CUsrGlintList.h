@@ -18,6 +18,7 @@
 #include "foundation/base/KyObject.h"
 #include "foundation/host/IImageLookup.h"
 #include "foundation/records/RecordXmlTypes.h"
+#include "listings/GroupedSave.h"
 #include "listings/PictureSyncSteps.h"
 
 namespace ky {
@@ -76,8 +77,6 @@ class CUsrGlintList : public QObject,
 
   void GroupWorkStart();
   void GroupWorkEnd();
-  void doGroupWorkStart();
-  void doGroupWorkEnd();
 
   // Forgets everything local (the service user changed): the group's map, the
   // pictures, their files and the preset map; glints.dat holds only its root.
@@ -111,8 +110,8 @@ class CUsrGlintList : public QObject,
   void ChangeFileObj(const QString& Name, const pugi::xml_node& element) override;
   void EraseFile(const QString& Name) override;
   void RefreshList(const QStringList& names) override;
-  void MapProcessStart() override { doGroupWorkStart(); }
-  void MapProcessEnd() override { doGroupWorkEnd(); }
+  void MapProcessStart() override { m_groupedSave.begin(); }
+  void MapProcessEnd() override { m_groupedSave.end(); }
   void InitProgress(int count) override;
 
  signals:
@@ -144,8 +143,8 @@ class CUsrGlintList : public QObject,
   QHash<QString, std::shared_ptr<CUsrImg>> m_glints;
   std::unique_ptr<pugi::xml_document> m_doc;
   UserDataFile m_file;
-  int m_groupDepth = 0;
-  bool m_savePending = false;
+  // The file is written once per group of work.
+  GroupedSave m_groupedSave{[this] { SaveGlints(); }};
   int m_writes = 0;
   bool m_initialised = false;
   Dictionary m_preset;

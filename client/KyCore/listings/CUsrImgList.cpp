@@ -203,37 +203,20 @@ void CUsrImgList::LoadFolderObjects() {
 }
 
 void CUsrImgList::SaveFolders() {
-  if (m_groupDepth > 0) {
-    m_savePending = true;
-    return;
-  }
+  if (m_groupedSave.defer()) return;
   std::ostringstream out;
   m_doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
   if (m_file.write(QString::fromStdString(out.str()))) ++m_foldersWrites;
 }
 
-void CUsrImgList::doGroupWorkStart() {
-  if (m_groupDepth == 0) m_savePending = false;
-  ++m_groupDepth;
-}
-
-void CUsrImgList::doGroupWorkEnd() {
-  if (m_groupDepth <= 0) return;
-  --m_groupDepth;
-  if (m_groupDepth == 0 && m_savePending) {
-    m_savePending = false;
-    SaveFolders();
-  }
-}
-
 void CUsrImgList::GroupWorkStart() {
-  doGroupWorkStart();
+  m_groupedSave.begin();
   if (m_group) m_group->StartGroupActions();
 }
 
 void CUsrImgList::GroupWorkEnd() {
   if (m_group) m_group->EndGroupActions();
-  doGroupWorkEnd();
+  m_groupedSave.end();
 }
 
 // ----- names
@@ -458,7 +441,7 @@ bool CUsrImgList::Del(const std::shared_ptr<CUsrImg>& image, bool bDeleteFile) {
 }
 
 void CUsrImgList::Refresh(bool firstRefresh) {
-  doGroupWorkStart();
+  m_groupedSave.begin();
   try {
     QSet<QString> unseen(m_order.begin(), m_order.end());
     QDir dir(m_imageDir);
@@ -580,7 +563,7 @@ void CUsrImgList::Refresh(bool firstRefresh) {
   } catch (...) {
     kyErr(QStringLiteral("An unexpected error occured while reading the Standard image folder"));
   }
-  doGroupWorkEnd();
+  m_groupedSave.end();
   if (firstRefresh && m_progress) {
     m_progress->hideWindow();
     m_progress.reset();

@@ -20,6 +20,7 @@
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/base/KyObject.h"
 #include "foundation/host/IImageLookup.h"
+#include "listings/GroupedSave.h"
 #include "listings/PictureSyncSteps.h"
 
 class QMimeData;
@@ -89,8 +90,6 @@ class CUsrImgList : public QObject,
 
   void GroupWorkStart();
   void GroupWorkEnd();
-  void doGroupWorkStart();
-  void doGroupWorkEnd();
 
   std::shared_ptr<CUsrImgFolder> ActiveFolder() const { return m_activeFolder.lock(); }
   void setActiveFolder(const std::shared_ptr<CUsrImgFolder>& f) { m_activeFolder = f; }
@@ -122,8 +121,8 @@ class CUsrImgList : public QObject,
   bool DelFile(const QString& Name) override;
   void EraseFile(const QString& Name) override;
   void RefreshList(const QStringList& names) override;
-  void MapProcessStart() override { doGroupWorkStart(); }
-  void MapProcessEnd() override { doGroupWorkEnd(); }
+  void MapProcessStart() override { m_groupedSave.begin(); }
+  void MapProcessEnd() override { m_groupedSave.end(); }
   void InitProgress(int count) override;
 
   // ----- names
@@ -181,8 +180,8 @@ class CUsrImgList : public QObject,
   qint32 m_nextKey = 0;
   pugi::xml_document m_doc;
   UserDataFile m_file;
-  int m_groupDepth = 0;
-  bool m_savePending = false;
+  // The file is written once per group of work.
+  GroupedSave m_groupedSave{[this] { SaveFolders(); }};
   int m_foldersWrites = 0;
   bool m_initialised = false;
 

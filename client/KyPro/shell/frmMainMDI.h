@@ -55,14 +55,7 @@ class frmMainMDI : public QMainWindow, public IForm {
   // the session may end. The window state is stored either way.
   bool SessionEnding();
 
-  // The window's own IForm members do nothing: it has no document.
-  void GetMenuInfo(CTransferData&, QString&, qint32&) override {}
-  void EditMenuCopy(CTransferData&) override {}
-  void EditMenuPaste(CTransferData&) override {}
-  void EditMenuDelete() override {}
-  void FileSave() override {}
-  void FileSaveAs(bool) override {}
-  void FileClose() override {}
+  // The window has no document: it keeps IForm's document defaults and never refuses.
   bool CancelExit(bool) override { return false; }
 
  signals:

@@ -21,13 +21,6 @@ class TestForm : public QWidget, public IForm {
  public:
   explicit TestForm(std::vector<QString>* asked = nullptr, QString name = QString())
       : m_asked(asked), m_name(std::move(name)) {}
-  void GetMenuInfo(CTransferData&, QString&, qint32&) override {}
-  void EditMenuCopy(CTransferData&) override {}
-  void EditMenuPaste(CTransferData&) override {}
-  void EditMenuDelete() override {}
-  void FileSave() override {}
-  void FileSaveAs(bool) override {}
-  void FileClose() override {}
   bool CancelExit(bool askUser) override {
     lastAskUser = askUser;
     if (m_asked) m_asked->push_back(m_name);

@@ -59,13 +59,6 @@ class MessageRecorder {
 // A child window that refuses to close when told, and counts the questions.
 class ClosingForm : public QWidget, public IForm {
  public:
-  void GetMenuInfo(CTransferData&, QString&, qint32&) override {}
-  void EditMenuCopy(CTransferData&) override {}
-  void EditMenuPaste(CTransferData&) override {}
-  void EditMenuDelete() override {}
-  void FileSave() override {}
-  void FileSaveAs(bool) override {}
-  void FileClose() override {}
   bool CancelExit(bool askUser) override {
     ++asked;
     lastAskUser = askUser;
