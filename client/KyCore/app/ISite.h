@@ -34,6 +34,10 @@ class ISite {
   // The selected text of the focused text control (or the focused list's text).
   virtual QString ActiveControlText() const = 0;
   virtual void setActiveControlText(const QString& text) = 0;
+  // Whether the host hands its copy and paste of the focused input to the two above
+  // while the focus is inside this plug-in (the eBay, Amazon and Yahoo plug-ins do;
+  // a plug-in that keeps its inputs to itself leaves it false).
+  virtual bool ForwardsActiveControlText() const { return false; }
   // The category type given to init.
   virtual QString categoryType() const = 0;
   // Enables the controls that fit the listing type: 1 auction, 2 fixed price, 3 store.

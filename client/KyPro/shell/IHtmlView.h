@@ -18,6 +18,9 @@ class IHtmlView {
   virtual void setHtml(const QString& html) = 0;
   // The page's text as shown (the tests read it).
   virtual QString plainText() const = 0;
+  // True while the view cannot take a page yet (a browser still starting); the
+  // text browser never is.
+  virtual bool Busy() const { return false; }
 
   using Factory = std::function<std::unique_ptr<IHtmlView>(QWidget* parent)>;
   // The views the windows make: a text browser unless another factory was installed.

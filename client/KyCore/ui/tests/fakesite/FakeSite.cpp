@@ -73,6 +73,8 @@ void FakeSite::setActiveControlText(const QString& text) {
   if (edit && isAncestorOf(edit)) edit->insert(text);
 }
 
+bool FakeSite::ForwardsActiveControlText() const { return !property("keepsFocusedText").toBool(); }
+
 void FakeSite::EnableControls(qint16 nParam) { m_txtQty->setEnabled(nParam != 3); }
 
 }  // namespace ky::test

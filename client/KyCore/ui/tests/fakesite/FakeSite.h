@@ -23,6 +23,8 @@ class FakeSite : public QWidget, public ISite {
   std::shared_ptr<Dictionary> GetSiteDefault() override;
   QString ActiveControlText() const override;
   void setActiveControlText(const QString& text) override;
+  // True unless the tests set the property "keepsFocusedText" on the control.
+  bool ForwardsActiveControlText() const override;
   QString categoryType() const override { return m_categoryType; }
   void EnableControls(qint16 nParam) override;
 
