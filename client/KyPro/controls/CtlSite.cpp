@@ -148,7 +148,7 @@ void CtlSite::Init(std::shared_ptr<CGblSite> site, std::shared_ptr<Dictionary> s
   m_editor = dynamic_cast<IBatchItemEditor*>(parent);
   m_editorWidget = m_editor ? parent : nullptr;
   m_categoryType = categoryType;
-  if (m_isite) m_isite->init(m_siteData, batchItem, categoryType);
+  if (siteControl()) siteControl()->init(m_siteData, batchItem, categoryType);
 }
 
 void CtlSite::setSite(std::shared_ptr<CGblSite> site, const QString& categoryType) {
@@ -162,7 +162,7 @@ void CtlSite::setSite(std::shared_ptr<CGblSite> site, const QString& categoryTyp
     // The earlier plug-in goes, found by its name (the earlier site's id).
     while (QWidget* old = findChild<QWidget*>(m_site->Id(), Qt::FindDirectChildrenOnly)) delete old;
   }
-  delete m_plugIn;  // a plug-in that renamed itself goes as well
+  delete m_plugIn.data();  // a plug-in that renamed itself goes as well
   m_plugIn = nullptr;
   m_isite = nullptr;
 
@@ -171,12 +171,6 @@ void CtlSite::setSite(std::shared_ptr<CGblSite> site, const QString& categoryTyp
   m_plugIn = SitePlugInHost::createControl(m_site->GUIClassName(), m_site->Id(), this, &error);
   if (m_plugIn) {
     m_isite = SitePlugInHost::siteOf(m_plugIn);
-    connect(m_plugIn, &QObject::destroyed, this, [this](QObject* gone) {
-      if (gone == m_plugIn) {
-        m_plugIn = nullptr;
-        m_isite = nullptr;
-      }
-    });
   } else {
     ShellMessages::ask(kTitle, error, ShellMessages::Buttons::Ok, ShellMessages::Icon::Critical,
                        ShellMessages::Answer::Ok);
@@ -292,7 +286,7 @@ void CtlSite::fillForm() {
   } else {
     m_chooser->setSpecEnabled(false);
   }
-  if (m_isite) m_isite->FillForm();
+  if (siteControl()) siteControl()->FillForm();
 }
 
 // ----- reading
@@ -301,7 +295,7 @@ void CtlSite::readCategories(bool& isValid, ISiteNotifier* notifier, bool multi)
   const QString text = m_chooser->CategoryText();
   if (multi && Utilities::IsBlank(text)) return;
   const QString name = m_site->FullName() + QStringLiteral("Category");
-  const QString type = m_isite ? m_isite->categoryType() : m_categoryType;
+  const QString type = siteControl() ? siteControl()->categoryType() : m_categoryType;
   auto invalid = [&](const QString& reason) {
     if (notifier) notifier->DataInvalid(name, m_categoryFrame, reason);
   };
@@ -372,7 +366,7 @@ void CtlSite::readForm(bool& isValid, ISiteNotifier* notifier) {
     }
   }
 
-  if (m_isite) m_isite->ReadForm(isValid, notifier);
+  if (siteControl()) siteControl()->ReadForm(isValid, notifier);
 }
 
 void CtlSite::readFormMulti(bool& isValid, ISiteNotifier* notifier) {
@@ -382,14 +376,14 @@ void CtlSite::readFormMulti(bool& isValid, ISiteNotifier* notifier) {
   if (m_template->currentIndex() >= 0) setText(m_fTemplate, Utilities::StripTemplateMark(m_template->currentText()));
   if (m_counter->currentIndex() >= 0) setNumber(m_fCounter, m_counter->currentData().toInt());
   if (m_duration->currentIndex() >= 0) setNumber(m_fDuration, m_duration->currentData().toInt());
-  if (m_isite) m_isite->ReadForm(isValid, notifier);
+  if (siteControl()) siteControl()->ReadForm(isValid, notifier);
 }
 
 // ----- listing kinds
 
 void CtlSite::EnableSiteControls(qint16 n) {
-  if (!m_isite || !m_site) return;
-  m_isite->EnableControls(n);
+  if (!siteControl() || !m_site) return;
+  siteControl()->EnableControls(n);
   if (n != 1 && n != 2) return;
   const bool chosen = m_duration->currentIndex() >= 0;
   const int days = chosen ? m_duration->currentData().toInt() : 0;
@@ -476,7 +470,7 @@ QString CtlSite::ActiveControlText() const {
   QWidget* focus = activeChild();
   if (!focus) return QString();
   if (m_plugIn && (focus == m_plugIn || m_plugIn->isAncestorOf(focus)))
-    return m_isite && m_isite->ForwardsActiveControlText() ? m_isite->ActiveControlText() : QString();
+    return siteControl() && siteControl()->ForwardsActiveControlText() ? siteControl()->ActiveControlText() : QString();
   if (auto* combo = qobject_cast<QComboBox*>(focus)) return combo->currentText();
   if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
     if (auto* combo = qobject_cast<QComboBox*>(edit->parentWidget())) return combo->currentText();
@@ -489,7 +483,7 @@ void CtlSite::setActiveControlText(const QString& value) {
   QWidget* focus = activeChild();
   if (!focus) return;
   if (m_plugIn && (focus == m_plugIn || m_plugIn->isAncestorOf(focus))) {
-    if (m_isite && m_isite->ForwardsActiveControlText()) m_isite->setActiveControlText(value);
+    if (siteControl() && siteControl()->ForwardsActiveControlText()) siteControl()->setActiveControlText(value);
     return;
   }
   auto* edit = qobject_cast<QLineEdit*>(focus);

@@ -78,7 +78,7 @@ class CtlSite : public QWidget {
   // The parts.
   std::shared_ptr<CGblSite> site() const { return m_site; }
   QWidget* plugIn() const { return m_plugIn; }
-  ISite* siteControl() const { return m_isite; }
+  ISite* siteControl() const { return m_plugIn ? m_isite : nullptr; }
   QGroupBox* durationFrame() const { return m_durationFrame; }
   QGroupBox* templateFrame() const { return m_templateFrame; }
   QGroupBox* counterFrame() const { return m_counterFrame; }
@@ -112,8 +112,8 @@ class CtlSite : public QWidget {
   void onShowTemplates();
   QWidget* activeChild() const;
 
-  QWidget* m_plugIn = nullptr;
-  ISite* m_isite = nullptr;
+  QPointer<QWidget> m_plugIn;
+  ISite* m_isite = nullptr;  // the plug-in's ISite, valid while m_plugIn lives
   QGroupBox* m_durationFrame;
   QGroupBox* m_templateFrame;
   QGroupBox* m_counterFrame;
