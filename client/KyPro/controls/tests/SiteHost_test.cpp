@@ -763,6 +763,7 @@ TEST_F(SiteHostTest, Screenshot) {
   layout->addWidget(&host);
   ctlShipping rows;
   layout->addWidget(&rows);
+  f.duration->SetRawValue(Variant(7));
   bind(QStringLiteral("fakeone.xml"), true, QStringLiteral("pa"));
   host.setFixedSize(host.size());
   rows.setFixedSize(rows.size());
