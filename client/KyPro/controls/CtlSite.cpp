@@ -168,8 +168,10 @@ void CtlSite::setSite(std::shared_ptr<CGblSite> site, const QString& categoryTyp
 
   m_site = std::move(site);
   QString error;
-  m_plugIn = SitePlugInHost::createControl(m_site->GUIClassName(), m_site->Id(), this, &error);
-  if (m_plugIn) {
+  if (m_site->GUIClassName().trimmed().isEmpty()) {
+    // A site without a plug-in of its own (the storefront): the frames alone.
+    kyLog(QStringLiteral("CtlSite: the site ") + m_site->Id() + QStringLiteral(" has no plug-in"));
+  } else if ((m_plugIn = SitePlugInHost::createControl(m_site->GUIClassName(), m_site->Id(), this, &error))) {
     m_isite = SitePlugInHost::siteOf(m_plugIn);
   } else {
     ShellMessages::ask(kTitle, error, ShellMessages::Buttons::Ok, ShellMessages::Icon::Critical,

@@ -284,6 +284,20 @@ TEST_F(SiteHostTest, AProgIdOfADownloadedSiteFileOffTheAllowListLoadsNothing) {
   EXPECT_EQ(f.duration->number(), 3);
 }
 
+TEST_F(SiteHostTest, ASiteWithoutAPlugInShowsItsFramesWithoutAMessage) {
+  bind(QStringLiteral("store.xml"), true, QStringLiteral("bk"));
+  EXPECT_EQ(host.plugIn(), nullptr);
+  EXPECT_TRUE(plugInChildren().isEmpty());
+  EXPECT_TRUE(env.questions.isEmpty()) << env.questions.join(QLatin1Char('\n')).toStdString();
+  typeCategory(QStringLiteral("s3"));
+  bool valid = true;
+  Notes notes;
+  host.EnableDuration(false);
+  host.readForm(valid, &notes);
+  EXPECT_TRUE(valid) << notes.lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(f.category->ValueText(), QStringLiteral("s3"));
+}
+
 TEST_F(SiteHostTest, ListsAndLayout) {
   bind(QStringLiteral("fakeone.xml"), true);
   EXPECT_EQ(texts(host.durationCombo()),
