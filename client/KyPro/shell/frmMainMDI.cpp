@@ -95,7 +95,11 @@ frmMainMDI::frmMainMDI(std::shared_ptr<CKyAppCfg> cfg, QWidget* parent)
     connect(gui, &QGuiApplication::commitDataRequest, this, &frmMainMDI::commitData, Qt::DirectConnection);
 }
 
-frmMainMDI::~frmMainMDI() = default;
+frmMainMDI::~frmMainMDI() {
+  // The children go after this object: their last signals find no window.
+  disconnect(m_area, nullptr, this, nullptr);
+  disconnect(&m_registry, nullptr, this, nullptr);
+}
 
 void frmMainMDI::ShowMainWindow() {
   if (!m_loaded) Load();
@@ -458,7 +462,10 @@ void frmMainMDI::buildImageBar() {
 void frmMainMDI::setAlbums(QWidget* pictureAlbum, QWidget* glintAlbum) {
   QWidget* albums[2] = {pictureAlbum, glintAlbum};
   for (int i = 0; i < 2; ++i)
-    if (albums[i]) m_slots[i]->layout()->addWidget(albums[i]);
+    if (albums[i]) {
+      m_slots[i]->layout()->addWidget(albums[i]);
+      albums[i]->show();  // seen as soon as its tab is
+    }
 }
 
 QWidget* frmMainMDI::albumSlot(bool glint) const { return m_slots[glint ? 1 : 0]; }
@@ -1074,9 +1081,11 @@ void frmMainMDI::resizeEvent(QResizeEvent* event) {
 }
 
 bool frmMainMDI::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_resizeBar) {
+  const QEvent::Type type = event->type();
+  if (watched == m_resizeBar && (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                                 type == QEvent::MouseButtonRelease)) {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
       case QEvent::MouseButtonPress:
         if (mouse->button() == Qt::LeftButton) m_resizing = true;
         return true;
