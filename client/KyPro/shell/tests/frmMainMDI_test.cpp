@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -21,9 +22,12 @@
 #include "foundation/host/IAppHost.h"
 #include "foundation/host/IBrowser.h"
 #include "foundation/host/IServiceLogin.h"
+#include "foundation/records/CDatFieldString.h"
 #include "foundation/records/CDumbDatItem.h"
+#include "listings/CUsrBatchItem.h"
 #include "shell/IBatchWindow.h"
 #include "shell/LeftNavBar.h"
+#include "shell/ProgramStart.h"
 
 using namespace ky;
 using ky::test::ClosingForm;
@@ -192,15 +196,34 @@ class FakeBatchWindow : public BitsForm, public IBatchWindow {
  public:
   bool IsValidator() const override { return validator; }
   int SelectedCount() const override { return selected; }
-  std::vector<std::shared_ptr<CUsrBatchItem>> SelectedItems() const override { return {}; }
+  std::vector<std::shared_ptr<CUsrBatchItem>> SelectedItems() const override { return selectedItems; }
   ObjectRef BatchList() const override { return list; }
-  std::shared_ptr<CUsrBatchItem> NewItem() override { return nullptr; }
+  std::shared_ptr<CUsrBatchItem> NewItem() override {
+    auto item = std::make_shared<CUsrBatchItem>();
+    item->init(nullptr, QString::number(made.size() + 100));
+    made.push_back(item);
+    return item;
+  }
+  std::vector<std::shared_ptr<CUsrBatchItem>> selectedItems;
+  std::vector<std::shared_ptr<CUsrBatchItem>> made;
   void EditSelItem() override { ++edits; }
   void AddItem() override { ++adds; }
   bool validator = false;
   int selected = 0;
   int edits = 0, adds = 0;
   std::shared_ptr<KeyedList> list = std::make_shared<KeyedList>(QStringLiteral("BatchListSplit1"));
+};
+
+// An inventory manager's folder members, called by name.
+class FolderForm : public BitsForm {
+  Q_OBJECT
+ public slots:
+  void cmdAddFolder_click() { calls << QStringLiteral("add"); }
+  void cmdRenameFolder_click() { calls << QStringLiteral("rename"); }
+  void cmdDeleteFolder_click() { calls << QStringLiteral("delete"); }
+
+ public:
+  QStringList calls;
 };
 
 // Keeps every log entry, whatever the log's mode.
@@ -671,4 +694,101 @@ TEST_F(Commands, NavigationBarClicksReachTheirCommandsAndTheSignedInAddressIsNot
   setDebugSink(nullptr);
 }
 
+TEST_F(Commands, AddRecurringCopiesTheSelectedItemOncePerDate) {
+  // The items look their site up in the catalogue the program ships with.
+  ASSERT_TRUE(ProgramStart::SeedRootFolder(ky::test::testRoot()));
+  frmMainMDI w(m_cfg);
+  std::vector<QString> askedFor;
+  MainWindowServices::Recurrence answer;
+  for (int d = 1; d <= 5; ++d) answer.dates << QDateTime(QDate(2027, 1, d), QTime(8, 30 + d));
+  bool cancel = false;
+  FakeBatchWindow* separate = nullptr;
+  MainWindowServices s;
+  s.askRecurrence = [&](const QString& title, QWidget*) -> std::optional<MainWindowServices::Recurrence> {
+    askedFor.push_back(title);
+    if (cancel) return std::nullopt;
+    return answer;
+  };
+  s.newBatchManager = [&]() -> IBatchWindow* { return separate = new FakeBatchWindow; };
+  w.setServices(s);
+  w.ShowMainWindow();
+  auto* batch = new FakeBatchWindow;
+  activate(w, batch);
+
+  auto item = std::make_shared<CUsrBatchItem>();
+  item->init(nullptr, QStringLiteral("7"));
+  item->title()->SetRawValue(QStringLiteral("Blue vase"));
+  item->site()->SetRawValue(QStringLiteral("ebay"));
+  item->luid()->SetRawValue(QStringLiteral("110042"));
+  item->status()->SetRawValue(QStringLiteral("Listed"));
+
+  // Nothing selected: nothing asked.
+  w.RecurringItem();
+  EXPECT_TRUE(askedFor.empty());
+
+  batch->selected = 1;
+  batch->selectedItems = {item};
+  w.RecurringItem();
+  ASSERT_EQ(askedFor, std::vector<QString>{QStringLiteral("Blue vase")});
+  ASSERT_EQ(batch->made.size(), 5u);
+  for (int d = 0; d < 5; ++d) {
+    SCOPED_TRACE(d);
+    const auto& copy = batch->made[static_cast<size_t>(d)];
+    EXPECT_EQ(copy->title()->text(), QStringLiteral("Blue vase"));
+    EXPECT_EQ(copy->luid()->text(), QString());
+    EXPECT_EQ(copy->status()->text(), QStringLiteral("Valid"));
+    EXPECT_EQ(copy->launch()->text(), QStringLiteral("2027-01-0%1 08:3%1").arg(d + 1));
+  }
+  EXPECT_EQ(item->luid()->text(), QStringLiteral("110042"));  // the original stays as it was
+
+  // Into a new batch when the dialog says so; a cancelled dialog copies nothing.
+  answer.separateBatch = true;
+  answer.dates = {answer.dates.first()};
+  w.RecurringItem();
+  ASSERT_NE(separate, nullptr);
+  EXPECT_EQ(separate->made.size(), 1u);
+  EXPECT_EQ(batch->made.size(), 5u);
+  delete separate;
+  cancel = true;
+  w.RecurringItem();
+  EXPECT_EQ(batch->made.size(), 5u);
+
+  // A store item is refused with its message.
+  cancel = false;
+  item->site()->SetRawValue(KyGlobals::STOREFRONT());
+  MessageRecorder messages;
+  askedFor.clear();
+  w.RecurringItem();
+  EXPECT_TRUE(askedFor.empty());
+  EXPECT_EQ(messages.count(QStringLiteral("You cannot add recurrently a Store item!")), 1);
+}
+
+TEST_F(Commands, TheFolderCommandsCallTheInventoryManagersMembers) {
+  frmMainMDI w(m_cfg);
+  w.ShowMainWindow();
+  auto* manager = new FolderForm;
+  activate(w, manager);
+  w.command(QStringLiteral("mnuFoldersAdd"))->trigger();
+  w.command(QStringLiteral("mnuFoldersRename"))->trigger();
+  w.command(QStringLiteral("mnuFoldersDelete"))->trigger();
+  EXPECT_EQ(manager->calls, (QStringList{"add", "rename", "delete"}));
+}
+
+TEST_F(Commands, TheResizeBarDraggedUpEnlargesTheImageBar) {
+  frmMainMDI w(m_cfg);
+  w.ShowMainWindow();
+  QWidget* grip = w.findChild<QWidget*>(QStringLiteral("picResizeBar"));
+  ASSERT_NE(grip, nullptr);
+  const int before = w.albumSize();
+  QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(10, 1));
+  QMouseEvent move(QEvent::MouseMove, QPointF(10, -40), grip->mapToGlobal(QPointF(10, -40)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(grip, &move);
+  QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(10, -40));
+  EXPECT_GT(w.albumSize(), before);
+  EXPECT_LE(w.albumSize(), (w.height() * 15 - 1450) / 2);
+}
+
 }  // namespace
+
+#include "frmMainMDI_test.moc"
