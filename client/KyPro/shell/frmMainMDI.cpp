@@ -869,6 +869,7 @@ bool frmMainMDI::DoSync(bool bImage, bool bBatch) {
       KyGlobals::KyAppLog(QStringLiteral("frmMainMDI DoSync: the synchronisation window is not part of this build"));
     }
     if (m_services.afterSync) m_services.afterSync();
+    refreshUpdateAppMenu();  // the synchronisation may have announced a newer build
   } catch (...) {
     KyGlobals::KyAppLog(QStringLiteral("frmMainMDI DoSync Error"));
   }
