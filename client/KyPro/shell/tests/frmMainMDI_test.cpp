@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -772,6 +773,42 @@ TEST_F(Commands, TheFolderCommandsCallTheInventoryManagersMembers) {
   w.command(QStringLiteral("mnuFoldersRename"))->trigger();
   w.command(QStringLiteral("mnuFoldersDelete"))->trigger();
   EXPECT_EQ(manager->calls, (QStringList{"add", "rename", "delete"}));
+}
+
+TEST_F(Commands, TheWindowMenuListsTheOpenChildrenAndTheKeysReachTheirCommands) {
+  frmMainMDI w(m_cfg);
+  w.ShowMainWindow();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  auto* first = new BitsForm;
+  first->setWindowTitle(QStringLiteral("Batch one"));
+  auto* second = new BitsForm;
+  second->setWindowTitle(QStringLiteral("Batch two"));
+  activate(w, first);
+  activate(w, second);
+  QMenu* windowMenu = nullptr;
+  for (QAction* a : w.menuBar()->actions())
+    if (a->text() == QLatin1String("&Window")) windowMenu = a->menu();
+  ASSERT_NE(windowMenu, nullptr);
+  emit windowMenu->aboutToShow();
+  QStringList entries;
+  for (QAction* a : windowMenu->actions())
+    if (!a->isSeparator()) entries << a->text();
+  EXPECT_EQ(entries, (QStringList{"&Cascade", "Tile &Vertically", "Tile &Horizontally", "&1 Batch one",
+                                  "&2 Batch two"}));
+  EXPECT_TRUE(windowMenu->actions().last()->isChecked());
+  windowMenu->actions()[windowMenu->actions().size() - 2]->trigger();
+  EXPECT_EQ(w.mdiArea()->activeSubWindow()->widget(), first);
+  // Shown again, the list is made afresh.
+  emit windowMenu->aboutToShow();
+  EXPECT_EQ(windowMenu->actions().size(), 3 + 1 + 2);
+
+  // Ctrl+H shows and hides the image bar.
+  ASSERT_TRUE(w.imageBarVisible());
+  QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);
+  EXPECT_FALSE(w.imageBarVisible());
+  QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);
+  EXPECT_TRUE(w.imageBarVisible());
 }
 
 TEST_F(Commands, TheResizeBarDraggedUpEnlargesTheImageBar) {
