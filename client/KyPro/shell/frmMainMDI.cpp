@@ -217,6 +217,12 @@ QPixmap commandPicture(QStyle::StandardPixmap which, int size) {
   return QApplication::style()->standardIcon(which).pixmap(size, size);
 }
 
+// The platform's key of a standard command, or the program's own where the platform has none.
+QKeySequence standardKey(QKeySequence::StandardKey key, const char* fallback) {
+  const QKeySequence platform(key);
+  return platform.isEmpty() ? QKeySequence(QLatin1String(fallback)) : platform;
+}
+
 // The child-dependent commands by menu bit.
 const QStringList& bitCommands(int bit) {
   static const QStringList table[8] = {
@@ -250,11 +256,11 @@ void frmMainMDI::buildMenus() {
   QMenuBar* bar = menuBar();
   m_fileMenu = bar->addMenu(QStringLiteral("&File"));
   QMenu* f = m_fileMenu;
-  addCommand(f, QStringLiteral("mnuFileNew"), QStringLiteral("&New Batch"), QKeySequence::New);
-  addCommand(f, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open Batch..."), QKeySequence::Open);
+  addCommand(f, QStringLiteral("mnuFileNew"), QStringLiteral("&New Batch"), standardKey(QKeySequence::New, "Ctrl+N"));
+  addCommand(f, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open Batch..."), standardKey(QKeySequence::Open, "Ctrl+O"));
   addCommand(f, QStringLiteral("mnuFileClose"), QStringLiteral("C&lose Batch"), QKeySequence(QStringLiteral("Ctrl+L")));
   f->addSeparator();
-  addCommand(f, QStringLiteral("mnuFileSave"), QStringLiteral("Sa&ve Batch"), QKeySequence::Save);
+  addCommand(f, QStringLiteral("mnuFileSave"), QStringLiteral("Sa&ve Batch"), standardKey(QKeySequence::Save, "Ctrl+S"));
   addCommand(f, QStringLiteral("mnuFileSaveAs"), QStringLiteral("Save Batch &As..."));
   f->addSeparator();
   addCommand(f, QStringLiteral("mnuFileAddImages"), QStringLiteral("Add I&mages"), QKeySequence(QStringLiteral("Ctrl+M")));
@@ -268,13 +274,13 @@ void frmMainMDI::buildMenus() {
   QAction* first = addCommand(f, QStringLiteral("mnuFileRecent1"), QString());
   first->setVisible(false);
   m_recent << first;
-  m_exit = addCommand(f, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"), QKeySequence::Quit);
+  m_exit = addCommand(f, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"), standardKey(QKeySequence::Quit, "Ctrl+Q"));
 
   QMenu* e = bar->addMenu(QStringLiteral("&Edit"));
-  addCommand(e, QStringLiteral("mnuEditCut"), QStringLiteral("Cu&t"), QKeySequence::Cut);
-  addCommand(e, QStringLiteral("mnuEditCopy"), QStringLiteral("&Copy"), QKeySequence::Copy);
-  addCommand(e, QStringLiteral("mnuEditPaste"), QStringLiteral("&Paste"), QKeySequence::Paste);
-  addCommand(e, QStringLiteral("mnuEditDelete"), QStringLiteral("&Delete"), QKeySequence::Delete);
+  addCommand(e, QStringLiteral("mnuEditCut"), QStringLiteral("Cu&t"), standardKey(QKeySequence::Cut, "Ctrl+X"));
+  addCommand(e, QStringLiteral("mnuEditCopy"), QStringLiteral("&Copy"), standardKey(QKeySequence::Copy, "Ctrl+C"));
+  addCommand(e, QStringLiteral("mnuEditPaste"), QStringLiteral("&Paste"), standardKey(QKeySequence::Paste, "Ctrl+V"));
+  addCommand(e, QStringLiteral("mnuEditDelete"), QStringLiteral("&Delete"), standardKey(QKeySequence::Delete, "Del"));
   e->addSeparator();
   addCommand(e, QStringLiteral("mnuEditPreferences"), QStringLiteral("Pre&ferences"));
   addCommand(e, QStringLiteral("mnuEditProfileManager"), QStringLiteral("Profile &Manager"));
@@ -308,7 +314,7 @@ void frmMainMDI::buildMenus() {
 
   QMenu* h = bar->addMenu(QStringLiteral("&Help"));
   addCommand(h, QStringLiteral("mnuHelpGetStarted"), QStringLiteral("Get &Started"));
-  addCommand(h, QStringLiteral("mnuHelpTour"), QStringLiteral("&Online Tour"), QKeySequence::HelpContents);
+  addCommand(h, QStringLiteral("mnuHelpTour"), QStringLiteral("&Online Tour"), standardKey(QKeySequence::HelpContents, "F1"));
   h->addSeparator();
   addCommand(h, QStringLiteral("mnuHelpOnline"), QStringLiteral("Online Hel&p"));
   addCommand(h, QStringLiteral("mnuHelpFAQ"), QStringLiteral("Online FA&Q"));

@@ -811,6 +811,48 @@ TEST_F(Commands, TheWindowMenuListsTheOpenChildrenAndTheKeysReachTheirCommands) 
   EXPECT_TRUE(w.imageBarVisible());
 }
 
+TEST_F(Commands, TheMenusAndTheirEntriesComeInOrder) {
+  frmMainMDI w(m_cfg);
+  QStringList titles;
+  QHash<QString, QMenu*> menus;
+  for (QAction* a : w.menuBar()->actions()) {
+    titles << a->text();
+    menus.insert(a->text(), a->menu());
+  }
+  EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Listing", "&Tools", "&Window", "&Help"}));
+  // Entries as shown ("-" a separator, hidden entries left out), with their keys.
+  auto shown = [&](const QString& title) {
+    QStringList out;
+    for (QAction* a : menus.value(title)->actions()) {
+      if (!a->isVisible()) continue;
+      QString entry = a->isSeparator() ? QStringLiteral("-") : a->text();
+      if (!a->shortcut().isEmpty()) entry += QLatin1Char('|') + a->shortcut().toString(QKeySequence::PortableText);
+      out << entry;
+    }
+    return out;
+  };
+  EXPECT_EQ(shown(QStringLiteral("&File")),
+            (QStringList{"&New Batch|Ctrl+N", "&Open Batch...|Ctrl+O", "C&lose Batch|Ctrl+L", "-", "Sa&ve Batch|Ctrl+S",
+                         "Save Batch &As...", "-", "Add I&mages|Ctrl+M", "Add Images from the &Web|Ctrl+W", "-",
+                         "Update Application", "E&xit|Ctrl+Q"}));
+  EXPECT_EQ(shown(QStringLiteral("&Edit")), (QStringList{"Cu&t|Ctrl+X", "&Copy|Ctrl+C", "&Paste|Ctrl+V", "&Delete|Del",
+                                                         "-", "Pre&ferences", "Profile &Manager"}));
+  EXPECT_EQ(shown(QStringLiteral("&View")), (QStringList{"&Hide/Show Image Bar|Ctrl+H", "Inven&tory Manager|Ctrl+T"}));
+  EXPECT_EQ(shown(QStringLiteral("&Listing")),
+            (QStringList{"&New Batch Listing", "&Edit Batch Listing", "&Change Site", "New &Inventory Listing"}));
+  EXPECT_EQ(shown(QStringLiteral("&Tools")), (QStringList{"&Stamps", "In&ventory Importer", "&Batch Importer", "-",
+                                                          "&Quendal", "Seller Toolkit", "&Post Sale Management"}));
+  EXPECT_EQ(shown(QStringLiteral("&Help")),
+            (QStringList{"Get &Started", "&Online Tour|F1", "-", "Online Hel&p", "Online FA&Q", "-", "Announcements",
+                         "&About Quendal Pro"}));
+  // With a recent file the list shows with its own separator before Exit.
+  const QString a = file("a.kyb");
+  w.UpdateMRUFL(a);
+  const QStringList file = shown(QStringLiteral("&File"));
+  ASSERT_GE(file.size(), 3);
+  EXPECT_EQ(file.mid(file.size() - 3), (QStringList{"-", "&1 " + a, "E&xit|Ctrl+Q"}));
+}
+
 TEST_F(Commands, TheResizeBarDraggedUpEnlargesTheImageBar) {
   frmMainMDI w(m_cfg);
   w.ShowMainWindow();
