@@ -499,6 +499,12 @@ void LeftNavBar::mouseMoveEvent(QMouseEvent* event) {
   mouseProcess(Move, event->position().toPoint(), hitType);
 }
 
+void LeftNavBar::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  int hitType = NoHit;
+  mouseProcess(Move, QPoint(-1, -1), hitType);
+}
+
 void LeftNavBar::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint pt = event->position().toPoint();

@@ -99,6 +99,8 @@ class LeftNavBar : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The pointer left the bar: no item stays raised.
+  void leaveEvent(QEvent* event) override;
 
  private:
   struct Item {

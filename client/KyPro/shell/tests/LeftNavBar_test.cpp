@@ -157,6 +157,11 @@ TEST_F(NavBar, TheMouseRaisesAndSinksAnItem) {
   EXPECT_EQ(bar.itemState(3), LeftNavBar::Raised);
   QTest::mouseMove(&bar, QPoint(2, 2));
   EXPECT_EQ(bar.itemState(3), LeftNavBar::Flat);
+  // Leaving the bar leaves no item raised.
+  QTest::mouseMove(&bar, at(3));
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(&bar, &leave);
+  EXPECT_EQ(bar.itemState(3), LeftNavBar::Flat);
 }
 
 TEST_F(NavBar, ALowBarScrollsWithItsArrows) {
