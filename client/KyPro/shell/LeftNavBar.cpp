@@ -408,12 +408,15 @@ int LeftNavBar::itemsMouseProcess(int action, const QPoint& pt) {
   Menu* m = current();
   if (!m) return 0;
   int result = 0;
+  // A press belongs to the item under it, or to none: a release counts only over that item.
+  if (action == Down) m->pressedItem = 0;
   for (size_t i = 0; i < m->items.size(); ++i) {
     if (!itemHitTest(m->items[i], action, pt)) continue;
     const int index = static_cast<int>(i) + 1;
     if (action == Down) m->pressedItem = index;
     if (action != Up || index == m->pressedItem) result = index;
   }
+  if (action == Up) m->pressedItem = 0;
   return result;
 }
 

@@ -135,6 +135,9 @@ TEST_F(NavBar, AClickCountsOnlyWhenReleasedOverThePressedItem) {
   QTest::mouseRelease(&bar, Qt::LeftButton, {}, at(3));
   QTest::mousePress(&bar, Qt::LeftButton, {}, at(1));
   QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(2, 2));
+  // Pressed outside every item (after an item was pressed before) and released on it.
+  QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(2, 2));
+  QTest::mouseRelease(&bar, Qt::LeftButton, {}, at(1));
   // The right button does nothing.
   QTest::mouseClick(&bar, Qt::RightButton, {}, at(1));
   EXPECT_EQ(clicks.size(), 1);
