@@ -36,7 +36,7 @@ ShellMessages::Answer consoleAnswer(const QString& title, const QString& text, S
   return defaultAnswer;
 }
 
-StartupSequence::Services programServices(CKyApp& app) {
+StartupSequence::Services programServices(CKyApp& app, frmMainMDI& main) {
   StartupSequence::Services s;
   s.cfg = app.cfg();
   s.loadCatalogues = [&app] {
@@ -56,12 +56,8 @@ StartupSequence::Services programServices(CKyApp& app) {
   // are windows of their own that this program gains later; until then start-up
   // says so (wizard) or goes on without them.
   s.makeWizard = [] { return std::unique_ptr<ISetupWizard>(); };
-  s.doSync = [](bool withImages, bool withBatches) {
-    KyGlobals::KyAppLog(QStringLiteral("Start-up: synchronisation asked (images %1, batches %2); the "
-                                       "synchronisation window is not part of this build")
-                            .arg(withImages)
-                            .arg(withBatches));
-  };
+  // The main window's upload, with its guard; it logs that its window is missing.
+  s.doSync = [&main](bool withImages, bool withBatches) { main.DoSync(withImages, withBatches); };
   s.openBatchFile = [](const QString& path) {
     KyGlobals::KyAppLog(QStringLiteral("Start-up: batch file '%1' asked; the batch window is not part of this build")
                             .arg(path));
@@ -170,7 +166,7 @@ int ProgramStart::run(QApplication& app, const Options& options) {
     });
     QObject::connect(&main, &frmMainMDI::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    StartupSequence sequence(main, splash, programServices(kyApp));
+    StartupSequence sequence(main, splash, programServices(kyApp, main));
     QObject::connect(&sequence, &StartupSequence::finished, &main, [&] {
       if (options.onStarted) options.onStarted(main);
     });

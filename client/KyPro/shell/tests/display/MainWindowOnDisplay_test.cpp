@@ -16,6 +16,8 @@
 #include "StartupTestSupport.h"
 #include "shell/ProgramStart.h"
 #include "shell/StartupSequence.h"
+#include "app/CKyAppCfg.h"
+#include "shell/LeftNavBar.h"
 #include "shell/frmMainMDI.h"
 
 using namespace ky;
@@ -90,6 +92,29 @@ TEST(OnDisplay, TheJdProProgramRunsOnAFreshRootUntilItIsEnded) {
   EXPECT_TRUE(screen.save(screenshotPath("jdpro-fresh-start.png")));
   program.terminate();
   EXPECT_TRUE(program.waitForFinished(10000));
+}
+
+TEST(OnDisplay, TheMainWindowShowsItsNavigationBarToolbarAndImageBar) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  QTemporaryDir dir;
+  auto cfg = std::make_shared<CKyAppCfg>();
+  cfg->init(dir.path() + QStringLiteral("/JdPro"));
+  cfg->setWindowState(frmMainMDI::kFormName, QStringLiteral("WindowState"), QStringLiteral("0"));
+  cfg->setWindowState(frmMainMDI::kFormName, QStringLiteral("Width"), QStringLiteral("15000"));
+  cfg->setWindowState(frmMainMDI::kFormName, QStringLiteral("Height"), QStringLiteral("10500"));
+  frmMainMDI main(cfg);
+  main.ShowMainWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  // The pointer over the second item raises it, as a user sees it.
+  LeftNavBar* bar = main.navBar();
+  QTest::mouseMove(bar, bar->itemLayout(2).icon.center());
+  QTest::qWait(300);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(bar->itemLayout(6).visible);
+  const QImage shot = main.grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save(screenshotPath("jdpro-main-window-navbar.png")));
+  main.requestClose(frmMainMDI::CloseReason::Program);
 }
 
 }  // namespace
