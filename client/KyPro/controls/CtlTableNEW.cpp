@@ -1,7 +1,6 @@
 #include "controls/CtlTableNEW.h"
 
 #include <QApplication>
-#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -386,6 +385,17 @@ void CtlTableNEW::mouseRelease(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit SelectionChanged();
 }
 
+TableEvents::DropHooks CtlTableNEW::dropHooks() {
+  TableEvents::DropHooks hooks;
+  hooks.over = [this](const QMimeData* data, qint32* effect, int button, int shift, double x, double y, int state) {
+    emit OLEDragOver(data, effect, button, shift, x, y, state);
+  };
+  hooks.drop = [this](const QMimeData* data, qint32* effect, int button, int shift, double x, double y) {
+    emit OLEDragDrop(data, effect, button, shift, x, y);
+  };
+  return hooks;
+}
+
 bool CtlTableNEW::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_view) {
     switch (event->type()) {
@@ -450,40 +460,15 @@ bool CtlTableNEW::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       case QEvent::DragEnter:
-      case QEvent::DragMove: {
-        auto* d = static_cast<QDragMoveEvent*>(event);
-        const QPointF p = toGrid(watched, d->position());
-        dragBookkeeping(p);
-        qint32 effect = TableEvents::effectsOf(d->possibleActions());
-        emit OLEDragOver(d->mimeData(), &effect, TableEvents::buttons(d->buttons()), TableEvents::shift(d->modifiers()),
-                         p.x(), p.y(),
-                         event->type() == QEvent::DragEnter ? TableEvents::kStateEnter : TableEvents::kStateOver);
-        if (effect == TableEvents::kEffectNone) {
-          d->ignore();
-        } else {
-          d->setDropAction((effect & TableEvents::kEffectMove) ? Qt::MoveAction : Qt::CopyAction);
-          d->accept();
-        }
-        return true;
-      }
-      case QEvent::DragLeave: {
-        qint32 effect = TableEvents::kEffectNone;
-        emit OLEDragOver(nullptr, &effect, 0, 0, 0.0, 0.0, TableEvents::kStateLeave);
-        return true;
-      }
+      case QEvent::DragMove:
+      case QEvent::DragLeave:
       case QEvent::Drop: {
-        auto* d = static_cast<QDropEvent*>(event);
-        const QPointF p = toGrid(watched, d->position());
-        qint32 effect = TableEvents::effectOf(d->dropAction());
-        emit OLEDragDrop(d->mimeData(), &effect, TableEvents::buttons(d->buttons()), TableEvents::shift(d->modifiers()),
-                         p.x(), p.y());
-        if (effect == TableEvents::kEffectNone) {
-          d->ignore();
-        } else {
-          d->setDropAction((effect & TableEvents::kEffectMove) ? Qt::MoveAction : Qt::CopyAction);
-          d->accept();
+        QPointF p;
+        if (event->type() != QEvent::DragLeave) {
+          p = toGrid(watched, static_cast<QDropEvent*>(event)->position());
+          dragBookkeeping(p);
         }
-        return true;
+        return TableEvents::relayDrop(event, p, dropHooks());
       }
       default: break;
     }

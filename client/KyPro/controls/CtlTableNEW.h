@@ -169,6 +169,7 @@ class CtlTableNEW : public QWidget {
   void mouseRelease(QMouseEvent* event);
   void dragBookkeeping(const QPointF& p);
   void keepTopInRows();
+  TableEvents::DropHooks dropHooks();
 
   GridTableModel* m_model;
   QTableView* m_view;

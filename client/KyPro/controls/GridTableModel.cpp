@@ -5,7 +5,6 @@
 #include <QPalette>
 #include <QPixmap>
 #include <algorithm>
-#include <numeric>
 
 #include "shell/Utilities.h"
 
@@ -43,7 +42,7 @@ int trailingDigits(const QString& text) {
 
 }  // namespace
 
-GridTableModel::GridTableModel(QObject* parent) : QAbstractTableModel(parent) {
+GridTableModel::GridTableModel(QObject* parent) : SortableTableModel(parent) {
   const QPalette pal = QGuiApplication::palette();
   m_defaults.text = pal.color(QPalette::Text);
   m_defaults.back = pal.color(QPalette::Base);
@@ -639,45 +638,10 @@ void GridTableModel::sortBy(int column, int order) {
   adjustHeaders();
   if (order == kOrderAscending || order == kOrderDescending) {
     const int sc = companionOf(column) - 2;
-    const int n = lastRowIndex();
-    std::vector<int> perm(static_cast<size_t>(n));
-    std::iota(perm.begin(), perm.end(), 0);
-    std::vector<QStringView> texts(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      const Row& r = m_rows[static_cast<size_t>(i)];
-      texts[static_cast<size_t>(i)] = sc < r.cells.size() ? QStringView(r.cells[sc]) : QStringView();
-    }
-    if (order == kOrderAscending) {
-      std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
-        return texts[static_cast<size_t>(a)].compare(texts[static_cast<size_t>(b)]) < 0;
-      });
-    } else {
-      std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
-        return texts[static_cast<size_t>(b)].compare(texts[static_cast<size_t>(a)]) < 0;
-      });
-    }
-    bool moved = false;
-    for (int i = 0; i < n && !moved; ++i) moved = perm[static_cast<size_t>(i)] != i;
-    if (moved) {
-      emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-      std::vector<Row> sorted;
-      sorted.reserve(m_rows.size());
-      std::vector<int> newPlace(static_cast<size_t>(n));
-      for (int i = 0; i < n; ++i) {
-        sorted.push_back(std::move(m_rows[static_cast<size_t>(perm[static_cast<size_t>(i)])]));
-        newPlace[static_cast<size_t>(perm[static_cast<size_t>(i)])] = i;
-      }
-      m_rows = std::move(sorted);
-      m_positionsValid = false;
-      const QModelIndexList from = persistentIndexList();
-      QModelIndexList to;
-      to.reserve(from.size());
-      for (const QModelIndex& i : from) {
-        to.append(i.row() < n ? index(newPlace[static_cast<size_t>(i.row())], i.column()) : i);
-      }
-      changePersistentIndexList(from, to);
-      emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    }
+    std::vector<QStringView> texts;
+    texts.reserve(m_rows.size());
+    for (const Row& r : m_rows) texts.push_back(sc < r.cells.size() ? QStringView(r.cells[sc]) : QStringView());
+    if (sortRows(m_rows, texts, order == kOrderDescending)) m_positionsValid = false;
   }
   m_sortCol = column;
   m_sortOrder = order;

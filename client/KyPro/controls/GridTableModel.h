@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
 #include <QMultiHash>
@@ -8,6 +7,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "controls/SortableTableModel.h"
 #include "foundation/base/Dictionary.h"
 
 namespace ky {
@@ -25,7 +25,7 @@ namespace ky {
 // of it follows the row through sorting and deletions. The colours a view shows are
 // those of the last paint (paintRows): a change marks the row, and the control paints
 // marked rows when they are in view.
-class GridTableModel : public QAbstractTableModel {
+class GridTableModel : public SortableTableModel {
   Q_OBJECT
 
  public:

@@ -1,6 +1,8 @@
 #include "controls/TableEvents.h"
 
 #include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 
 namespace ky {
 
@@ -39,6 +41,61 @@ Qt::DropActions TableEvents::actionsOf(qint32 effects) {
   if (effects & kEffectCopy) actions |= Qt::CopyAction;
   if (effects & kEffectMove) actions |= Qt::MoveAction;
   return actions;
+}
+
+bool TableEvents::isDropEvent(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+void answer(QDropEvent* d, qint32 effect) {
+  if (effect == TableEvents::kEffectNone) {
+    d->ignore();
+  } else {
+    d->setDropAction((effect & TableEvents::kEffectMove) ? Qt::MoveAction : Qt::CopyAction);
+    d->accept();
+  }
+}
+
+}  // namespace
+
+bool TableEvents::relayDrop(QEvent* event, const QPointF& p, const DropHooks& hooks) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* d = static_cast<QDragMoveEvent*>(event);
+      qint32 effect = effectsOf(d->possibleActions());
+      if (hooks.over) {
+        hooks.over(d->mimeData(), &effect, buttons(d->buttons()), shift(d->modifiers()), p.x(), p.y(),
+                   event->type() == QEvent::DragEnter ? kStateEnter : kStateOver);
+      }
+      answer(d, effect);
+      return true;
+    }
+    case QEvent::DragLeave: {
+      qint32 effect = kEffectNone;
+      if (hooks.over) hooks.over(nullptr, &effect, 0, 0, 0.0, 0.0, kStateLeave);
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* d = static_cast<QDropEvent*>(event);
+      qint32 effect = effectOf(d->dropAction());
+      if (hooks.drop) hooks.drop(d->mimeData(), &effect, buttons(d->buttons()), shift(d->modifiers()), p.x(), p.y());
+      answer(d, effect);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void TableEvents::runDrag(QObject* source, const DragHooks& hooks, const DragRunner& runner) {

@@ -6,6 +6,8 @@
 #include <functional>
 
 class QDrag;
+class QEvent;
+class QPointF;
 
 namespace ky {
 
@@ -31,6 +33,14 @@ class TableEvents {
     std::function<void(qint32 effect)> complete;
   };
 
+  // Hooks of drops on a table: over for entering (state 0), leaving (1, no data)
+  // and moving (2); drop for the drop. Each may change the effect; none refuses.
+  struct DropHooks {
+    std::function<void(const QMimeData* data, qint32* effect, int button, int shift, double x, double y, int state)>
+        over;
+    std::function<void(const QMimeData* data, qint32* effect, int button, int shift, double x, double y)> drop;
+  };
+
   static int button(Qt::MouseButton b);
   static int buttons(Qt::MouseButtons b);
   static int shift(Qt::KeyboardModifiers mods);
@@ -40,6 +50,11 @@ class TableEvents {
 
   // Starts a drag from source with the host's data; nothing when the host allows no
   // effect. OLECompleteDrag gets the effect of the drop (none when it was refused).
+  // Relays a drag enter, move, leave or drop at p (pixels of the table); false for
+  // any other event.
+  static bool relayDrop(QEvent* event, const QPointF& p, const DropHooks& hooks);
+  static bool isDropEvent(const QEvent* event);
+
   static void runDrag(QObject* source, const DragHooks& hooks, const DragRunner& runner);
 };
 
