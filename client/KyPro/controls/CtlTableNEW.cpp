@@ -67,6 +67,7 @@ CtlTableNEW::CtlTableNEW(QWidget* parent)
   header->setHighlightSections(false);
   header->setSectionResizeMode(QHeaderView::Interactive);
   header->setStretchLastSection(false);
+  header->setMinimumSectionSize(0);
   m_view->setColumnHidden(0, true);
   m_view->setColumnWidth(1, kNumberingWidth);
   m_view->installEventFilter(this);
