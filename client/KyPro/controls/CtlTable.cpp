@@ -252,8 +252,10 @@ void CtlTable::mousePress(QMouseEvent* event) {
 void CtlTable::mouseRelease(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     const bool still = distance(m_last, m_press) <= kStillDistance;
-    const QModelIndex taken =
-        indexAtPoint(QPointF(m_view->viewport()->pos().x() + m_view->viewport()->width() / 2.0, m_last.y()));
+    // The row at the pointer's height, wherever it is across.
+    const QModelIndex taken = m_view->indexAt(
+        QPoint(m_view->header()->sectionViewportPosition(0) + 1,
+               static_cast<int>(std::floor(m_last.y() - m_view->viewport()->pos().y()))));
     const Qt::KeyboardModifiers mods = event->modifiers();
     if ((mods & Qt::ControlModifier) && !(mods & Qt::ShiftModifier)) {
       Utilities::UpControl(taken, m_view, m_pending, still);

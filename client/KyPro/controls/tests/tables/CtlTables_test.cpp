@@ -82,8 +82,9 @@ class AppRoot {
 std::shared_ptr<CUsrBatchItem> batchItem(const QString& key, const QString& site, const QString& fixed = QString()) {
   auto item = std::make_shared<CUsrBatchItem>();
   item->init(nullptr, key);
-  item->site()->setValue(site);
-  if (!fixed.isEmpty()) item->FixedPrice()->setValue(fixed);
+  item->site()->SetRawValue(site);  // as read from a batch file
+  if (!fixed.isEmpty()) item->FixedPrice()->SetRawValue(fixed);
+  item->ResetItemValidity();
   return item;
 }
 
@@ -517,6 +518,7 @@ TEST_F(Grid, OnlyMarkedRowsInViewArePaintedAndScrollingPaintsTheRest) {
   EXPECT_EQ(grid.model()->shownBack(2), grid.RowColorSelBack(2));
   EXPECT_EQ(grid.model()->shownBack(3), QColor(Qt::red));
   EXPECT_EQ(grid.model()->data(grid.model()->index(2, 2), Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+  QApplication::processEvents();
   view()->verticalScrollBar()->setValue(295);
   EXPECT_FALSE(grid.model()->needsPaint(300));
   // The top row stays within the data rows.
@@ -567,8 +569,14 @@ TEST_F(Grid, DragsCarryTheHostsDataAndADraggedReleaseRaisesNothing) {
   // A drag over the grid far from the press marks the press as a drag.
   QTest::mousePress(view()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(2));
   QMimeData data;
+  QSignalSpy overs(&grid, &CtlTableNEW::OLEDragOver);
+  QDragEnterEvent enter(rowPoint(2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view()->viewport(), &enter);
   QDragMoveEvent over(rowPoint(2) + QPoint(0, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view()->viewport(), &over);
+  ASSERT_EQ(overs.count(), 2);
+  EXPECT_EQ(overs.at(0).at(6).toInt(), TableEvents::kStateEnter);
+  EXPECT_EQ(overs.at(1).at(6).toInt(), TableEvents::kStateOver);
   EXPECT_TRUE(grid.RelevantMove());
   QSignalSpy up(&grid, &CtlTableNEW::MouseUp);
   grid.ForceMouseUp();
