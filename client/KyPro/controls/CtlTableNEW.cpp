@@ -59,6 +59,7 @@ CtlTableNEW::CtlTableNEW(QWidget* parent)
   m_view->setFocusPolicy(Qt::StrongFocus);
   m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   m_view->verticalHeader()->hide();
+  m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   m_view->setWordWrap(false);
   m_view->viewport()->setAcceptDrops(true);
   m_view->setDragDropMode(QAbstractItemView::DropOnly);
@@ -179,15 +180,16 @@ void CtlTableNEW::SetSelectedRows(const std::vector<int>& rows) {
   emit SelectionChanged();
 }
 
-int CtlTableNEW::topShownRow() const {
-  const int top = m_view->rowAt(0);
-  return top < 0 ? 1 : top + 1;
-}
+// Rows are all of one height and the grid scrolls by whole rows, so the rows in view
+// follow from the scroll position without asking the header for its layout (which it
+// would work out again after every added row).
+int CtlTableNEW::topShownRow() const { return m_view->verticalScrollBar()->value() + 1; }
 
 // The last grid row (data or spare) at least partly in view.
 int CtlTableNEW::bottomShownRow() const {
-  const int bottom = m_view->rowAt(m_view->viewport()->height() - 1);
-  return bottom < 0 ? m_model->rowCount() : bottom + 1;
+  const int rowHeight = std::max(1, m_view->verticalHeader()->defaultSectionSize());
+  const int shown = (m_view->viewport()->height() + rowHeight - 1) / rowHeight;
+  return std::min(m_model->rowCount(), topShownRow() + std::max(1, shown) - 1);
 }
 
 void CtlTableNEW::DrawSelectionsSmart() {
