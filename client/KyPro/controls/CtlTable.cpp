@@ -32,11 +32,12 @@ double distance(const QPointF& a, const QPointF& b) { return std::hypot(a.x() - 
 
 }  // namespace
 
-CtlTable::CtlTable(QWidget* parent) : QWidget(parent), m_model(new ListTableModel(this)), m_view(new QTreeView(this)) {
+CtlTable::CtlTable(QWidget* parent) : CtlTableBase(parent), m_model(new ListTableModel(this)), m_view(new QTreeView(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_view);
   m_view->setModel(m_model);
+  setItemView(m_view);
   m_view->setRootIsDecorated(false);
   m_view->setItemsExpandable(false);
   m_view->setUniformRowHeights(true);
@@ -210,18 +211,9 @@ void CtlTable::EndUpdate() {
 
 // ----- drag
 
-void CtlTable::OLEDrag() {
-  TableEvents::DragHooks hooks;
-  hooks.start = [this](QMimeData* data, qint32* allowed) { emit OLEStartDrag(data, allowed); };
-  hooks.feedback = [this](qint32 effect, bool* defaultCursors) { emit OLEGiveFeedback(effect, defaultCursors); };
-  hooks.complete = [this](qint32 effect) { emit OLECompleteDrag(effect); };
-  TableEvents::runDrag(m_view, hooks, m_dragRunner);
-}
 
 void CtlTable::ForceMouseUp() {
-  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(0, 0), QPointF(0, 0), Qt::LeftButton, Qt::NoButton,
-                 Qt::NoModifier);
-  QCoreApplication::sendEvent(m_view->viewport(), &up);
+  sendLeftButtonUp();
   m_pending = 0;
 }
 
@@ -269,16 +261,6 @@ void CtlTable::mouseRelease(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit SelectionChanged();
 }
 
-TableEvents::DropHooks CtlTable::dropHooks() {
-  TableEvents::DropHooks hooks;
-  hooks.over = [this](const QMimeData* data, qint32* effect, int button, int shift, double x, double y, int state) {
-    emit OLEDragOver(data, effect, button, shift, x, y, state);
-  };
-  hooks.drop = [this](const QMimeData* data, qint32* effect, int button, int shift, double x, double y) {
-    emit OLEDragDrop(data, effect, button, shift, x, y);
-  };
-  return hooks;
-}
 
 bool CtlTable::viewportEvent(QEvent* event) {
   switch (event->type()) {
@@ -307,7 +289,7 @@ bool CtlTable::viewportEvent(QEvent* event) {
       QPointF p;
       if (event->type() != QEvent::DragLeave) p = toList(static_cast<QDropEvent*>(event)->position());
       if (p.x() > 0 && p.y() > 0) m_last = p;
-      return TableEvents::relayDrop(event, p, dropHooks());
+      return relayDrop(event, p);
     }
     default:
       return false;
@@ -327,7 +309,7 @@ bool CtlTable::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Up || key == Qt::Key_Down) emit SelectionChanged();
   }
-  return QWidget::eventFilter(watched, event);
+  return CtlTableBase::eventFilter(watched, event);
 }
 
 }  // namespace ky

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/ListTableModel.h"
-#include "controls/TableEvents.h"
+#include "controls/CtlTableBase.h"
 #include "foundation/base/CUtlArray.h"
 #include "foundation/base/KyObject.h"
 #include "foundation/records/IDatItem.h"
@@ -30,7 +30,7 @@ class IAllocItem;
 // when asked for; any other object is kept itself.
 //
 // Positions (x, y) are pixels of the control, whose list fills it.
-class CtlTable : public QWidget {
+class CtlTable : public CtlTableBase {
   Q_OBJECT
 
  public:
@@ -84,10 +84,8 @@ class CtlTable : public QWidget {
   void EndUpdate();
 
   // ----- drag
-  void OLEDrag();
   void ForceMouseUp();
   bool RelevantMove() const;
-  void setDragRunner(TableEvents::DragRunner runner) { m_dragRunner = std::move(runner); }
 
   // The allocator and data folder the inventory rows load from (the application's
   // item factory and data folder unless set).
@@ -99,19 +97,6 @@ class CtlTable : public QWidget {
   QTreeView* list() const { return m_view; }
   ListTableModel* model() const { return m_model; }
 
- signals:
-  void DblClick(int row);
-  void SelectionChanged();
-  void DragStarted();
-  void MouseMove(int button, int shift, double x, double y);
-  void MouseUp(int button, int shift, double x, double y);
-  void MouseDown(int button, int shift, double x, double y);
-  void OLEStartDrag(QMimeData* data, qint32* allowedEffects);
-  void OLESetData(QMimeData* data, int dataFormat);
-  void OLEGiveFeedback(qint32 effect, bool* defaultCursors);
-  void OLEDragOver(const QMimeData* data, qint32* effect, int button, int shift, double x, double y, int state);
-  void OLEDragDrop(const QMimeData* data, qint32* effect, int button, int shift, double x, double y);
-  void OLECompleteDrag(qint32 effect);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -123,11 +108,9 @@ class CtlTable : public QWidget {
   void mouseRelease(QMouseEvent* event);
   void headerClicked(int section);
   bool viewportEvent(QEvent* event);
-  TableEvents::DropHooks dropHooks();
 
   ListTableModel* m_model;
   QTreeView* m_view;
-  TableEvents::DragRunner m_dragRunner;
   IAllocItem* m_allocator = nullptr;
   QString m_dataDir;
   QPointF m_press;

@@ -45,7 +45,7 @@ bool gridKey(int qtKey, GridTableModel::Key* k) {
 }  // namespace
 
 CtlTableNEW::CtlTableNEW(QWidget* parent)
-    : QWidget(parent), m_model(new GridTableModel(this)), m_view(new QTableView(this)) {
+    : CtlTableBase(parent), m_model(new GridTableModel(this)), m_view(new QTableView(this)) {
   const int dragDistance = QApplication::startDragDistance();
   m_dragW = dragDistance;
   m_dragH = dragDistance;
@@ -53,6 +53,7 @@ CtlTableNEW::CtlTableNEW(QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_view);
   m_view->setModel(m_model);
+  setItemView(m_view);
   m_view->setFrameShape(QFrame::NoFrame);
   m_view->setSelectionMode(QAbstractItemView::NoSelection);  // the control paints its own
   m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -255,18 +256,9 @@ int CtlTableNEW::HitColumn(double x, double y) const {
 
 // ----- drag
 
-void CtlTableNEW::OLEDrag() {
-  TableEvents::DragHooks hooks;
-  hooks.start = [this](QMimeData* data, qint32* allowed) { emit OLEStartDrag(data, allowed); };
-  hooks.feedback = [this](qint32 effect, bool* defaultCursors) { emit OLEGiveFeedback(effect, defaultCursors); };
-  hooks.complete = [this](qint32 effect) { emit OLECompleteDrag(effect); };
-  TableEvents::runDrag(m_view, hooks, m_dragRunner);
-}
 
 void CtlTableNEW::ForceMouseUp() {
-  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(0, 0), QPointF(0, 0), Qt::LeftButton, Qt::NoButton,
-                 Qt::NoModifier);
-  QCoreApplication::sendEvent(m_view->viewport(), &up);
+  sendLeftButtonUp();
   m_model->clearPending();
 }
 
@@ -388,16 +380,6 @@ void CtlTableNEW::mouseRelease(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit SelectionChanged();
 }
 
-TableEvents::DropHooks CtlTableNEW::dropHooks() {
-  TableEvents::DropHooks hooks;
-  hooks.over = [this](const QMimeData* data, qint32* effect, int button, int shift, double x, double y, int state) {
-    emit OLEDragOver(data, effect, button, shift, x, y, state);
-  };
-  hooks.drop = [this](const QMimeData* data, qint32* effect, int button, int shift, double x, double y) {
-    emit OLEDragDrop(data, effect, button, shift, x, y);
-  };
-  return hooks;
-}
 
 bool CtlTableNEW::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_view) {
@@ -421,7 +403,7 @@ bool CtlTableNEW::eventFilter(QObject* watched, QEvent* event) {
       }
       default: break;
     }
-    return QWidget::eventFilter(watched, event);
+    return CtlTableBase::eventFilter(watched, event);
   }
   if (watched == m_view->horizontalHeader()->viewport()) {
     if (event->type() == QEvent::MouseButtonPress) {
@@ -437,7 +419,7 @@ bool CtlTableNEW::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseButtonDblClick) {
       emit DblClick(-2);
     }
-    return QWidget::eventFilter(watched, event);
+    return CtlTableBase::eventFilter(watched, event);
   }
   if (watched == m_view->viewport()) {
     switch (event->type()) {
@@ -471,12 +453,12 @@ bool CtlTableNEW::eventFilter(QObject* watched, QEvent* event) {
           p = toGrid(watched, static_cast<QDropEvent*>(event)->position());
           dragBookkeeping(p);
         }
-        return TableEvents::relayDrop(event, p, dropHooks());
+        return relayDrop(event, p);
       }
       default: break;
     }
   }
-  return QWidget::eventFilter(watched, event);
+  return CtlTableBase::eventFilter(watched, event);
 }
 
 }  // namespace ky

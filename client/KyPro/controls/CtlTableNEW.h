@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/GridTableModel.h"
-#include "controls/TableEvents.h"
+#include "controls/CtlTableBase.h"
 #include "foundation/base/CUtlArray.h"
 #include "foundation/base/Dictionary.h"
 #include "foundation/records/IDatItem.h"
@@ -39,7 +39,7 @@ class IItemIterator;
 // focus. RunMessageAvi applies the same rules to a key message handed on by a host
 // (msg 256, the Qt key as wParam, ShellHooks::kKeyUp in lParam for a release); a
 // host that hands keys on this way must not let the grid see the same keys too.
-class CtlTableNEW : public QWidget {
+class CtlTableNEW : public CtlTableBase {
   Q_OBJECT
 
  public:
@@ -112,11 +112,9 @@ class CtlTableNEW : public QWidget {
   void setItemIterator(IItemIterator* it) { m_iterator = it; }
 
   // ----- drag
-  void OLEDrag();
   // A left release at (0, 0) without keys, as after a drag the grid did not see end.
   void ForceMouseUp();
   bool RelevantMove() const;
-  void setDragRunner(TableEvents::DragRunner runner) { m_dragRunner = std::move(runner); }
 
   // ----- status and marks
   QString SyncStatus(const QString& key) const { return m_model->syncStatus(key); }
@@ -139,18 +137,6 @@ class CtlTableNEW : public QWidget {
   bool hasGridFocus() const { return m_focus; }
 
  signals:
-  void DblClick(int row);
-  void SelectionChanged();
-  void DragStarted();
-  void MouseMove(int button, int shift, double x, double y);
-  void MouseUp(int button, int shift, double x, double y);
-  void MouseDown(int button, int shift, double x, double y);
-  void OLEStartDrag(QMimeData* data, qint32* allowedEffects);
-  void OLESetData(QMimeData* data, int dataFormat);
-  void OLEGiveFeedback(qint32 effect, bool* defaultCursors);
-  void OLEDragOver(const QMimeData* data, qint32* effect, int button, int shift, double x, double y, int state);
-  void OLEDragDrop(const QMimeData* data, qint32* effect, int button, int shift, double x, double y);
-  void OLECompleteDrag(qint32 effect);
   void CaptureWindowProc(QWidget* window);
   void ReleaseWindowProc(QWidget* window);
 
@@ -169,12 +155,10 @@ class CtlTableNEW : public QWidget {
   void mouseRelease(QMouseEvent* event);
   void dragBookkeeping(const QPointF& p);
   void keepTopInRows();
-  TableEvents::DropHooks dropHooks();
 
   GridTableModel* m_model;
   QTableView* m_view;
   IItemIterator* m_iterator = nullptr;
-  TableEvents::DragRunner m_dragRunner;
   QPointF m_press;
   QPointF m_last;
   bool m_dragged = false;

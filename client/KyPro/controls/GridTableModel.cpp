@@ -1,9 +1,7 @@
 #include "controls/GridTableModel.h"
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPalette>
-#include <QPixmap>
 #include <algorithm>
 
 #include "shell/Utilities.h"
@@ -14,25 +12,6 @@ namespace {
 
 const QString kBlanks = QStringLiteral("    ");
 const QString kEmpty;
-
-// The sort mark of a header: an upward chevron for ascending, a downward one for
-// descending, in the 3-D colours of a button, a quarter to three quarters of a
-// 192-twip square.
-QPixmap sortMark(bool ascending) {
-  const int side = 13;
-  QPixmap pm(side, side);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  const QPalette pal = QGuiApplication::palette();
-  const QPointF left(side / 4.0, ascending ? side * 0.75 : side / 4.0);
-  const QPointF tip(side / 2.0, ascending ? side / 4.0 : side * 0.75);
-  const QPointF right(side * 0.75, left.y());
-  p.setPen(QPen(pal.color(QPalette::Dark), 1.5));
-  p.drawLine(left, tip);
-  p.setPen(QPen(pal.color(QPalette::Light), 1.5));
-  p.drawLine(tip, right);
-  return pm;
-}
 
 int trailingDigits(const QString& text) {
   int n = 0;

@@ -2,8 +2,6 @@
 
 #include <QGuiApplication>
 #include <QPalette>
-#include <QPainter>
-#include <QPixmap>
 #include <algorithm>
 
 namespace ky {
@@ -11,25 +9,6 @@ namespace ky {
 namespace {
 
 const QString kEmpty;
-
-// The two header marks: "^" for descending, "v" for ascending.
-QPixmap headerMark(bool up) {
-  const int side = 13;
-  QPixmap pm(side, side);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QGuiApplication::palette().color(QPalette::ButtonText), 1.5));
-  const double lo = side * 0.3, hi = side * 0.7;
-  if (up) {
-    p.drawLine(QPointF(side * 0.25, hi), QPointF(side * 0.5, lo));
-    p.drawLine(QPointF(side * 0.5, lo), QPointF(side * 0.75, hi));
-  } else {
-    p.drawLine(QPointF(side * 0.25, lo), QPointF(side * 0.5, hi));
-    p.drawLine(QPointF(side * 0.5, hi), QPointF(side * 0.75, lo));
-  }
-  return pm;
-}
 
 }  // namespace
 
@@ -59,7 +38,7 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
 QVariant ListTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size()) return {};
   if (role == Qt::DisplayRole) return m_headers[section];
-  if (role == Qt::DecorationRole && section == m_iconHeader) return headerMark(m_order == 1);
+  if (role == Qt::DecorationRole && section == m_iconHeader) return sortMark(m_order == 1);  // "^" descending, "v" ascending
   return {};
 }
 

@@ -1,6 +1,26 @@
 #include "controls/SortableTableModel.h"
 
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
 namespace ky {
+
+QPixmap SortableTableModel::sortMark(bool up) {
+  const int side = 13;
+  QPixmap pm(side, side);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  const QPalette pal = QGuiApplication::palette();
+  const QPointF left(side / 4.0, up ? side * 0.75 : side / 4.0);
+  const QPointF tip(side / 2.0, up ? side / 4.0 : side * 0.75);
+  const QPointF right(side * 0.75, left.y());
+  p.setPen(QPen(pal.color(QPalette::Dark), 1.5));
+  p.drawLine(left, tip);
+  p.setPen(QPen(pal.color(QPalette::Light), 1.5));
+  p.drawLine(tip, right);
+  return pm;
+}
 
 std::vector<int> SortableTableModel::stableOrder(const std::vector<QStringView>& texts, bool descending) {
   std::vector<int> perm(texts.size());

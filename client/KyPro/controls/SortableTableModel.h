@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPixmap>
 #include <QStringView>
 #include <algorithm>
 #include <numeric>
@@ -19,6 +20,10 @@ class SortableTableModel : public QAbstractTableModel {
   using QAbstractTableModel::QAbstractTableModel;
 
  protected:
+  // The sort mark of a header: a chevron pointing up or down in the 3-D colours of a
+  // button, a quarter to three quarters of a 192-twip square.
+  static QPixmap sortMark(bool up);
+
   // The new order of the rows: old row numbers, first to last.
   static std::vector<int> stableOrder(const std::vector<QStringView>& texts, bool descending);
 
