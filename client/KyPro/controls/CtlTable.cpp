@@ -1,7 +1,6 @@
 #include "controls/CtlTable.h"
 
 #include <QCoreApplication>
-#include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -163,9 +162,6 @@ void CtlTable::SetSelectedRows(const std::vector<int>& rows) {
   emit SelectionChanged();
 }
 
-QPointF CtlTable::toList(const QPointF& viewportPos) const {
-  return viewportPos + QPointF(m_view->viewport()->pos());
-}
 
 QModelIndex CtlTable::indexAtPoint(const QPointF& p) const {
   const QPoint v = (p - QPointF(m_view->viewport()->pos())).toPoint();
@@ -221,8 +217,7 @@ bool CtlTable::RelevantMove() const { return distance(m_last, m_press) >= kRelev
 
 // ----- mouse
 
-void CtlTable::mousePress(QMouseEvent* event) {
-  const QPointF p = toList(event->position());
+void CtlTable::viewportPress(QMouseEvent* event, const QPointF& p) {
   m_press = p;
   m_last = p;
   const QModelIndex item = indexAtPoint(p);
@@ -241,7 +236,7 @@ void CtlTable::mousePress(QMouseEvent* event) {
   emit MouseDown(TableEvents::button(event->button()), TableEvents::shift(event->modifiers()), p.x(), p.y());
 }
 
-void CtlTable::mouseRelease(QMouseEvent* event) {
+void CtlTable::viewportRelease(QMouseEvent* event, const QPointF&) {
   if (event->button() == Qt::LeftButton) {
     const bool still = distance(m_last, m_press) <= kStillDistance;
     // The row at the pointer's height, wherever it is across.
@@ -262,39 +257,12 @@ void CtlTable::mouseRelease(QMouseEvent* event) {
 }
 
 
-bool CtlTable::viewportEvent(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      m_view->setFocus(Qt::MouseFocusReason);
-      mousePress(static_cast<QMouseEvent*>(event));
-      return true;
-    case QEvent::MouseButtonRelease:
-      mouseRelease(static_cast<QMouseEvent*>(event));
-      return true;
-    case QEvent::MouseButtonDblClick: {
-      const QPointF p = toList(static_cast<QMouseEvent*>(event)->position());
-      m_press = p;
-      emit DblClick(HitItem(p.x(), p.y()));
-      return true;
-    }
-    case QEvent::MouseMove: {
-      const QPointF p = toList(static_cast<QMouseEvent*>(event)->position());
-      if (p.x() > 0 && p.y() > 0) m_last = p;
-      return true;
-    }
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-    case QEvent::Drop: {
-      QPointF p;
-      if (event->type() != QEvent::DragLeave) p = toList(static_cast<QDropEvent*>(event)->position());
-      if (p.x() > 0 && p.y() > 0) m_last = p;
-      return relayDrop(event, p);
-    }
-    default:
-      return false;
-  }
+void CtlTable::viewportDoubleClick(const QPointF& p) {
+  m_press = p;
+  emit DblClick(HitItem(p.x(), p.y()));
 }
+
+void CtlTable::pointerMoved(const QPointF& p, bool) { m_last = p; }
 
 bool CtlTable::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_view->viewport()) {

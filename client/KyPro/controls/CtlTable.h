@@ -102,12 +102,12 @@ class CtlTable : public CtlTableBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QPointF toList(const QPointF& viewportPos) const;
   QModelIndex indexAtPoint(const QPointF& p) const;
-  void mousePress(QMouseEvent* event);
-  void mouseRelease(QMouseEvent* event);
+  void viewportPress(QMouseEvent* event, const QPointF& p) override;
+  void viewportRelease(QMouseEvent* event, const QPointF& p) override;
+  void viewportDoubleClick(const QPointF& p) override;
+  void pointerMoved(const QPointF& p, bool dragging) override;
   void headerClicked(int section);
-  bool viewportEvent(QEvent* event);
 
   ListTableModel* m_model;
   QTreeView* m_view;

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QMouseEvent>
 
 namespace ky {
@@ -30,6 +31,43 @@ bool CtlTableBase::relayDrop(QEvent* event, const QPointF& p) {
     emit OLEDragDrop(data, effect, button, shift, x, y);
   };
   return TableEvents::relayDrop(event, p, hooks);
+}
+
+bool CtlTableBase::viewportEvent(QEvent* event) {
+  if (!m_itemView) return false;
+  const QPointF origin(m_itemView->viewport()->pos());
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* m = static_cast<QMouseEvent*>(event);
+      m_itemView->setFocus(Qt::MouseFocusReason);
+      viewportPress(m, m->position() + origin);
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* m = static_cast<QMouseEvent*>(event);
+      viewportRelease(m, m->position() + origin);
+      return true;
+    }
+    case QEvent::MouseButtonDblClick:
+      viewportDoubleClick(static_cast<QMouseEvent*>(event)->position() + origin);
+      return true;
+    case QEvent::MouseMove: {
+      const QPointF p = static_cast<QMouseEvent*>(event)->position() + origin;
+      if (p.x() > 0 && p.y() > 0) pointerMoved(p, false);
+      return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop: {
+      QPointF p;
+      if (event->type() != QEvent::DragLeave) p = static_cast<QDropEvent*>(event)->position() + origin;
+      if (p.x() > 0 && p.y() > 0) pointerMoved(p, true);
+      return relayDrop(event, p);
+    }
+    default:
+      return false;
+  }
 }
 
 }  // namespace ky

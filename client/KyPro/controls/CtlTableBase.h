@@ -6,6 +6,7 @@
 
 class QAbstractItemView;
 class QMimeData;
+class QMouseEvent;
 
 namespace ky {
 
@@ -47,6 +48,16 @@ class CtlTableBase : public QWidget {
   // Relays a drag event at p (pixels of the control) through OLEDragOver and
   // OLEDragDrop.
   bool relayDrop(QEvent* event, const QPointF& p);
+
+  // The view's viewport events, positions in pixels of the control: presses (after
+  // the view took the focus), releases, double clicks, pointer moves and drags over
+  // the table with positive coordinates. True when the event was one of them (and
+  // must not reach the view).
+  bool viewportEvent(QEvent* event);
+  virtual void viewportPress(QMouseEvent* event, const QPointF& p) = 0;
+  virtual void viewportRelease(QMouseEvent* event, const QPointF& p) = 0;
+  virtual void viewportDoubleClick(const QPointF& p) = 0;
+  virtual void pointerMoved(const QPointF& p, bool dragging) = 0;
 
  private:
   QAbstractItemView* m_itemView = nullptr;

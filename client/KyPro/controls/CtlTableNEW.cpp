@@ -1,7 +1,6 @@
 #include "controls/CtlTableNEW.h"
 
 #include <QApplication>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -266,10 +265,11 @@ bool CtlTableNEW::RelevantMove() const {
   return std::abs(m_last.y() - m_press.y()) > m_dragH || std::abs(m_last.x() - m_press.x()) >= m_dragW;
 }
 
-void CtlTableNEW::dragBookkeeping(const QPointF& p) {
-  if (p.x() <= 0 || p.y() <= 0) return;
+void CtlTableNEW::pointerMoved(const QPointF& p, bool dragging) {
   m_last = p;
-  if (std::abs(p.x() - m_press.x()) >= m_dragW || std::abs(p.y() - m_press.y()) >= m_dragH) m_dragged = true;
+  if (dragging && (std::abs(p.x() - m_press.x()) >= m_dragW || std::abs(p.y() - m_press.y()) >= m_dragH)) {
+    m_dragged = true;
+  }
 }
 
 // ----- status and marks
@@ -344,8 +344,7 @@ void CtlTableNEW::keyUp(int qtKey) {
 
 // ----- mouse
 
-void CtlTableNEW::mousePress(QMouseEvent* event) {
-  const QPointF p = toGrid(m_view->viewport(), event->position());
+void CtlTableNEW::viewportPress(QMouseEvent* event, const QPointF& p) {
   m_press = p;
   m_last = p;
   m_dragged = false;
@@ -358,11 +357,7 @@ void CtlTableNEW::mousePress(QMouseEvent* event) {
   DrawSelectionsSmart();
 }
 
-void CtlTableNEW::mouseRelease(QMouseEvent* event) {
-  const QPointF raw = event->position();
-  QPointF p = toGrid(m_view->viewport(), raw);
-  if (raw.x() <= 0) p.setX(m_press.x());
-  if (raw.y() <= 0) p.setY(m_press.y());
+void CtlTableNEW::viewportRelease(QMouseEvent* event, const QPointF&) {
   if (m_dragged) {
     m_dragged = false;
     m_model->clearPending();
@@ -380,6 +375,13 @@ void CtlTableNEW::mouseRelease(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit SelectionChanged();
 }
 
+
+void CtlTableNEW::viewportDoubleClick(const QPointF& p) {
+  m_dragged = false;
+  m_press = p;
+  const int row = rowAtPoint(p.x(), p.y());
+  emit DblClick(row >= 1 || row == -2 ? row : -1);
+}
 
 bool CtlTableNEW::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_view) {
@@ -421,43 +423,7 @@ bool CtlTableNEW::eventFilter(QObject* watched, QEvent* event) {
     }
     return CtlTableBase::eventFilter(watched, event);
   }
-  if (watched == m_view->viewport()) {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        m_view->setFocus(Qt::MouseFocusReason);
-        mousePress(static_cast<QMouseEvent*>(event));
-        return true;
-      case QEvent::MouseButtonRelease:
-        mouseRelease(static_cast<QMouseEvent*>(event));
-        return true;
-      case QEvent::MouseButtonDblClick: {
-        auto* m = static_cast<QMouseEvent*>(event);
-        m_dragged = false;
-        m_press = toGrid(watched, m->position());
-        const int row = rowAtPoint(m_press.x(), m_press.y());
-        emit DblClick(row >= 1 || row == -2 ? row : -1);
-        return true;
-      }
-      case QEvent::MouseMove: {
-        auto* m = static_cast<QMouseEvent*>(event);
-        const QPointF p = toGrid(watched, m->position());
-        if (p.x() > 0 && p.y() > 0) m_last = p;
-        return true;
-      }
-      case QEvent::DragEnter:
-      case QEvent::DragMove:
-      case QEvent::DragLeave:
-      case QEvent::Drop: {
-        QPointF p;
-        if (event->type() != QEvent::DragLeave) {
-          p = toGrid(watched, static_cast<QDropEvent*>(event)->position());
-          dragBookkeeping(p);
-        }
-        return relayDrop(event, p);
-      }
-      default: break;
-    }
-  }
+  if (watched == m_view->viewport() && viewportEvent(event)) return true;
   return CtlTableBase::eventFilter(watched, event);
 }
 

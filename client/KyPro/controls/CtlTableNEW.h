@@ -151,9 +151,10 @@ class CtlTableNEW : public CtlTableBase {
   void bringIntoView(int row);
   void keyDown(int qtKey, Qt::KeyboardModifiers mods);
   void keyUp(int qtKey);
-  void mousePress(QMouseEvent* event);
-  void mouseRelease(QMouseEvent* event);
-  void dragBookkeeping(const QPointF& p);
+  void viewportPress(QMouseEvent* event, const QPointF& p) override;
+  void viewportRelease(QMouseEvent* event, const QPointF& p) override;
+  void viewportDoubleClick(const QPointF& p) override;
+  void pointerMoved(const QPointF& p, bool dragging) override;
   void keepTopInRows();
 
   GridTableModel* m_model;
