@@ -420,7 +420,11 @@ TEST_F(Grid, RowsAreIntsAndFortyThousandRowsWork) {
   const int at = grid.AddRow(QStringLiteral("x"), nullptr, cells(QStringLiteral("035000"), QString()));
   EXPECT_EQ(at, 35002) << "after 000000 .. 035000";
   EXPECT_EQ(grid.RowKey(at), QStringLiteral("x"));
-  grid.SetSelectedRows({33000, 39999});
+  QSignalSpy changed(&grid, &CtlTableNEW::SelectionChanged);
+  grid.setRowSelected(5, true);
+  EXPECT_EQ(changed.count(), 0) << "RowSelected raises nothing";
+  grid.SetSelectedRows({33000, 39999, 50000});
+  EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(grid.SelectedCount(), 2);
   grid.DeleteRow(1);
   EXPECT_EQ(grid.NumRows(), n);
@@ -687,6 +691,14 @@ TEST_F(List, MouseSelectionAndDoubleClickBelowTheRows) {
   EXPECT_EQ(dbl.at(1).at(0).toInt(), 2);
   table.SetSelectedRows({0, 5, 9});
   EXPECT_EQ(table.selectedRowList(), rows({0, 5}));
+  // The list's own keys move the selection; the key-up of Down tells the host.
+  table.list()->setFocus();
+  QSignalSpy changed(&table, &CtlTable::SelectionChanged);
+  click(2);
+  changed.clear();
+  QTest::keyClick(table.list(), Qt::Key_Down);
+  EXPECT_EQ(table.selectedRowList(), rows({3}));
+  EXPECT_EQ(changed.count(), 1);
 }
 
 // An inventory item in folder f3: the row keeps the numbers and loads the item again.
