@@ -31,6 +31,7 @@
 #include "app/CKyAppCfg.h"
 #include "app/KyGlobals.h"
 #include "foundation/host/Utilities.h"
+#include "listings/CUsrGlintList.h"
 #include "listings/CUsrImg.h"
 #include "listings/CUsrImgFolder.h"
 #include "listings/CUsrImgList.h"
@@ -446,6 +447,113 @@ TEST_F(Album, DropsWithoutPicturesOrFromAnotherInstanceChangeNothing) {
   EXPECT_EQ(pictures->foldersWrites(), writes);
   EXPECT_EQ(rowsOf(second->key()), QStringList{QStringLiteral("a.jpg")});
   transfer.HardClear();
+}
+
+// The Glintline album over what a run brought from the service.
+class Glints : public SyncRunTest {
+ protected:
+  void SetUp() override {
+    SyncRunTest::SetUp();
+    if (HasFatalFailure()) return;
+    list = KyGlobals::KyApp().memberAs<CUsrGlintList>(AppMember::GlintList);
+    ASSERT_TRUE(list);
+  }
+  void TearDown() override {
+    album.reset();
+    list.reset();
+    SyncRunTest::TearDown();
+  }
+  static fake::FakeGroupObject glint(const char* name, const char* attributes, qint64 ts) {
+    fake::FakeGroupObject o;
+    o.name = QString::fromLatin1(name);
+    o.timestamp = ts;
+    o.content = pictureBytes(80, 60, "jpg");
+    o.checksum = QStringLiteral("2048");
+    o.extraAttributes = attributes;
+    return o;
+  }
+  void serve(const QList<fake::FakeGroupObject>& objects) {
+    fake::FakeGroup map;
+    map.tag = QStringLiteral("Glints");
+    map.itemTag = QStringLiteral("Glint");
+    map.timestamp = 1700000000;
+    map.objects = objects;
+    service->setGroupMap(QStringLiteral("GLINTS"), map);
+    ASSERT_TRUE(runSync([this] { return sync->SyncBatches(nullptr, false, false, true); }));
+    ASSERT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
+  }
+  const AlbumNamesModel::Row* row(const QString& name) const {
+    return album->namesModel()->rowAt(album->namesModel()->rowOf(QStringLiteral("z:") + name));
+  }
+  QString tip(const QString& name, int column) const {
+    auto* m = album->namesModel();
+    return m->data(m->index(m->rowOf(QStringLiteral("z:") + name), column), Qt::ToolTipRole).toString();
+  }
+
+  std::shared_ptr<CUsrGlintList> list;
+  std::unique_ptr<GlintAlbum> album;
+};
+
+TEST_F(Glints, RowsMarkThePicturesTheServiceDoesNotRenew) {
+  serve({glint("boat.jpg", " width=\"800\" height=\"600\" size=\"1536\" autorenew=\"1\" expires=\"1700031600\"", 1650000000),
+         glint("car.jpg", " width=\"640\" height=\"480\" size=\"1000\" autorenew=\"0\" expires=\"0\"", 1650000000)});
+  ASSERT_EQ(list->count(), 2);
+  album = std::make_unique<GlintAlbum>();
+  album->resize(800, 200);
+  album->Init();
+  for (const auto& g : list->glints()) album->addImage(g);
+  album->show();
+
+  ASSERT_EQ(album->namesModel()->count(), 2);
+  const auto* boat = row(QStringLiteral("boat.jpg"));
+  const auto* car = row(QStringLiteral("car.jpg"));
+  ASSERT_TRUE(boat && car);
+  EXPECT_EQ(boat->size, QStringLiteral("2 KB"));
+  EXPECT_EQ(car->size, QStringLiteral("1 KB"));
+  EXPECT_EQ(boat->dimensions, QStringLiteral("800x600"));
+  EXPECT_EQ(boat->date, AlbumBase::ServiceDateText(1700031600));
+  EXPECT_EQ(car->date, QString());
+  EXPECT_FALSE(boat->old);
+  EXPECT_TRUE(car->old);
+  EXPECT_EQ(tip(QStringLiteral("boat.jpg"), 3), QStringLiteral("Renewal Date"));
+  EXPECT_EQ(tip(QStringLiteral("car.jpg"), 3), QStringLiteral("Expiration Date"));
+  EXPECT_EQ(boat->tag, rootFile(QStringLiteral("glints/boat.jpg")));
+  // The thumbnails come with the rows; the one not renewed has the red frame.
+  const ThumbnailViewModel& thumbs = album->thumbView()->model();
+  ASSERT_EQ(thumbs.count(), 2);
+  EXPECT_TRUE(thumbs.record(thumbs.recordIndex(QStringLiteral("z:car.jpg"))).oldMark);
+  EXPECT_FALSE(thumbs.record(thumbs.recordIndex(QStringLiteral("z:boat.jpg"))).oldMark);
+
+  // The preview of the picture not renewed has the label under it.
+  auto* m = album->namesModel();
+  album->namesView()->selectionModel()->select(m->index(m->rowOf(QStringLiteral("z:car.jpg")), 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EXPECT_EQ(album->previewKey(), QStringLiteral("z:car.jpg"));
+  EXPECT_TRUE(album->labelOld()->isVisible());
+  EXPECT_EQ(album->GetSelectedImages()->count(), 1);
+
+  // Nothing dropped on the album is taken.
+  writeFile(rootFile(QStringLiteral("outside/x.jpg")), pictureBytes(40, 30, "jpg"));
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(rootFile(QStringLiteral("outside/x.jpg")))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(album->namesView()->viewport(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
+
+  // A picture the service changed is shown once, with its new values.
+  serve({glint("boat.jpg", " width=\"800\" height=\"600\" size=\"1536\" autorenew=\"1\" expires=\"1700031600\"", 1650000000),
+         glint("car.jpg", " width=\"640\" height=\"480\" size=\"4096\" autorenew=\"1\" expires=\"0\"", 1660000000)});
+  EXPECT_EQ(album->namesModel()->count(), 2);
+  ASSERT_TRUE(row(QStringLiteral("car.jpg")));
+  EXPECT_EQ(row(QStringLiteral("car.jpg"))->size, QStringLiteral("4 KB"));
+  EXPECT_FALSE(row(QStringLiteral("car.jpg"))->old);
+  EXPECT_EQ(album->thumbView()->model().count(), 2);
+
+  // Emptying the album leaves the list as it is.
+  album->DeleteAlbum();
+  EXPECT_EQ(album->namesModel()->count(), 0);
+  EXPECT_EQ(album->thumbView()->model().count(), 0);
+  EXPECT_EQ(list->count(), 2);
 }
 
 // The album with a folder of 30 pictures, for a person to look at (under Xvfb).
