@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMimeData>
 #include <QPixmap>
@@ -13,9 +14,11 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "app/ClipboardFormats.h"
+#include "foundation/base/CUtlArray.h"
 #include "foundation/host/Utilities.h"
 #include "shell/AlbumNamesModel.h"
 #include "shell/CtlThumbnailViewer.h"
@@ -175,6 +178,26 @@ CtlThumbnailViewer* AlbumBase::makeThumbView(QWidget* parent) {
   v->setImageSorter(this);
   v->hide();
   return v;
+}
+
+QStringList AlbumBase::selectedRowKeys(const QTreeView* view, const AlbumNamesModel* model) {
+  QList<int> rows;
+  for (const QModelIndex& i : view->selectionModel()->selectedRows()) rows << i.row();
+  std::sort(rows.begin(), rows.end());
+  QStringList out;
+  for (int r : rows) out << model->keyAt(r);
+  return out;
+}
+
+void AlbumBase::selectRowKeys(QTreeView* view, const AlbumNamesModel* model, const CUtlArray& keys) {
+  QItemSelection sel;
+  for (const Variant& k : keys) {
+    const int r = model->rowOf(k.toString());
+    if (r >= 0) sel.select(model->index(r, 0), model->index(r, AlbumNamesModel::kColumns - 1));
+  }
+  const QSignalBlocker block(view->selectionModel());
+  view->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+  view->viewport()->update();
 }
 
 void AlbumBase::fitColumns(QTreeView* view) {

@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace ky {
 
 class AlbumNamesModel;
+class CUtlArray;
 class CtlThumbnailViewer;
 
 // What the picture album and the Glintline album share: the two view toggles, the
@@ -76,6 +77,10 @@ class AlbumBase : public QWidget, public IThumbnailSorter {
   QTreeView* makeNamesView(AlbumNamesModel* model, QWidget* parent);
   // A thumbnail view with the albums' settings, ordered by this album.
   CtlThumbnailViewer* makeThumbView(QWidget* parent);
+  // The keys of the selected rows, in row order.
+  static QStringList selectedRowKeys(const QTreeView* view, const AlbumNamesModel* model);
+  // Exactly the rows of these keys become selected, without selection signals.
+  static void selectRowKeys(QTreeView* view, const AlbumNamesModel* model, const CUtlArray& keys);
   // The width of the fourth column: what the first three leave.
   static void fitColumns(QTreeView* view);
 

@@ -143,14 +143,7 @@ void GlintAlbum::onRefresh(const QStringList& names) {
   }
 }
 
-QStringList GlintAlbum::selectedKeys() const {
-  QList<int> rows;
-  for (const QModelIndex& i : m_names->selectionModel()->selectedRows()) rows << i.row();
-  std::sort(rows.begin(), rows.end());
-  QStringList out;
-  for (int r : rows) out << m_model->keyAt(r);
-  return out;
-}
+QStringList GlintAlbum::selectedKeys() const { return selectedRowKeys(m_names, m_model); }
 
 std::shared_ptr<CUtlArray> GlintAlbum::GetSelectedImages() const {
   auto out = CUtlArray::create();
@@ -191,16 +184,7 @@ void GlintAlbum::namesClicked() {
   setPreview();
 }
 
-void GlintAlbum::thumbsToNames() {
-  QItemSelection sel;
-  for (const Variant& k : *m_thumbs->GetSelectedKeys()) {
-    const int r = m_model->rowOf(k.toString());
-    if (r >= 0) sel.select(m_model->index(r, 0), m_model->index(r, AlbumNamesModel::kColumns - 1));
-  }
-  const QSignalBlocker block(m_names->selectionModel());
-  m_names->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
-  m_names->viewport()->update();
-}
+void GlintAlbum::thumbsToNames() { selectRowKeys(m_names, m_model, *m_thumbs->GetSelectedKeys()); }
 
 void GlintAlbum::setPreview() {
   const QStringList keys = selectedKeys();

@@ -584,14 +584,7 @@ void ctlAlbum::fillThumbs(bool reload) {
   v->thumbs->GroupEndAddImage();
 }
 
-QStringList ctlAlbum::selectedNames(const FolderViews& v) const {
-  QStringList out;
-  QList<int> rows;
-  for (const QModelIndex& i : v.names->selectionModel()->selectedRows()) rows << i.row();
-  std::sort(rows.begin(), rows.end());
-  for (int r : rows) out << v.model->keyAt(r);
-  return out;
-}
+QStringList ctlAlbum::selectedNames(const FolderViews& v) const { return selectedRowKeys(v.names, v.model); }
 
 void ctlAlbum::namesToThumbs() {
   FolderViews* v = selectedViews();
@@ -601,17 +594,7 @@ void ctlAlbum::namesToThumbs() {
   if (!keys.isEmpty()) v->thumbs->EnsureVisible(keys.first());
 }
 
-void ctlAlbum::thumbsToNames(FolderViews& v) {
-  const auto keys = v.thumbs->GetSelectedKeys();
-  QItemSelection sel;
-  for (const Variant& k : *keys) {
-    const int r = v.model->rowOf(k.toString());
-    if (r >= 0) sel.select(v.model->index(r, 0), v.model->index(r, AlbumNamesModel::kColumns - 1));
-  }
-  const QSignalBlocker block(v.names->selectionModel());
-  v.names->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
-  v.names->viewport()->update();
-}
+void ctlAlbum::thumbsToNames(FolderViews& v) { selectRowKeys(v.names, v.model, *v.thumbs->GetSelectedKeys()); }
 
 void ctlAlbum::namesClicked() {
   emit SelectionChanged();
@@ -739,6 +722,17 @@ void ctlAlbum::SortNames(int column) {
 
 // ----- adding
 
+void ctlAlbum::listAdded(const std::shared_ptr<CUsrImg>& img, FolderViews* v, QStringList& added) {
+  addImage(img, true, false);
+  if (!v || !v->filled) return;
+  // The thumbnails added by this call are the selection, the newest in view.
+  v->thumbs->ClearSelections();
+  addThumb(img, true);
+  added << img->key();
+  v->thumbs->SetSelectedKeys(added);
+  v->thumbs->EnsureVisible(img->key());
+}
+
 std::shared_ptr<CUtlArray> ctlAlbum::AddNewImage(bool bAllowDuplicate) {
   auto result = CUtlArray::create();
   if (!m_list) return result;
@@ -760,16 +754,7 @@ std::shared_ptr<CUtlArray> ctlAlbum::AddNewImage(bool bAllowDuplicate) {
     bool existed = false;
     auto img = m_list->AddFile(path, true, folder, bAllowDuplicate, existed);
     if (!img) continue;
-    if (!existed) {
-      addImage(img, true, false);
-      if (v && v->filled) {
-        v->thumbs->ClearSelections();
-        addThumb(img, true);
-        added << img->key();
-        v->thumbs->SetSelectedKeys(added);
-        v->thumbs->EnsureVisible(img->key());
-      }
-    }
+    if (!existed) listAdded(img, v, added);
     result->Add(Variant(img));
   }
   if (v && v->filled) v->thumbs->GroupEndAddImage();
@@ -797,14 +782,7 @@ bool ctlAlbum::DropFiles(const QMimeData* data, const std::shared_ptr<CUsrImgFol
     m_listening = was;
     if (!img) continue;
     any = true;
-    addImage(img, true, false);
-    if (v && v->filled) {
-      v->thumbs->ClearSelections();
-      addThumb(img, true);
-      added << img->key();
-      v->thumbs->SetSelectedKeys(added);
-      v->thumbs->EnsureVisible(img->key());
-    }
+    listAdded(img, v, added);
   }
   if (v && v->filled) v->thumbs->GroupEndAddImage();
   m_list->GroupWorkEnd();

@@ -172,6 +172,9 @@ class ctlAlbum : public AlbumBase {
   bool removeRow(const QString& name);
   void removeThumb(const std::shared_ptr<CUsrImgFolder>& folder, const QString& name);
   void addThumb(const std::shared_ptr<CUsrImg>& img, bool mark);
+  // Lists a picture this album just added to the library, in the names and, when
+  // filled, the thumbnails of v; added collects the keys of the call.
+  void listAdded(const std::shared_ptr<CUsrImg>& img, FolderViews* v, QStringList& added);
   QStringList selectedNames(const FolderViews& v) const;
   QString archiveUser(const QString& previousUser) const;
   bool archiveFile(const QString& path, const QString& dir);
