@@ -225,7 +225,7 @@ ctlAlbum::FolderViews* ctlAlbum::views(const QString& folderKey) const {
 
 ctlAlbum::FolderViews* ctlAlbum::viewsOf(const QObject* o) const {
   for (const auto& v : m_views)
-    if (o == v->names || o == v->names->viewport() || o == v->thumbs || o == v->model) return v.get();
+    if (o == v->names || o == v->viewport || o == v->thumbs || o == v->model) return v.get();
   return nullptr;
 }
 
@@ -296,6 +296,7 @@ void ctlAlbum::addFolderRow(const std::shared_ptr<CUsrImgFolder>& folder, bool e
   v->model = new AlbumNamesModel(this);
   v->model->setIcons(style()->standardIcon(QStyle::SP_FileIcon), style()->standardIcon(QStyle::SP_MessageBoxWarning));
   v->names = makeNamesView(v->model, m_content);
+  v->viewport = v->names->viewport();
   v->thumbs = makeThumbView(m_content);
   v->thumbs->setTag(Variant(qint64(v->viewIndex)));
   m_contentLayout->addWidget(v->names, 1);
@@ -341,7 +342,11 @@ void ctlAlbum::addFolderRow(const std::shared_ptr<CUsrImgFolder>& folder, bool e
     if (button == Qt::RightButton) showThumbsMenu(*fv, QString(), QCursor::pos());
   });
 
+  // The new row is selected without showing it: only an edit shows it (at start-up the
+  // remembered folder is shown once all rows are in).
+  m_editing = true;
   m_folders->setCurrentIndex(item->index());
+  m_editing = false;
   if (edit) {
     ChangeFolder();
     if (!folder->IsDefault()) {
@@ -355,10 +360,14 @@ void ctlAlbum::addFolderRow(const std::shared_ptr<CUsrImgFolder>& folder, bool e
 void ctlAlbum::removeFolderViews(const QString& folderKey) {
   for (auto it = m_views.begin(); it != m_views.end(); ++it) {
     if ((*it)->key != folderKey) continue;
-    delete (*it)->names;
-    delete (*it)->thumbs;
-    delete (*it)->model;
+    // Out of the list first: the views' last events find no folder of theirs.
+    const std::unique_ptr<FolderViews> gone = std::move(*it);
     m_views.erase(it);
+    gone->viewport->removeEventFilter(this);
+    gone->names->removeEventFilter(this);
+    delete gone->names;
+    delete gone->thumbs;
+    delete gone->model;
     break;
   }
   if (QStandardItem* item = folderItem(folderKey)) {
@@ -1138,7 +1147,7 @@ void ctlAlbum::showThumbsMenu(FolderViews&, const QString& key, const QPoint& gl
 bool ctlAlbum::eventFilter(QObject* watched, QEvent* event) {
   const bool folders = watched == m_folders->viewport();
   FolderViews* v = folders ? nullptr : viewsOf(watched);
-  if (folders || (v && watched == v->names->viewport())) {
+  if (folders || (v && watched == v->viewport)) {
     switch (event->type()) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {

@@ -146,6 +146,7 @@ class ctlAlbum : public AlbumBase {
     qint32 viewIndex = 0;
     AlbumNamesModel* model = nullptr;
     QTreeView* names = nullptr;
+    QWidget* viewport = nullptr;
     CtlThumbnailViewer* thumbs = nullptr;
     bool filled = false;
   };

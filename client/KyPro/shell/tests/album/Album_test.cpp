@@ -449,6 +449,64 @@ TEST_F(Album, DropsWithoutPicturesOrFromAnotherInstanceChangeNothing) {
   transfer.HardClear();
 }
 
+TEST_F(Album, AnUnknownRememberedFolderShowsTheDefaultAndARefusedRenameKeepsTheName) {
+  auto second = pictures->FolderAdd(QStringLiteral("Second"), false);
+  pictures->FolderAdd(QStringLiteral("Third"), false);
+  KyGlobals::KyApp().cfg()->setImageFolderSel(QStringLiteral("folder999"));
+  open();
+  EXPECT_EQ(album->selectedFolderKey(), defaultKey());
+  EXPECT_EQ(album->folderModel()->item(0)->text(), pictures->DefaultFolder()->Name());
+  // The default folder is neither renamed nor deleted by the buttons.
+  album->RenameFolder();
+  album->DeleteSelectedFolder();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[0], QStringLiteral("QdPro | The default folder can not be renamed"));
+  EXPECT_EQ(asked[1], QStringLiteral("QdPro | The default folder can not be deleted"));
+
+  // A name another folder has is refused and the row keeps its own.
+  QStandardItem* row = nullptr;
+  for (int r = 0; r < album->folderModel()->rowCount(); ++r)
+    if (album->folderModel()->item(r)->data(Qt::UserRole).toString() == second->key()) row = album->folderModel()->item(r);
+  ASSERT_TRUE(row);
+  row->setText(QStringLiteral("Third"));
+  EXPECT_EQ(row->text(), QStringLiteral("Second"));
+  EXPECT_EQ(second->Name(), QStringLiteral("Second"));
+  row->setText(QStringLiteral("Boats"));
+  EXPECT_EQ(second->Name(), QStringLiteral("Boats"));
+  EXPECT_EQ(row->toolTip(), QStringLiteral("Boats"));
+
+  // An empty folder goes after a Yes; the album then shows a folder that exists.
+  selectFolder(second->key());
+  answers = {ShellMessages::Answer::Yes};
+  album->DeleteSelectedFolder();
+  EXPECT_EQ(asked.last(), QStringLiteral("Delete Image Folder? | Are you sure you want to delete image folder \"Boats\"?"));
+  EXPECT_FALSE(pictures->FolderGet(second->key()));
+  EXPECT_EQ(album->NumFolders(), 2);
+  EXPECT_FALSE(album->namesModel(second->key()));
+}
+
+TEST_F(Album, ADragOutOfTheNamesCarriesOurTokenAndAsksTheHostFirst) {
+  open();
+  selectRows(defaultKey(), {QStringLiteral("b.jpg")});
+  std::vector<std::pair<bool, int>> started;
+  QObject::connect(album.get(), &ctlAlbum::ImagesDragStarted, [&](bool list, int index) {
+    started.emplace_back(list, index);
+  });
+  auto* m = defaultNames();
+  std::unique_ptr<QMimeData> data(m->mimeData({m->index(m->rowOf(QStringLiteral("b.jpg")), 0)}));
+  ASSERT_TRUE(data);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_TRUE(started[0].first);
+  EXPECT_EQ(started[0].second, 1);
+  QString text;
+  EXPECT_TRUE(Utilities::ReadInternalDragData(data.get(), ctlAlbum::kFormatFromList, true, text));
+  EXPECT_EQ(text, QStringLiteral("from_list"));
+  const auto selected = album->GetSelectedImages();
+  ASSERT_EQ(selected->count(), 1);
+  EXPECT_EQ(std::dynamic_pointer_cast<CUsrImg>(selected->item(0).toObject())->Name(), QStringLiteral("b.jpg"));
+  EXPECT_EQ(m->supportedDragActions(), Qt::CopyAction);
+}
+
 // The Glintline album over what a run brought from the service.
 class Glints : public SyncRunTest {
  protected:
