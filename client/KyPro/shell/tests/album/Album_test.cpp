@@ -333,13 +333,32 @@ TEST_F(Album, AFailedSynchronisationListsTheDeletedPicturesAgainInTheirFolders) 
 TEST_F(Album, ASuccessfulSynchronisationRemovesThePictures) {
   mapOnService(1600000000, 1600000000, 1600000000);
   open();
+  // Meanwhile the service got a new picture: the run that the deletion starts brings it, and
+  // the album, listening during that run, lists it once.
+  fake::FakeGroup map;
+  map.tag = QStringLiteral("Images");
+  map.timestamp = 1700000100;
+  for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) {
+    fake::FakeGroupObject o;
+    o.name = QString::fromLatin1(n);
+    o.timestamp = 1600000000;
+    o.content = fileBytes(rootFile(QStringLiteral("images/") + o.name));
+    map.objects << o;
+  }
+  fake::FakeGroupObject d;
+  d.name = QStringLiteral("d.png");
+  d.timestamp = 1700000050;
+  d.content = pictureBytes(90, 60, "png");
+  map.objects << d;
+  service->setGroupMap(QStringLiteral("IMAGES"), map);
   selectRows(defaultKey(), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
   answerConfirmation(true);
   answers = {ShellMessages::Answer::Ok};
   service->clearRequests();
   QTest::mouseClick(album->deleteImageButton(), Qt::LeftButton);
 
-  EXPECT_EQ(rowsOf(defaultKey()), QStringList{QStringLiteral("c.jpg")});
+  EXPECT_EQ(rowsOf(defaultKey()), (QStringList{"c.jpg", "d.png"}));
+  EXPECT_TRUE(pictures->imageNamed(QStringLiteral("d.png")));
   EXPECT_FALSE(pictures->imageNamed(QStringLiteral("a.jpg")));
   EXPECT_FALSE(pictures->imageNamed(QStringLiteral("b.jpg")));
   QStringList deletes = serviceDeletes();
