@@ -66,8 +66,9 @@ GlintAlbum::~GlintAlbum() { ObjectCleanup(); }
 
 void GlintAlbum::ObjectCleanup() {
   if (m_list) {
+    // The Glintline list is the application's: the album only stops following it (the
+    // release routine would empty it for everyone).
     disconnect(m_list.get(), nullptr, this, nullptr);
-    Utilities::ReleaseItem(m_list);
     m_list.reset();
   }
 }

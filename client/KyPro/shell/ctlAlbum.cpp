@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -163,8 +164,9 @@ ctlAlbum::~ctlAlbum() { ObjectCleanup(); }
 
 void ctlAlbum::ObjectCleanup() {
   if (m_list) {
+    // The picture library is the application's: the album only stops following it (the
+    // release routine would empty it for everyone).
     disconnect(m_list.get(), nullptr, this, nullptr);
-    Utilities::ReleaseItem(m_list);
     m_list.reset();
   }
   m_listening = false;
@@ -1211,6 +1213,14 @@ bool ctlAlbum::eventFilter(QObject* watched, QEvent* event) {
       namesClicked();
       DeleteImages(selectedNames(*v));
       return true;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) &&
+        (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier)) {
+      // A range selection by the keys: the host answers with SetSelected once the view
+      // has moved its selection.
+      const int index = v->viewIndex;
+      QTimer::singleShot(0, this, [this, index] { emit SelectionKeyed(index); });
+      return false;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       ShowSelectedImage();
