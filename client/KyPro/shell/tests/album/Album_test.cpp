@@ -526,6 +526,37 @@ TEST_F(Album, ADragOutOfTheNamesCarriesOurTokenAndAsksTheHostFirst) {
   EXPECT_EQ(m->supportedDragActions(), Qt::CopyAction);
 }
 
+TEST_F(Album, AddingByTheDialogListsNewPicturesAndGivesBackExistingOnesOnce) {
+  open();
+  writeFile(rootFile(QStringLiteral("outside/new.jpg")), pictureBytes(40, 30, "jpg"));
+  writeFile(rootFile(QStringLiteral("outside/a.jpg")), pictureBytes(40, 30, "jpg"));
+  writeFile(rootFile(QStringLiteral("outside/old.gif")), pictureBytes(40, 30, "png"));
+  QStringList titles;
+  album->setFilePicker([&](const QString& title, const QString&, const QString& filter) {
+    titles << title + QStringLiteral(" | ") + filter;
+    return QStringList{rootFile(QStringLiteral("outside/old.gif")), rootFile(QStringLiteral("outside/new.jpg"))};
+  });
+  auto added = album->AddNewImage();
+  ASSERT_EQ(added->count(), 1);
+  EXPECT_EQ(std::dynamic_pointer_cast<CUsrImg>(added->item(0).toObject())->Name(), QStringLiteral("new.jpg"));
+  EXPECT_EQ(titles, QStringList{QStringLiteral("Select Image File... | JPG Files (*.jpg);;JPEG Files (*.jpeg);;"
+                                               "PNG Files (*.png);;All Files (*)")});
+  EXPECT_EQ(KyGlobals::KyApp().cfg()->ImageSrcDir(), rootFile(QStringLiteral("outside")));
+  // The new picture is the one selected row of the shown folder.
+  EXPECT_EQ(album->namesView(defaultKey())->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(album->GetSelectedImages()->count(), 1);
+  EXPECT_EQ(defaultNames()->count(), 4);
+
+  // The picture selector allows a name the library holds: the held picture comes back, listed once.
+  album->setFilePicker([&](const QString&, const QString&, const QString&) {
+    return QStringList{rootFile(QStringLiteral("outside/a.jpg"))};
+  });
+  added = album->AddNewImage(true);
+  ASSERT_EQ(added->count(), 1);
+  EXPECT_EQ(added->item(0).toObject(), std::static_pointer_cast<KyObject>(pictures->imageNamed(QStringLiteral("a.jpg"))));
+  EXPECT_EQ(defaultNames()->count(), 4);
+}
+
 // The Glintline album over what a run brought from the service.
 class Glints : public SyncRunTest {
  protected:
