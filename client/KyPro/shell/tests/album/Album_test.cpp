@@ -4,6 +4,7 @@
 // on a change of service user, drops, and a picture of the album for a person to see.
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -506,7 +507,16 @@ TEST_F(Album, AnUnknownRememberedFolderShowsTheDefaultAndARefusedRenameKeepsTheN
 
 TEST_F(Album, ADragOutOfTheNamesCarriesOurTokenAndAsksTheHostFirst) {
   open();
+  // "Show Image" shows one picture only.
+  selectRows(defaultKey(), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+  album->ShowSelectedImage();
+  EXPECT_FALSE(album->pictureWindow());
   selectRows(defaultKey(), {QStringLiteral("b.jpg")});
+  QTest::keyClick(album->namesView(defaultKey()), Qt::Key_Return);
+  ASSERT_TRUE(album->pictureWindow());
+  EXPECT_TRUE(album->pictureWindow()->isVisible());
+  EXPECT_EQ(album->pictureWindow()->windowTitle(), QStringLiteral("b.jpg"));
+  album->pictureWindow()->close();
   std::vector<std::pair<bool, int>> started;
   QObject::connect(album.get(), &ctlAlbum::ImagesDragStarted, [&](bool list, int index) {
     started.emplace_back(list, index);
