@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -219,6 +220,13 @@ qint32 GlintAlbum::Key2ViewIndex(CtlThumbnailViewer&, const QString& key) {
 QString GlintAlbum::ViewIndex2Key(CtlThumbnailViewer&, qint32 viewIndex) { return m_model->keyAt(viewIndex); }
 
 bool GlintAlbum::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_names && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    // A range selection by the keys, reported once the view has moved its selection.
+    if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && (k->modifiers() & Qt::ShiftModifier))
+      QTimer::singleShot(0, this, [this] { emit SelectionKeyed(); });
+    return false;
+  }
   if (watched == m_names->viewport()) {
     switch (event->type()) {
       case QEvent::DragEnter:

@@ -245,7 +245,10 @@ TEST_F(Album, RowsShowSizesDimensionsDatesAndTheOldMarkOnBothSidesOfTheLimit) {
   EXPECT_TRUE(album->thumbFilled(defaultKey()));
   EXPECT_TRUE(album->thumbView(defaultKey())->isVisible());
   EXPECT_FALSE(album->namesView(defaultKey())->isVisible());
-  EXPECT_EQ(album->thumbView(defaultKey())->model().count(), 3);
+  const ThumbnailViewModel& thumbs = album->thumbView(defaultKey())->model();
+  EXPECT_EQ(thumbs.count(), 3);
+  EXPECT_TRUE(thumbs.record(thumbs.recordIndex(QStringLiteral("a.jpg"))).oldMark);
+  EXPECT_FALSE(thumbs.record(thumbs.recordIndex(QStringLiteral("b.jpg"))).oldMark);
 
   // Sorting by name twice reverses the order; then by date ascends.
   album->SortNames(0);
