@@ -727,7 +727,12 @@ bool CUsrImgList::readMap(const QString& AddTagWhenMissing, bool bForceOnNewVers
   return m_group && m_group->readMap(AddTagWhenMissing, bForceOnNewVers);
 }
 
-ESyncState CUsrImgList::SyncStart(CSync& sync, ESyncState newState) { return m_steps.SyncStart(sync, newState); }
+ESyncState CUsrImgList::SyncStart(CSync& sync, ESyncState newState) {
+  // Deletions sent in a run that ended without their answer (a transport failure tells
+  // no participant) are not answered by this run: their files stay.
+  if (newState == SYNC_PHASE1) m_pendingErase.clear();
+  return m_steps.SyncStart(sync, newState);
+}
 
 ESyncState CUsrImgList::SyncHandleResp(CSync& sync, bool canceled) {
   if (!m_group) return SYNC_COMPLETE;

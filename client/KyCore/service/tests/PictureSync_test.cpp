@@ -138,4 +138,39 @@ TEST_F(PictureRun, UploadsDownloadsAndDeletesAfterTheServiceAnswered) {
   EXPECT_EQ(test::fileBytes(rootFile(QStringLiteral("images/local.jpg"))), local);
 }
 
+TEST_F(PictureRun, ADeletionWhoseRunFailedIsNotConfirmedByTheNextRun) {
+  fake::FakeGroupObject d;
+  d.name = QStringLiteral("drop.jpg");
+  d.timestamp = 1600000000;
+  d.content = test::fileBytes(rootFile(QStringLiteral("images/drop.jpg")));
+  fake::FakeGroupObject l;
+  l.name = QStringLiteral("local.jpg");
+  l.timestamp = 1600000000;
+  l.content = local;
+  fake::FakeGroup map;
+  map.tag = QStringLiteral("Images");
+  map.timestamp = 1700000000;
+  map.objects << d << l;
+  service->setGroupMap(QStringLiteral("IMAGES"), map);
+  KyGlobals::KyApp().setForceFullImagesSync(true);
+  ASSERT_TRUE(runPictures());
+  ASSERT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
+
+  // The deletion is sent, but the transfer fails: the run ends without its answer.
+  ASSERT_TRUE(pictures->Del(pictures->imageNamed(QStringLiteral("drop.jpg")), false));
+  service->addFault(fake::FakeFault::of(fake::FakeFault::Kind::Status500, QStringLiteral("GroupActionReq")));
+  ASSERT_TRUE(runPictures());
+  EXPECT_FALSE(errors.isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(rootFile(QStringLiteral("images/drop.jpg"))));
+
+  // The seller gets the picture back (the album re-reads the folder); the next run's
+  // answers are no answer to that deletion, and the file stays.
+  pictures->Refresh(false);
+  ASSERT_TRUE(pictures->imageNamed(QStringLiteral("drop.jpg")));
+  service->clearFaults();
+  ASSERT_TRUE(runPictures());
+  EXPECT_TRUE(QFileInfo::exists(rootFile(QStringLiteral("images/drop.jpg"))));
+  EXPECT_FALSE(QFileInfo::exists(CUsrImgList::trashDir() + QStringLiteral("/drop.jpg")));
+}
+
 }  // namespace
