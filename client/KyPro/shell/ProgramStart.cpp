@@ -15,11 +15,13 @@
 #include "app/CUsrPrefs.h"
 #include "app/KyGlobals.h"
 #include "shell/AppVersion.h"
+#include "shell/GlintAlbum.h"
 #include "shell/ISetupWizard.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellMessages.h"
 #include "shell/StartupSequence.h"
 #include "shell/Utilities.h"
+#include "shell/ctlAlbum.h"
 #include "shell/frmMainMDI.h"
 #include "shell/frmSplash.h"
 #include "shell/frmUpdateApp.h"
@@ -59,8 +61,8 @@ StartupSequence::Services programServices(CKyApp& app, frmMainMDI& main) {
   // The main window's upload, with its guard; it logs that its window is missing.
   s.doSync = [&main](bool withImages, bool withBatches) { main.DoSync(withImages, withBatches); };
   s.openBatchFile = [](const QString& path) {
-    KyGlobals::KyAppLog(QStringLiteral("Start-up: batch file '%1' asked; the batch window is not part of this build")
-                            .arg(path));
+    KyGlobals::KyAppLog(
+        QStringLiteral("Start-up: batch file '%1' asked; the batch window is not part of this build").arg(path));
   };
   return s;
 }
@@ -155,6 +157,7 @@ int ProgramStart::run(QApplication& app, const Options& options) {
   int rc = 0;
   {
     frmMainMDI main(kyApp.cfg());
+    main.setPictureAlbums(new ctlAlbum, new GlintAlbum);
     if (KyGlobals::VersionNeedToUpdate()) {
       frmUpdateApp offer(frmUpdateApp::programServices(&main.registry()));
       offer.AskIfUpdate(false, false);

@@ -29,12 +29,16 @@
 #include "foundation/base/CUtlArray.h"
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
+#include "listings/CUsrGlintList.h"
+#include "listings/CUsrImgList.h"
+#include "shell/GlintAlbum.h"
 #include "shell/IBatchWindow.h"
 #include "shell/LeftNavBar.h"
 #include "shell/ShellColors.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellMessages.h"
 #include "shell/Utilities.h"
+#include "shell/ctlAlbum.h"
 #include "shell/frmAnnouncements.h"
 #include "shell/frmSplash.h"
 #include "shell/frmUpdateApp.h"
@@ -60,8 +64,7 @@ QString twipsText(int pixels) { return QString::number(static_cast<float>(pixels
 
 }  // namespace
 
-frmMainMDI::frmMainMDI(std::shared_ptr<CKyAppCfg> cfg, QWidget* parent)
-    : QMainWindow(parent), m_cfg(std::move(cfg)) {
+frmMainMDI::frmMainMDI(std::shared_ptr<CKyAppCfg> cfg, QWidget* parent) : QMainWindow(parent), m_cfg(std::move(cfg)) {
   setObjectName(kFormName);
   setWindowTitle(QStringLiteral("Quendal Pro"));
   m_area = new QMdiArea;
@@ -116,6 +119,14 @@ void frmMainMDI::Load() {
   RefreshMenus(true);
   refreshUpdateAppMenu();
   applyImageBarHeight(false);
+  if (m_pictureAlbum) m_pictureAlbum->Initialize();
+  if (m_glintAlbum) m_glintAlbum->Init();
+  if (!m_cfg || !m_cfg->ImagesPostponed()) {
+    m_picturesFilled = true;
+    FillPictureAlbum(false);
+    FillGlintAlbum();
+    if (m_pictureAlbum) m_pictureAlbum->SetDefaultFolder();
+  }
   m_initialising = false;
   ShellHooks::instance().SetKeyboardHook(true, m_area);
   ShellHooks::instance().SetMenuHook(true);
@@ -204,7 +215,6 @@ void frmMainMDI::closeEvent(QCloseEvent* event) {
   emit closed();
 }
 
-
 // ----- building the menus, the toolbar and the bars
 
 namespace {
@@ -257,13 +267,16 @@ void frmMainMDI::buildMenus() {
   m_fileMenu = bar->addMenu(QStringLiteral("&File"));
   QMenu* f = m_fileMenu;
   addCommand(f, QStringLiteral("mnuFileNew"), QStringLiteral("&New Batch"), standardKey(QKeySequence::New, "Ctrl+N"));
-  addCommand(f, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open Batch..."), standardKey(QKeySequence::Open, "Ctrl+O"));
+  addCommand(f, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open Batch..."),
+             standardKey(QKeySequence::Open, "Ctrl+O"));
   addCommand(f, QStringLiteral("mnuFileClose"), QStringLiteral("C&lose Batch"), QKeySequence(QStringLiteral("Ctrl+L")));
   f->addSeparator();
-  addCommand(f, QStringLiteral("mnuFileSave"), QStringLiteral("Sa&ve Batch"), standardKey(QKeySequence::Save, "Ctrl+S"));
+  addCommand(f, QStringLiteral("mnuFileSave"), QStringLiteral("Sa&ve Batch"),
+             standardKey(QKeySequence::Save, "Ctrl+S"));
   addCommand(f, QStringLiteral("mnuFileSaveAs"), QStringLiteral("Save Batch &As..."));
   f->addSeparator();
-  addCommand(f, QStringLiteral("mnuFileAddImages"), QStringLiteral("Add I&mages"), QKeySequence(QStringLiteral("Ctrl+M")));
+  addCommand(f, QStringLiteral("mnuFileAddImages"), QStringLiteral("Add I&mages"),
+             QKeySequence(QStringLiteral("Ctrl+M")));
   addCommand(f, QStringLiteral("mnuFileAddWebImages"), QStringLiteral("Add Images from the &Web"),
              QKeySequence(QStringLiteral("Ctrl+W")));
   f->addSeparator();
@@ -274,7 +287,8 @@ void frmMainMDI::buildMenus() {
   QAction* first = addCommand(f, QStringLiteral("mnuFileRecent1"), QString());
   first->setVisible(false);
   m_recent << first;
-  m_exit = addCommand(f, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"), standardKey(QKeySequence::Quit, "Ctrl+Q"));
+  m_exit =
+      addCommand(f, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"), standardKey(QKeySequence::Quit, "Ctrl+Q"));
 
   QMenu* e = bar->addMenu(QStringLiteral("&Edit"));
   addCommand(e, QStringLiteral("mnuEditCut"), QStringLiteral("Cu&t"), standardKey(QKeySequence::Cut, "Ctrl+X"));
@@ -314,7 +328,8 @@ void frmMainMDI::buildMenus() {
 
   QMenu* h = bar->addMenu(QStringLiteral("&Help"));
   addCommand(h, QStringLiteral("mnuHelpGetStarted"), QStringLiteral("Get &Started"));
-  addCommand(h, QStringLiteral("mnuHelpTour"), QStringLiteral("&Online Tour"), standardKey(QKeySequence::HelpContents, "F1"));
+  addCommand(h, QStringLiteral("mnuHelpTour"), QStringLiteral("&Online Tour"),
+             standardKey(QKeySequence::HelpContents, "F1"));
   h->addSeparator();
   addCommand(h, QStringLiteral("mnuHelpOnline"), QStringLiteral("Online Hel&p"));
   addCommand(h, QStringLiteral("mnuHelpFAQ"), QStringLiteral("Online FA&Q"));
@@ -386,8 +401,7 @@ void frmMainMDI::buildToolbar() {
       {"mnumdiSync", QStyle::SP_BrowserReload},
       {"DragIcon", QStyle::SP_FileLinkIcon},
   };
-  for (const auto& [key, which] : pictures)
-    m_images.insert(QLatin1String(key), QIcon(commandPicture(which, kSize)));
+  for (const auto& [key, which] : pictures) m_images.insert(QLatin1String(key), QIcon(commandPicture(which, kSize)));
   m_toolbar = addToolBar(QStringLiteral("Toolbar"));
   m_toolbar->setObjectName(QStringLiteral("tbToolBar"));
   m_toolbar->setMovable(false);
@@ -465,6 +479,77 @@ void frmMainMDI::buildImageBar() {
   connect(m_tabs, &QTabBar::currentChanged, this, &frmMainMDI::tabChanged);
 }
 
+void frmMainMDI::setPictureAlbums(ctlAlbum* pictures, GlintAlbum* glints) {
+  m_pictureAlbum = pictures;
+  m_glintAlbum = glints;
+  setAlbums(pictures, glints);
+  if (pictures) {
+    pictures->setDragTransfer(&m_drag);
+    pictures->setSyncRunner([this] { return DoSync(true, false); });
+    connect(pictures, &ctlAlbum::SelectionChanged, this,
+            [this] { KyGlobals::KyApp().setSelectedImages(m_pictureAlbum->GetSelectedImages()); });
+    connect(pictures, &ctlAlbum::SelectionKeyed, this, [this](int index) { m_pictureAlbum->SetSelected(index); });
+    connect(pictures, &ctlAlbum::ImagesDragStarted, this,
+            [this](bool bList, int iIndex) { albumDragStarted(false, bList, iIndex); });
+  }
+  if (glints)
+    connect(glints, &GlintAlbum::ImagesDragStarted, this, [this](bool bList) { albumDragStarted(true, bList, 0); });
+  setServices(m_services);
+  if (m_loaded) {
+    if (pictures) pictures->Initialize();
+    if (glints) glints->Init();
+  }
+}
+
+void frmMainMDI::albumDragStarted(bool glint, bool bList, int iIndex) {
+  m_drag.Clear();  // the pictures stay the library's: nothing is released
+  const auto images = glint ? m_glintAlbum->GetSelectedImages() : m_pictureAlbum->GetSelectedImages();
+  if (images)
+    for (const Variant& image : images->items()) m_drag.DataArr()->Add(image);
+  if (glint)
+    m_glintAlbum->OLEDrag(bList);
+  else
+    m_pictureAlbum->OLEDrag(bList, iIndex);
+}
+
+void frmMainMDI::FillPictureAlbum(bool check) {
+  if (!m_pictureAlbum) return;
+  auto list = KyGlobals::KyApp().memberAs<CUsrImgList>(AppMember::ImgList);
+  if (!list) return;
+  m_pictureAlbum->BeginUpdate();
+  try {
+    for (const auto& image : list->Images()) m_pictureAlbum->addImage(image, false, check);
+  } catch (const std::exception& e) {
+    KyGlobals::KyAppLog(QStringLiteral("frmMainMDI FillPictureAlbum error: ") + QString::fromUtf8(e.what()));
+  }
+  m_pictureAlbum->EndUpdate();
+}
+
+void frmMainMDI::FillGlintAlbum() {
+  if (!m_glintAlbum) return;
+  auto list = KyGlobals::KyApp().memberAs<CUsrGlintList>(AppMember::GlintList);
+  if (!list) return;
+  try {
+    for (const auto& image : list->glints()) m_glintAlbum->addImage(image);
+  } catch (const std::exception& e) {
+    KyGlobals::KyAppLog(QStringLiteral("frmMainMDI FillGlintAlbum error: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+// The first activation of a window whose pictures were postponed: the core reads
+// the picture folders now and each picture is listed once.
+void frmMainMDI::fillPostponedAlbums() {
+  if (m_picturesFilled || (!m_pictureAlbum && !m_glintAlbum)) return;
+  m_picturesFilled = true;
+  CKyApp& app = KyGlobals::KyApp();
+  app.ExecuteInitImgList();
+  FillPictureAlbum(true);
+  FillGlintAlbum();
+  app.setIsInitializing(false);
+  if (m_pictureAlbum) m_pictureAlbum->SetDefaultFolder();
+  refreshUpdateAppMenu();
+}
+
 void frmMainMDI::setAlbums(QWidget* pictureAlbum, QWidget* glintAlbum) {
   QWidget* albums[2] = {pictureAlbum, glintAlbum};
   for (int i = 0; i < 2; ++i)
@@ -483,6 +568,10 @@ void frmMainMDI::tabChanged(int index) {
 }
 
 std::shared_ptr<CUtlArray> frmMainMDI::GetSelectedImages() const {
+  if (m_glintSelected ? m_glintAlbum != nullptr : m_pictureAlbum != nullptr) {
+    auto images = m_glintSelected ? m_glintAlbum->GetSelectedImages() : m_pictureAlbum->GetSelectedImages();
+    return images ? images : CUtlArray::create();
+  }
   if (m_services.selectedImages) {
     if (auto images = m_services.selectedImages(m_glintSelected)) return images;
   }
@@ -522,7 +611,8 @@ void frmMainMDI::wireCommands() {
     StoreRecentFiles();
     requestClose(CloseReason::User);
   });
-  for (const QString& prefix : {QStringLiteral("mnuEdit"), QStringLiteral("mnuTables"), QStringLiteral("mnuTablesBatch")}) {
+  for (const QString& prefix :
+       {QStringLiteral("mnuEdit"), QStringLiteral("mnuTables"), QStringLiteral("mnuTablesBatch")}) {
     wire(prefix + QStringLiteral("Cut"), [this] { editCut(true); });
     wire(prefix + QStringLiteral("Copy"), [this] { editCut(false); });
     wire(prefix + QStringLiteral("Paste"), [this] { editPaste(); });
@@ -582,6 +672,7 @@ void frmMainMDI::enableCommands(const QStringList& names, bool on) {
 
 void frmMainMDI::setServices(MainWindowServices services) {
   m_services = std::move(services);
+  if (!m_services.addImages && m_pictureAlbum) m_services.addImages = [this] { m_pictureAlbum->AddNewImage(); };
   applyServices();
   RefreshMenus(false);
 }
@@ -648,7 +739,10 @@ void frmMainMDI::refreshUpdateAppMenu() { enableCommands({"mnuFileUpdate"}, KyGl
 
 void frmMainMDI::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded) RefreshMenus(false);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded) {
+    fillPostponedAlbums();
+    RefreshMenus(false);
+  }
 }
 
 // ----- the edit commands, through the edit transfer object
@@ -1089,8 +1183,8 @@ void frmMainMDI::resizeEvent(QResizeEvent* event) {
 
 bool frmMainMDI::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (watched == m_resizeBar && (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
-                                 type == QEvent::MouseButtonRelease)) {
+  if (watched == m_resizeBar &&
+      (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease)) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     switch (type) {
       case QEvent::MouseButtonPress:

@@ -29,8 +29,10 @@ namespace ky {
 
 class CKyAppCfg;
 class CUtlArray;
+class GlintAlbum;
 class IBatchWindow;
 class LeftNavBar;
+class ctlAlbum;
 
 // The program's main window: the area of the child windows and their registry, the
 // window state kept in the configuration's [Window State], and the closing rules:
@@ -116,6 +118,20 @@ class frmMainMDI : public QMainWindow, public IForm {
   // tabs "Standard Images" and "Glintline Images"; the window owns them from then on.
   void setAlbums(QWidget* pictureAlbum, QWidget* glintAlbum);
   QWidget* albumSlot(bool glint) const;
+  // The program's two albums: put into their slots and followed by the window (the
+  // selection becomes CKyApp.SelectedImages, a drag starts from the drag transfer
+  // object, Add Images and the selected pictures come from them). The Load step
+  // initialises and fills them, or the first activation when the pictures are
+  // postponed ([general] ImagesPostponed).
+  void setPictureAlbums(ctlAlbum* pictures, GlintAlbum* glints);
+  ctlAlbum* pictureAlbum() const { return m_pictureAlbum; }
+  GlintAlbum* glintAlbum() const { return m_glintAlbum; }
+  // Lists every picture of the picture library (check: each one only once) and
+  // every Glintline picture; an error ends the filling quietly.
+  void FillPictureAlbum(bool check);
+  void FillGlintAlbum();
+  // The transfer object of drags that start in the albums.
+  CTransferData& dragTransfer() { return m_drag; }
   QTabBar* imageTabs() const { return m_tabs; }
   bool GlintSelected() const { return m_glintSelected; }
   std::shared_ptr<CUtlArray> GetSelectedImages() const;
@@ -201,8 +217,15 @@ class frmMainMDI : public QMainWindow, public IForm {
   QWidget* singleWindow(const QString& key, const std::function<QWidget*()>& make);
   static void showMessage(const QString& text, const QString& title, ShellMessages::Icon icon);
 
+  void albumDragStarted(bool glint, bool bList, int iIndex);
+  void fillPostponedAlbums();
+
   MainWindowServices m_services;
   CTransferData m_edit;
+  CTransferData m_drag;
+  ctlAlbum* m_pictureAlbum = nullptr;
+  GlintAlbum* m_glintAlbum = nullptr;
+  bool m_picturesFilled = false;
   QHash<QString, QAction*> m_commands;
   QHash<QString, QMenu*> m_popups;
   QMenu* m_fileMenu = nullptr;

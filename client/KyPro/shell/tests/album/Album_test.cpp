@@ -30,6 +30,7 @@
 #include "app/CKyApp.h"
 #include "app/ClipboardFormats.h"
 #include "app/CKyAppCfg.h"
+#include "app/CfgKeys.h"
 #include "app/KyGlobals.h"
 #include "foundation/host/Utilities.h"
 #include "listings/CUsrGlintList.h"
@@ -45,6 +46,7 @@
 #include "shell/Utilities.h"
 #include "shell/ctlAlbum.h"
 #include "shell/frmListConfirmation.h"
+#include "shell/frmMainMDI.h"
 
 using namespace ky;
 using namespace ky::test;
@@ -571,6 +573,53 @@ TEST_F(Album, AddingByTheDialogListsNewPicturesAndGivesBackExistingOnesOnce) {
 }
 
 // The Glintline album over what a run brought from the service.
+// The main window holds the two albums on its picture bar: its Load step fills them
+// (or its first activation, when the pictures are postponed), the picture album's
+// selection becomes the application's selected pictures, and Add Images is theirs.
+TEST_F(Album, TheMainWindowFillsItsAlbumsAndFollowsTheirSelection) {
+  for (const bool postponed : {false, true}) {
+    SCOPED_TRACE(postponed ? "postponed" : "at load");
+    auto cfg = KyGlobals::KyApp().cfg();
+    cfg->setBoolean(CfgKey::ImagesPostponed, postponed);
+    frmMainMDI main(cfg);
+    main.setPictureAlbums(new ctlAlbum, new GlintAlbum);
+    EXPECT_TRUE(main.command(QStringLiteral("mnuFileAddImages"))->isEnabled());
+    main.ShowMainWindow();
+    ctlAlbum* pictureAlbum = main.pictureAlbum();
+    ASSERT_EQ(pictureAlbum->parentWidget(), main.albumSlot(false));
+    ASSERT_EQ(static_cast<QWidget*>(main.glintAlbum())->parentWidget(), main.albumSlot(true));
+    auto* names = pictureAlbum->namesModel(defaultKey());
+    if (postponed) {
+      // Listed at the first activation (at once on the test platform, which
+      // activates a shown window).
+      QApplication::setActiveWindow(&main);
+      QTRY_VERIFY(pictureAlbum->namesModel(defaultKey()) != nullptr);
+      names = pictureAlbum->namesModel(defaultKey());
+    }
+    ASSERT_TRUE(names);
+    // Each picture once, also when the first activation lists them again.
+    QTRY_COMPARE(names->keys().size(), 3);
+
+    QTreeView* view = pictureAlbum->namesView(defaultKey());
+    ASSERT_TRUE(view);
+    view->selectionModel()->select(names->index(names->rowOf(names->keys().at(0)), 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(names->index(names->rowOf(names->keys().at(2)), 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    emit pictureAlbum->SelectionChanged();
+    auto selected = KyGlobals::KyApp().SelectedImages();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->count(), 2);
+    EXPECT_EQ(main.GetSelectedImages()->count(), 2);
+    // The Glintline tab gives that album's selection, which is empty.
+    main.imageTabs()->setCurrentIndex(1);
+    EXPECT_TRUE(main.GlintSelected());
+    EXPECT_EQ(main.GetSelectedImages()->count(), 0);
+    main.imageTabs()->setCurrentIndex(0);
+    main.requestClose(frmMainMDI::CloseReason::Program);
+  }
+}
+
 class Glints : public SyncRunTest {
  protected:
   void SetUp() override {
