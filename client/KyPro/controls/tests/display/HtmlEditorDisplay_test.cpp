@@ -13,6 +13,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "controls/DHTMLEditor.h"
@@ -228,6 +229,10 @@ TEST(HtmlEditorOnTheBrowserEngine, ScreenshotOfAFormattedDescription) {
 }  // namespace ky
 
 int main(int argc, char** argv) {
+  // The software OpenGL driver that the browser engine's context loads is unloaded
+  // again at exit, and what it still points to then looks like a leak of whatever
+  // library was mapped beside it. Kept loaded, the leak checker sees it as reachable.
+  dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
