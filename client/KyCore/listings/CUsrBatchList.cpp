@@ -235,6 +235,8 @@ bool CUsrBatchList::loadBatchFile(const QString& path, const ObjectRef& objForm,
   for (const qint64 n : CDatBatchItemList::itemNumbersOnDisk(*m_writer))
     if (n + 1 > NextKey()) setNextKey(qint32(n + 1));
   m_data->setIsModified(false);
+  // The items read their streams through the split writer, which opens the file again when needed.
+  m_writer->CloseStorage();
   return true;
 }
 
@@ -444,7 +446,6 @@ void CUsrBatchList::setFile(const QString& path) {
   m_isNew = false;
   m_title = QFileInfo(path).fileName();
   m_writer->init(path, kBatch);
-  m_writer->OpenStorage(kBatch);
   emit TitleChanged();
 }
 
@@ -467,6 +468,7 @@ bool CUsrBatchList::Save(const QString& FileNameIn, bool bIgnoreInvalid, const O
   if (inPlace) {
     if (!m_writer->IsOpened()) m_writer->init(m_fileName, kBatch);
     ok = writeAll(m_writer, statuses);
+    m_writer->CloseStorage();
   } else {
     ok = replaceFile(target, !m_isNew, [&](const std::shared_ptr<CSplitWriter>& w) { return writeAll(w, statuses); });
     if (ok) setFile(target);
@@ -514,7 +516,9 @@ bool CUsrBatchList::ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObjec
 bool CUsrBatchList::SaveItem(const std::shared_ptr<CUsrBatchItem>& item) {
   if (!item || m_isNew) return false;
   if (!m_writer->IsOpened()) m_writer->init(m_fileName, kBatch);
-  if (!writeItem(m_writer, *item)) return false;
+  const bool written = writeItem(m_writer, *item);
+  m_writer->CloseStorage();
+  if (!written) return false;
   item->setIsModified(false);
   if (IAllocItem* alloc = ItemFactory()) alloc->ilinkt(item->token(), m_fileName, keyNumberText(item->key()), QString());
   if (m_autoSave) m_data->setIsModified(false);
@@ -545,6 +549,7 @@ bool CUsrBatchList::RemoveItem(const std::shared_ptr<CUsrBatchItem>& item) {
   if (!m_isNew) {
     if (!m_writer->IsOpened()) m_writer->init(m_fileName, kBatch);
     ok = m_writer->RemoveStream(n + QStringLiteral(".xml"));
+    m_writer->CloseStorage();
   }
   if (m_deleted.Exists(n)) {
     m_deleted.Remove(n);
