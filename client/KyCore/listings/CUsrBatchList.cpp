@@ -157,6 +157,9 @@ void CUsrBatchList::initialise() {
     m_fileName = QStringLiteral("-") + QString::number(ListUid());
     m_writer->init(QString(), kBatch);
   }
+  // Items the allocator swaps in again find their list through the owner of the file.
+  if (IAllocItem* alloc = ItemFactory(); alloc && !weak_from_this().expired())
+    alloc->isetparent(m_fileName, shared_from_this());
 }
 
 void CUsrBatchList::LoadNew() { initialise(); }

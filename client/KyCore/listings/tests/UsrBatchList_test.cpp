@@ -79,6 +79,7 @@ class UsrBatchList : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(test::startBatchTestApp(root.path())); }
   void TearDown() override {
+    model.reset();
     for (auto& l : lists) l->ObjectCleanup();
     lists.clear();
     IForeignBatchConverter::setFactory(nullptr);
@@ -93,13 +94,16 @@ class UsrBatchList : public ::testing::Test {
 
   // A valid eBay item with a title, added to the list; the list keeps it (the
   // allocator's unlocked pool, which may swap it out).
-  static std::shared_ptr<CUsrBatchItem> add(CUsrBatchList& list, const QString& title) {
+  std::shared_ptr<CUsrBatchItem> add(CUsrBatchList& list, const QString& title) {
+    if (!model) {
+      model = test::validBatchItem(QStringLiteral("ebay"));
+      // The amounts as a file holds them, so that the XML in memory is the XML read back.
+      model->StartBid()->SetRawValue(QStringLiteral("1.00"));
+      model->shipping_1_amount()->SetRawValue(QStringLiteral("5.00"));
+    }
     std::shared_ptr<CUsrBatchItem> item = list.NewItem(nullptr, false, true);
     if (!item) return nullptr;
-    item->Paste(*test::validBatchItem(QStringLiteral("ebay")));
-    // The amounts as a file holds them, so that the XML in memory is the XML read back.
-    item->StartBid()->SetRawValue(QStringLiteral("1.00"));
-    item->shipping_1_amount()->SetRawValue(QStringLiteral("5.00"));
+    item->Paste(*model);
     item->title()->setValue(title);
     item->CommitAdd();
     alloc()->iunlocko(item, false);
@@ -117,12 +121,20 @@ class UsrBatchList : public ::testing::Test {
     }
     return out;
   }
-  // The same as one text, an item a paragraph.
+  // The same as one text, an item a paragraph; a difference shows its first item
+  // only (a diff of a thousand items is more than a test can print).
   static std::string xmlOf(CUsrBatchList& list) {
     const QMap<QString, QString> out = xmlMap(list);
     QString text;
     for (auto it = out.cbegin(); it != out.cend(); ++it) text += it.key() + QStringLiteral(": ") + it.value() + QStringLiteral("\n\n");
     return text.toStdString();
+  }
+  static std::string firstDifference(const std::string& a, const std::string& b) {
+    if (a == b) return {};
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    const size_t from = i > 300 ? i - 300 : 0;
+    return "at " + std::to_string(i) + ":\n" + a.substr(from, 600) + "\n---\n" + b.substr(from, 600);
   }
   static QStringList titles(CUsrBatchList& list) {
     QStringList out;
@@ -155,6 +167,7 @@ class UsrBatchList : public ::testing::Test {
   test::RecordedQuestions questions;
   test::FakeValidationHost host;
   std::vector<std::shared_ptr<CUsrBatchList>> lists;
+  std::shared_ptr<CUsrBatchItem> model;  // the values of the items add() makes
 };
 
 TEST_F(UsrBatchList, ANewListIsNamedByItsNumberUntilItIsSaved) {
@@ -179,6 +192,11 @@ TEST_F(UsrBatchList, ANewListIsNamedByItsNumberUntilItIsSaved) {
 
 // 1,000 items written by a full save read back with exactly the XML they had.
 TEST_F(UsrBatchList, AThousandItemsRoundTripWithTheirXml) {
+  // Pools that hold the whole batch: the test is about the file, not the swap file.
+  AllocLimits limits;
+  limits.MAX_UNLOCKED_BATCH = 1100;
+  limits.MAX_NOPRESERVED_BATCH = 1100;
+  ASSERT_TRUE(alloc()->iconfig(limits));
   auto list = newList();
   list->LoadNew();
   for (int k = 0; k < 1000; ++k) {
@@ -198,7 +216,7 @@ TEST_F(UsrBatchList, AThousandItemsRoundTripWithTheirXml) {
   EXPECT_EQ(again->count(), 1000);
   EXPECT_FALSE(again->IsModified());
   EXPECT_EQ(again->NextKey(), 1000);
-  EXPECT_EQ(xmlOf(*again), before);
+  EXPECT_EQ(firstDifference(xmlOf(*again), before), "");
 }
 
 // An old-layout file is copied aside once and converted in place; the next load
@@ -491,7 +509,7 @@ TEST_F(UsrBatchList, ASaveKilledAtRandomPointsLeavesTheOldOrTheNewBatch) {
     ASSERT_EQ(::read(fds[0], &ready, 1), 1);
     ::close(fds[0]);
     ASSERT_EQ(ready, 'y');
-    ::usleep(useconds_t(random.bounded(2000, 40000)));
+    ::usleep(useconds_t(random.bounded(1000, 20000)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
