@@ -101,6 +101,7 @@ CUsrBatchList::~CUsrBatchList() {
 void CUsrBatchList::ObjectCleanup() {
   m_progress.reset();
   releaseAllocatorFile();
+  m_fileName.clear();
   if (m_writer) m_writer->ObjectCleanup();
   if (m_data) m_data = ObjectDelete(m_data);
   m_nextKey.reset();
