@@ -719,8 +719,7 @@ QString CUsrBatchList::askStatus(const QString& itemKey) {
   return status;
 }
 
-ObjectRef CUsrBatchList::GetFirst() {
-  DatItemRef item = GetFirst(IAllocItem::kTNOPRESERVE);
+ObjectRef CUsrBatchList::withWindowState(const DatItemRef& item) {
   if (!item) {
     m_walkFinished = true;
     return nullptr;
@@ -732,16 +731,9 @@ ObjectRef CUsrBatchList::GetFirst() {
   return item;
 }
 
-ObjectRef CUsrBatchList::GetNext() {
-  DatItemRef item = GetNext(IAllocItem::kTNOPRESERVE);
-  if (!item) {
-    m_walkFinished = true;
-    return nullptr;
-  }
-  const QString status = askStatus(keyNumberText(item->key()));
-  if (auto b = asBatchItem(item); b && !status.isEmpty()) b->status()->SetRawValue(status);
-  return item;
-}
+ObjectRef CUsrBatchList::GetFirst() { return withWindowState(GetFirst(IAllocItem::kTNOPRESERVE)); }
+
+ObjectRef CUsrBatchList::GetNext() { return withWindowState(GetNext(IAllocItem::kTNOPRESERVE)); }
 
 bool CUsrBatchList::Reset() {
   m_walkFinished = false;

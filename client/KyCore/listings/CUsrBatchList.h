@@ -191,6 +191,8 @@ class CUsrBatchList : public QObject,
   void releaseAllocatorFile();
   IBatchLoadSink* sink() const;
   QString askStatus(const QString& key);
+  // The item of the upload walk with the state the window shows for it; none ends the walk.
+  ObjectRef withWindowState(const DatItemRef& item);
 
   std::shared_ptr<CDatFieldLong> m_nextKey;
   std::shared_ptr<CSplitWriter> m_writer;
