@@ -10,10 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
 
 #include "app/CKyApp.h"
 #include "app/KyGlobals.h"
@@ -25,17 +23,13 @@
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrBatchList.h"
 
+#include "BenchSupport.h"
+
 using namespace ky;
 
 namespace {
 
 constexpr int kItems = 5000;
-
-long peakKb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
 
 // The bytes this process has written so far (write system calls, files and all).
 qint64 bytesWrittenByProcess() {
@@ -56,15 +50,7 @@ int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
   QTemporaryDir tmp;
   const QString rootDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
-  QDir().mkpath(rootDir + QStringLiteral("/sites"));
-  QFile sites(rootDir + QStringLiteral("/sites/sites5.xml"));
-  if (sites.open(QIODevice::WriteOnly)) sites.write("<sites></sites>");
-  sites.close();
-  QString root = rootDir;
-  if (!KyGlobals::KyApp().init(root, QStringLiteral("JdPro"), QStringLiteral("100"), false)) {
-    std::fprintf(stderr, "the application did not start\n");
-    return 1;
-  }
+  if (!bench::startApp(rootDir)) return 1;
   const QString file = rootDir + QStringLiteral("/bench.kyb");
   QElapsedTimer t;
   {
@@ -148,24 +134,12 @@ int main(int argc, char** argv) {
   }
   std::printf("autosave of one item          %8.1f ms, %lld bytes written (limit 65536)\n", autosave,
               static_cast<long long>(written));
-  std::printf("peak memory                   %8.1f MB\n", double(peakKb()) / 1024.0);
+  std::printf("peak memory                   %8.1f MB\n", double(bench::peakKb()) / 1024.0);
   std::printf("file size                     %8.1f MB\n", double(QFile(file).size()) / (1024.0 * 1024.0));
   list->ObjectCleanup();
   list.reset();
 
-  QProcess py;
-  t.start();
-  py.start(QStringLiteral("/usr/bin/python3"),
-           {QStringLiteral("-c"),
-            QStringLiteral("import olefile,sys\nole=olefile.OleFileIO(sys.argv[1])\nn=0\n"
-                           "for e in ole.listdir(streams=True, storages=False):\n"
-                           "    ole.openstream(e).read(); n+=1\nprint(n)"),
-            file});
-  if (py.waitForFinished(600000) && py.exitCode() == 0)
-    std::printf("python3-olefile: open and read %s streams %8.1f ms\n",
-                QString::fromUtf8(py.readAllStandardOutput()).trimmed().toUtf8().constData(), ms(t));
-  else
-    std::printf("python3-olefile: not available\n");
+  bench::printOlefileReference(file);
   KyGlobals::KyAppCleanup();
   return written < 65536 ? 0 : 2;
 }
