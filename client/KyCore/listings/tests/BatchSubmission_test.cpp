@@ -268,6 +268,38 @@ TEST_F(BatchSubmission, TheContainerSubmitsNothingMoreOfABatchAfterAFailedItem) 
   }
 }
 
+// The service refuses a submission with a failure status: that batch stops (its
+// other items say why) and the run goes on with the next batch.
+TEST_F(BatchSubmission, AFailureStatusStopsOnlyItsOwnBatch) {
+  Submission s(rootDir());
+  ASSERT_TRUE(s.ok);
+  const std::shared_ptr<CUsrBatchList> first = savedBatchList(rootDir() + QStringLiteral("/first.kyb"), 3);
+  const std::shared_ptr<CUsrBatchList> second = savedBatchList(rootDir() + QStringLiteral("/second.kyb"), 2);
+  ASSERT_TRUE(first && second);
+  int calls = 0;
+  s.service.setRpcHandler(QStringLiteral("SubmitReq"), [&](const fake::FakeRequest&) {
+    ++calls;
+    return fake::FakeAnswer::failure(QStringLiteral("DENIED"), QStringLiteral("no"));
+  });
+  auto a = std::make_shared<CSyncContainer>();
+  a->init(first, false);
+  auto b = std::make_shared<CSyncContainer>();
+  b->init(second, false);
+  ASSERT_TRUE(s.runParticipants({a, b}));
+  EXPECT_EQ(calls, 2) << "one submission per batch";
+  EXPECT_TRUE(a->Stopped());
+  EXPECT_TRUE(b->Stopped());
+  // Items 2 and 3 of the first batch, item 2 of the second.
+  const QString why = QStringLiteral("Batch item 'Item %1' was not uploaded: the upload of its batch stopped at item 'Item 1'.");
+  EXPECT_EQ(s.lines.count(why.arg(2)), 2) << qPrintable(s.lines.join('\n'));
+  EXPECT_EQ(s.lines.count(why.arg(3)), 1);
+  // Whether the refused listings were placed cannot be told.
+  EXPECT_EQ(first->GetSplitWriter()->DoRead(QStringLiteral("0.xml")).contains(QStringLiteral("<Status>Unknown</Status>")),
+            true);
+  first->ObjectCleanup();
+  second->ObjectCleanup();
+}
+
 // A batch whose listings were all sent goes again only on the seller's word.
 TEST_F(BatchSubmission, ABatchSentBeforeIsNotUploadedAgainUnasked) {
   Submission s(rootDir());
