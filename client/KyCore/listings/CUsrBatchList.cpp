@@ -541,7 +541,7 @@ bool CUsrBatchList::SaveItemAs(const QString& FileNameIn, const std::shared_ptr<
   bi->setIsModified(false);
   if (IAllocItem* alloc = ItemFactory()) alloc->ilinkt(bi->token(), m_fileName, keyNumberText(bi->key()), QString());
   setBatchDir(target);
-  m_data->setIsModified(false);
+  if (m_autoSave) m_data->setIsModified(false);
   return true;
 }
 
