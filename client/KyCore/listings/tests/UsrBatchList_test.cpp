@@ -307,12 +307,15 @@ TEST_F(UsrBatchList, AFailedSaveKeepsEveryModifiedFlag) {
   ASSERT_TRUE(again->Load(path("b.kyb")));
   EXPECT_EQ(titles(*again), (QStringList{QStringLiteral("Lamp"), QStringLiteral("Vase")}));
 
+  EXPECT_TRUE(again->Validate());
   // An invalid item stops the save before anything is written.
   DatItemRef first = again->GetFirst(IAllocItem::kTNOPRESERVE);
   std::dynamic_pointer_cast<CUsrBatchItem>(first)->title()->SetRawValue(QString());
   first->setIsModified(true);
+  EXPECT_FALSE(again->Validate());
   EXPECT_FALSE(again->Save(QString(), false));
   EXPECT_TRUE(questions.texts().contains(QStringLiteral("A Batch item is not valid! Please check!")));
+  EXPECT_EQ(again->GetSplitWriter()->DoRead(QStringLiteral("0.xml")).contains(QStringLiteral("<Title></Title>")), false);
 }
 
 // One item's change writes its stream and the header; a deleted item is skipped at
