@@ -489,6 +489,9 @@ TEST_F(UsrBatchList, ASaveKilledAtRandomPointsLeavesTheOldOrTheNewBatch) {
   const QString file = savedBatch("kill.kyb", kItems);
   QRandomGenerator random(4711);
   int newer = 0;
+  // Loaded once: each child starts from this list (its file is closed between operations).
+  auto loaded = newList();
+  ASSERT_TRUE(loaded->Load(file));
   for (int kill = 0; kill < kKills; ++kill) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -496,9 +499,9 @@ TEST_F(UsrBatchList, ASaveKilledAtRandomPointsLeavesTheOldOrTheNewBatch) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(fds[0]);
-      auto list = std::make_shared<CUsrBatchList>();
-      char ready = list->Load(file) ? 'y' : 'n';
-      if (::write(fds[1], &ready, 1) != 1 || ready != 'y') _exit(5);
+      const std::shared_ptr<CUsrBatchList>& list = loaded;
+      char ready = 'y';
+      if (::write(fds[1], &ready, 1) != 1) _exit(5);
       for (int round = 1;; ++round) {
         for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE)) {
           auto b = std::dynamic_pointer_cast<CUsrBatchItem>(i);
