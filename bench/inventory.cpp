@@ -7,11 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <pugixml.hpp>
-#include <sys/resource.h>
 #include <vector>
 
 #include "app/CKyApp.h"
@@ -22,6 +20,8 @@
 #include "listings/CUsrInvItem.h"
 #include "listings/CUsrInvItemFolder.h"
 #include "listings/CUsrInvList.h"
+
+#include "BenchSupport.h"
 
 using namespace ky;
 
@@ -39,12 +39,6 @@ constexpr int kFolders = 20;
 constexpr int kItems = 20000;
 constexpr int kMoves = 100;
 
-long peakKb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
 std::shared_ptr<CUsrInvList> inventory() {
   return KyGlobals::KyApp().memberAs<CUsrInvList>(AppMember::UsrInvList);
 }
@@ -55,16 +49,8 @@ int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
   QTemporaryDir tmp;
   const QString rootDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
-  QDir().mkpath(rootDir + QStringLiteral("/sites"));
-  QFile sites(rootDir + QStringLiteral("/sites/sites5.xml"));
-  if (sites.open(QIODevice::WriteOnly)) sites.write("<sites></sites>");
-  sites.close();
-  QString root = rootDir;
+  if (!bench::startApp(rootDir)) return 1;
   CKyApp& app = KyGlobals::KyApp();
-  if (!app.init(root, QStringLiteral("JdPro"), QStringLiteral("100"), false)) {
-    std::fprintf(stderr, "the application did not start\n");
-    return 1;
-  }
   QElapsedTimer t;
   {
     // The file: folders and items through the import wizard's path.
@@ -122,24 +108,11 @@ int main(int argc, char** argv) {
   std::printf("open (load, count %d)      %8.1f ms\n", count, open);
   std::printf("walk one folder (%d items) %8.1f ms\n", walked, walk);
   std::printf("move %d of %d items       %8.1f ms\n", moved, kMoves, move);
-  std::printf("peak memory               %8.1f MB\n", double(peakKb()) / 1024.0);
+  std::printf("peak memory               %8.1f MB\n", double(bench::peakKb()) / 1024.0);
   inv.reset();
   app.ResetUsrInvList();
 
-  QProcess py;
-  t.start();
-  py.start(QStringLiteral("/usr/bin/python3"),
-           {QStringLiteral("-c"),
-            QStringLiteral("import olefile,sys\nole=olefile.OleFileIO(sys.argv[1])\nn=0\n"
-                           "for e in ole.listdir(streams=True, storages=False):\n"
-                           "    ole.openstream(e).read(); n+=1\nprint(n)"),
-            file});
-  if (py.waitForFinished(600000) && py.exitCode() == 0)
-    std::printf("python3-olefile: open and read %s streams %8.1f ms\n",
-                QString::fromUtf8(py.readAllStandardOutput()).trimmed().toUtf8().constData(),
-                double(t.nsecsElapsed()) / 1e6);
-  else
-    std::printf("python3-olefile: not available (%s)\n", py.readAllStandardError().constData());
+  bench::printOlefileReference(file);
   KyGlobals::KyAppCleanup();
   return 0;
 }

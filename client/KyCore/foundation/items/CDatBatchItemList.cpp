@@ -88,6 +88,7 @@ void CDatBatchItemList::WriteXML(CUtlXMLWriter& xmlWriter, KyObject* other) {
 
 bool CDatBatchItemList::Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuses) {
   m_lastSaveOk = false;
+  m_lastWritten.clear();
   IItemIterator* it = iterator();
   const std::shared_ptr<CSplitWriter> writer = writerFor(xmlWriter);
   if (!it || !writer) {
@@ -123,7 +124,7 @@ bool CDatBatchItemList::Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuse
       auto outcome = std::make_shared<SaveOutcome>();
       item->WriteXML(xmlWriter, outcome.get());
       done = outcome->written;
-      if (done && item->IsModified()) written.append(item->key());
+      if (done && item->IsModified()) written.append(number);
     }
     if (done)
       item->setIsModified(false);
@@ -152,6 +153,7 @@ bool CDatBatchItemList::Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuse
     for (const QString& key : written)
       if (DatItemRef item = it->GetByKey(key, IAllocItem::kTNOPRESERVE, QString())) item->setIsModified(true);
   }
+  m_lastWritten = written;
   m_lastSaveOk = ok;
   return ok;
 }

@@ -39,6 +39,9 @@ class CDatBatchItemList : public CDatSplitList {
   // False when any write failed: the items that were not written stay modified.
   bool Save(CUtlXMLWriter& xmlWriter, const Dictionary* statuses);
   bool LastSaveOk() const { return m_lastSaveOk; }
+  // The keys of the items the last Save wrote and found modified (their flags are
+  // cleared): a caller that throws the written file away marks them modified again.
+  const QStringList& LastWritten() const { return m_lastWritten; }
 
   // The key numbers of every item stream at the root of a batch file, whatever
   // other streams lie beside them.
@@ -49,6 +52,7 @@ class CDatBatchItemList : public CDatSplitList {
 
  private:
   bool m_lastSaveOk = true;
+  QStringList m_lastWritten;
   InstanceCount m_count{"CDatBatchItemList"};
 };
 

@@ -23,7 +23,9 @@
 #include "foundation/records/CDatFieldDict.h"
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
+#include "listings/CUsrBatchList.h"
 #include "service/CSync.h"
+#include "service/CSyncContainer.h"
 
 using namespace ky;
 
@@ -92,8 +94,14 @@ class Submission {
     }
   }
   bool run() {
+    std::vector<ObjectRef> parts;
+    for (const auto& i : items) parts.push_back(i);
+    return runParticipants(parts);
+  }
+  bool runParticipants(const std::vector<ObjectRef>& parts) {
     auto a = std::make_shared<CUtlArray>();
-    for (const auto& i : items) a->Add(Variant(std::static_pointer_cast<KyObject>(i)));
+    for (const auto& p : parts) a->Add(Variant(p));
+    lines.clear();
     errors.clear();
     completes.clear();
     if (!sync->SyncParticipants(a)) return false;
@@ -129,15 +137,16 @@ class Submission {
 struct Stored {
   QString status, luid;
 };
-std::vector<Stored> readBack(const QString& root, int count) {
+std::vector<Stored> readBack(const QString& root, int count, const QString& name = QStringLiteral("b.kyb"),
+                             int first = 1) {
   std::vector<Stored> out;
   QString r = root;
   if (!KyGlobals::KyApp().init(r, QStringLiteral("JdPro"), QStringLiteral("1200"), false)) return out;
   auto* alloc = dynamic_cast<CItemAllocator*>(KyGlobals::KyApp().ItemFactory().get());
-  const QString file = root + QStringLiteral("/b.kyb");
+  const QString file = root + QLatin1Char('/') + name;
   {
     auto list = test::TestBatchList::make("BatchList", IAllocItem::kTBATCH, file, alloc);
-    for (int n = 1; n <= count; ++n) {
+    for (int n = first; n < first + count; ++n) {
       qint32 domain = IAllocItem::kTBATCH;
       ItemLease read(alloc->igetk(QString::number(n), file, QString(), domain, IAllocItem::kTLOCKED));
       const auto i = std::dynamic_pointer_cast<CUsrBatchItem>(read.ref());
@@ -147,6 +156,29 @@ std::vector<Stored> readBack(const QString& root, int count) {
   }
   KyGlobals::KyAppCleanup();
   return out;
+}
+
+// A batch file of n valid eBay items "Item 1" ... (keys 0 to n-1), read back into
+// a new batch list.
+std::shared_ptr<CUsrBatchList> savedBatchList(const QString& file, int n, const QString& status = QString()) {
+  {
+    auto list = std::make_shared<CUsrBatchList>();
+    list->LoadNew();
+    auto* alloc = dynamic_cast<IAllocItem*>(KyGlobals::KyApp().ItemFactory().get());
+    for (int k = 1; k <= n; ++k) {
+      const std::shared_ptr<CUsrBatchItem> i = list->NewItem(nullptr, false, true);
+      if (!i) return nullptr;
+      i->Paste(*test::validBatchItem(QStringLiteral("ebay")));
+      i->title()->SetRawValue(QStringLiteral("Item %1").arg(k));
+      if (!status.isEmpty()) i->status()->SetRawValue(status);
+      i->CommitAdd();
+      alloc->iunlocko(i, false);
+    }
+    if (!list->Save(file, true)) return nullptr;
+    list->ObjectCleanup();
+  }
+  auto list = std::make_shared<CUsrBatchList>();
+  return list->Load(file) ? list : nullptr;
 }
 
 class BatchSubmission : public ::testing::Test {
@@ -196,6 +228,99 @@ TEST_F(BatchSubmission, ARefusedItemEndsTheRunAndEveryAnswerIsInTheBatchFile) {
   EXPECT_EQ(stored[1].luid, QStringLiteral("L-101"));
   EXPECT_EQ(stored[2].status, QStringLiteral("Valid"));
   EXPECT_EQ(stored[2].luid, QString());
+}
+
+// A batch container over five items whose second is refused: the batch stops there;
+// items three to five are not submitted, stay unsent in the batch file and say why.
+TEST_F(BatchSubmission, TheContainerSubmitsNothingMoreOfABatchAfterAFailedItem) {
+  {
+    Submission s(rootDir());
+    ASSERT_TRUE(s.ok);
+    const std::shared_ptr<CUsrBatchList> list = savedBatchList(rootDir() + QStringLiteral("/five.kyb"), 5);
+    ASSERT_TRUE(list);
+    auto c = std::make_shared<CSyncContainer>();
+    c->init(list, false);
+    EXPECT_EQ(c->count(), 5);
+    EXPECT_EQ(c->ApproxSize(), 5 * CSyncContainer::kBytesPerItem);
+    EXPECT_EQ(c->SyncItemTitle(), QStringLiteral("Item 1"));
+    EXPECT_EQ(c->SyncItemListTitle(), QStringLiteral("five.kyb"));
+    s.submissions.script({fake::FakeSubmitOutcome::placed(QStringLiteral("L-1")),
+                          fake::FakeSubmitOutcome::refused(QStringLiteral("L-2"), QStringLiteral("Category closed"))});
+    ASSERT_TRUE(s.runParticipants({c}));
+    ASSERT_EQ(s.submissions.received().size(), 2);
+    EXPECT_EQ(s.submissions.received()[1].title, QStringLiteral("Item 2"));
+    EXPECT_EQ(s.errors.size(), 1);
+    EXPECT_TRUE(c->Stopped());
+    for (int k = 3; k <= 5; ++k)
+      EXPECT_TRUE(s.lines.contains(QStringLiteral("Batch item 'Item %1' was not uploaded: the upload of its batch "
+                                                  "stopped at item 'Item 2'.")
+                                       .arg(k)))
+          << qPrintable(s.lines.join('\n'));
+    list->ObjectCleanup();
+  }
+  const std::vector<Stored> stored = readBack(rootDir(), 5, QStringLiteral("five.kyb"), 0);
+  ASSERT_EQ(stored.size(), 5u);
+  EXPECT_EQ(stored[0].status, QStringLiteral("Sent"));
+  EXPECT_EQ(stored[1].status, QStringLiteral("Error"));
+  for (int k = 2; k < 5; ++k) {
+    EXPECT_EQ(stored[size_t(k)].status, QStringLiteral("Valid")) << k;
+    EXPECT_EQ(stored[size_t(k)].luid, QString()) << k;
+  }
+}
+
+// The service refuses a submission with a failure status: that batch stops (its
+// other items say why) and the run goes on with the next batch.
+TEST_F(BatchSubmission, AFailureStatusStopsOnlyItsOwnBatch) {
+  Submission s(rootDir());
+  ASSERT_TRUE(s.ok);
+  const std::shared_ptr<CUsrBatchList> first = savedBatchList(rootDir() + QStringLiteral("/first.kyb"), 3);
+  const std::shared_ptr<CUsrBatchList> second = savedBatchList(rootDir() + QStringLiteral("/second.kyb"), 2);
+  ASSERT_TRUE(first && second);
+  int calls = 0;
+  s.service.setRpcHandler(QStringLiteral("SubmitReq"), [&](const fake::FakeRequest&) {
+    ++calls;
+    return fake::FakeAnswer::failure(QStringLiteral("DENIED"), QStringLiteral("no"));
+  });
+  auto a = std::make_shared<CSyncContainer>();
+  a->init(first, false);
+  auto b = std::make_shared<CSyncContainer>();
+  b->init(second, false);
+  ASSERT_TRUE(s.runParticipants({a, b}));
+  EXPECT_EQ(calls, 2) << "one submission per batch";
+  EXPECT_TRUE(a->Stopped());
+  EXPECT_TRUE(b->Stopped());
+  // Items 2 and 3 of the first batch, item 2 of the second.
+  const QString why = QStringLiteral("Batch item 'Item %1' was not uploaded: the upload of its batch stopped at item 'Item 1'.");
+  EXPECT_EQ(s.lines.count(why.arg(2)), 2) << qPrintable(s.lines.join('\n'));
+  EXPECT_EQ(s.lines.count(why.arg(3)), 1);
+  // Whether the refused listings were placed cannot be told.
+  EXPECT_EQ(first->GetSplitWriter()->DoRead(QStringLiteral("0.xml")).contains(QStringLiteral("<Status>Unknown</Status>")),
+            true);
+  first->ObjectCleanup();
+  second->ObjectCleanup();
+}
+
+// A batch whose listings were all sent goes again only on the seller's word.
+TEST_F(BatchSubmission, ABatchSentBeforeIsNotUploadedAgainUnasked) {
+  Submission s(rootDir());
+  ASSERT_TRUE(s.ok);
+  const std::shared_ptr<CUsrBatchList> list =
+      savedBatchList(rootDir() + QStringLiteral("/sent.kyb"), 2, CUsrBatchItem::kStatusSent);
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->AllItemsSent());
+  auto c = std::make_shared<CSyncContainer>();
+  c->init(list, true);
+  ASSERT_TRUE(s.runParticipants({c}));
+  EXPECT_EQ(s.submissions.received().size(), 0);
+  EXPECT_TRUE(s.lines.contains(QStringLiteral("Batch 'sent.kyb' was not uploaded again: all its listings were sent before.")))
+      << qPrintable(s.lines.join('\n'));
+  auto again = std::make_shared<CSyncContainer>();
+  again->init(list, true);
+  again->setResendConfirmed(true);
+  ASSERT_TRUE(s.runParticipants({again}));
+  EXPECT_EQ(s.submissions.received().size(), 2);
+  EXPECT_EQ(s.completes, QList<bool>{true});
+  list->ObjectCleanup();
 }
 
 // An answer that never comes leaves the item "Unknown", in memory and in the file;
