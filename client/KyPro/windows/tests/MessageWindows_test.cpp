@@ -15,6 +15,7 @@
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
 #include "app/KyGlobals.h"
+#include "controls/MessageWindow.h"
 #include "foundation/records/CDatFieldString.h"
 #include "foundation/records/CDumbDatItem.h"
 #include "shell/FormRegistry.h"
@@ -302,6 +303,32 @@ TEST_F(NotifierTest, ShowErrorsShowsTheServerTextAsTextInTheNotifierWindow) {
   window.DisplayMessage(QStringLiteral("Second"), true, QString(), false);
   EXPECT_TRUE(again.shown());
   EXPECT_TRUE(window.view()->plainText().contains(QStringLiteral("Second")));
+}
+
+TEST_F(NotifierTest, WithoutAWindowOfItsOwnTheSharedNotifierShowsAndTheControlsUseItToo) {
+  CFormNotifier n;
+  n.Init(nullptr, false);
+  n.DataInvalid(QStringLiteral("Item Specifics"), nullptr, QStringLiteral("Colour <red> must be set"));
+  QString first;
+  WhenShown shown([&](QWidget* w) {
+    first = frmNotifier::shared().view()->plainText();
+    EXPECT_EQ(w, &frmNotifier::shared());
+    QTest::keyClick(w, Qt::Key_Return);
+  });
+  EXPECT_FALSE(n.ShowErrors());
+  ASSERT_TRUE(shown.shown());
+  EXPECT_TRUE(first.contains(QStringLiteral("Colour <red> must be set"))) << first.toStdString();
+
+  frmNotifier::installAsMessageWindow();
+  QString second;
+  WhenShown again([&](QWidget* w) {
+    second = frmNotifier::shared().view()->plainText();
+    QTest::keyClick(w, Qt::Key_Escape);
+  });
+  MessageWindow::DisplayMessage(QStringLiteral("Size & <fit> missing"));
+  MessageWindow::setDisplay({});
+  ASSERT_TRUE(again.shown());
+  EXPECT_TRUE(second.contains(QStringLiteral("Size & <fit> missing"))) << second.toStdString();
 }
 
 // ----- the small windows
