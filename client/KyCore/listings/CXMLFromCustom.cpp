@@ -125,6 +125,21 @@ const pugi::xml_document* CXMLFromCustom::GetXML(const QString& sFileName) {
   }
 }
 
+const pugi::xml_document* CXMLFromCustom::GetXMLFrom(ICustomBatchSource& source, const QString& sFileName) {
+  m_cancelPressed = false;
+  m_lastError.clear();
+  m_changedValues = false;
+  m_pictureErrors = false;
+  m_doc = std::make_unique<pugi::xml_document>();
+  try {
+    if (!convert(source, sFileName)) return nullptr;
+    return m_doc.get();
+  } catch (const std::exception& e) {
+    fail(QStringLiteral("The file '%1' could not be converted: %2").arg(sFileName, QString::fromUtf8(e.what())));
+    return nullptr;
+  }
+}
+
 bool CXMLFromCustom::convert(ICustomBatchSource& source, const QString& sFileName) {
   pugi::xml_node root = m_doc->append_child("BatchList");
   root.append_attribute("key") = "";

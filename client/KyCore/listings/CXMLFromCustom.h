@@ -40,6 +40,10 @@ class CXMLFromCustom : public KyObject {
   // of the object.
   const pugi::xml_document* GetXML(const QString& sFileName);
 
+  // The same conversion through a reader of the caller's (GetXML picks its reader by
+  // the file's ending).
+  const pugi::xml_document* GetXMLFrom(ICustomBatchSource& source, const QString& sFileName);
+
   // Whether the reader changed values ("aa2.mdb" files).
   bool ValidationChangedValues() const { return m_changedValues; }
   // The user cancelled (the VudozEzedoz Pro state choice).

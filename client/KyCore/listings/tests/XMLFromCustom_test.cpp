@@ -16,6 +16,7 @@
 #include "listings/CVudozEzedozBatchSource.h"
 #include "listings/CVudozEzedozProBatchSource.h"
 #include "listings/CXMLFromCustom.h"
+#include "listings/ICustomBatchSource.h"
 #include "listings/CustomBatchFormat.h"
 #include "listings/ICustomBatchViews.h"
 #include "listings/MdbDatabase.h"
@@ -431,6 +432,84 @@ TEST_F(XMLFromCustom, OtherEndingsAndXmlFiles) {
 
   conv.ObjectCleanup();
   EXPECT_EQ(conv.LastError(), QString());
+}
+
+// A reader that plays back what a test tells it.
+class ScriptedSource : public ICustomBatchSource {
+ public:
+  bool OpenFile(const QString& sFileName) override {
+    name = sFileName;
+    if (!openError.isNull()) {
+      keepError(openError);
+      return false;
+    }
+    open = true;
+    return true;
+  }
+  bool GoTop() override { return open; }
+  std::optional<CustomBatchRecord> Fetch() override {
+    if (next >= records.size()) {
+      keepError(endError);
+      return std::nullopt;
+    }
+    return records[next++];
+  }
+  bool CloseFile() override {
+    closed = true;
+    return true;
+  }
+  bool IsOpen() const override { return open; }
+  QString FileName() const override { return name; }
+  bool ValidationChangedValues() const override { return changed; }
+
+  QString openError;  // null: opens
+  QString endError;
+  QList<CustomBatchRecord> records;
+  bool changed = false;
+  bool open = false;
+  bool closed = false;
+  int next = 0;
+  QString name;
+};
+
+TEST_F(XMLFromCustom, CancelErrorAndChangedValuesReachTheCaller) {
+  CustomBatchRecord r;
+  r.setText(QStringLiteral("Title"), QStringLiteral("T"));
+  r.hasImages = true;
+  r.images << QStringLiteral("http://example.invalid/p.jpg");
+
+  // A single blank from the reader is the user's cancel: no document, no message.
+  ScriptedSource cancelled;
+  cancelled.openError = QStringLiteral(" ");
+  CXMLFromCustom conv;
+  EXPECT_EQ(conv.GetXMLFrom(cancelled, QStringLiteral("shopaap.mdb")), nullptr);
+  EXPECT_TRUE(conv.BCancelPressed());
+  EXPECT_EQ(conv.LastError(), QString());
+  EXPECT_TRUE(messages.isEmpty());
+
+  // An error at the end of the records refuses the whole file, also the records before it.
+  ScriptedSource damaged;
+  damaged.records = {r, r};
+  damaged.endError = QStringLiteral("The database 'shopaa2.mdb' is damaged.");
+  EXPECT_EQ(conv.GetXMLFrom(damaged, QStringLiteral("shopaa2.mdb")), nullptr);
+  EXPECT_FALSE(conv.BCancelPressed());
+  EXPECT_EQ(conv.LastError(), damaged.endError);
+  EXPECT_EQ(messages, (QStringList{"External data error | The database 'shopaa2.mdb' is damaged."}));
+  EXPECT_TRUE(damaged.closed);
+  EXPECT_TRUE(views.imports.isEmpty());
+
+  // The changed-values flag is taken for "aa2.mdb" files only.
+  for (const char* name : {"shopaa2.mdb", "shopaap.mdb"}) {
+    ScriptedSource changed;
+    changed.records = {r};
+    changed.changed = true;
+    const pugi::xml_document* doc = conv.GetXMLFrom(changed, QLatin1String(name));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(itemKeys(doc), (QStringList{"0"}));
+    EXPECT_EQ(conv.ValidationChangedValues(), QLatin1String(name) == QLatin1String("shopaa2.mdb")) << name;
+    EXPECT_FALSE(conv.BCancelPressed());
+  }
+  conv.ObjectCleanup();
 }
 
 // ----- Access databases
