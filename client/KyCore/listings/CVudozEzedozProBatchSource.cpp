@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <algorithm>
 
-#include "listings/MdbDatabase.h"
 #include "listings/VudozEzedozRows.h"
 
 namespace ky {
@@ -54,34 +53,10 @@ QList<AuctionStatusEntry> CVudozEzedozProBatchSource::statuses(const AccessTable
 }
 
 bool CVudozEzedozProBatchSource::OpenFile(const QString& sFileName) {
-  CloseFile();
-  m_fileName = sFileName;
-  MdbDatabase db;
-  QString error;
-  if (!db.open(sFileName, &error)) {
-    keepError(error);
-    return false;
-  }
-  const auto status = db.readTable(QStringLiteral("auctionstatus"), statusColumns(), &error);
-  std::optional<AccessTable> auctions, items;
-  if (status) auctions = db.readTable(QStringLiteral("auctions"), auctionColumns(), &error);
-  if (auctions) items = db.readTable(QStringLiteral("items"), itemColumns(), &error);
-  if (!items) {
-    keepError(error);
-    return false;
-  }
-  return openTables(*status, *auctions, *items, sFileName);
-}
-
-bool CVudozEzedozProBatchSource::checkColumns(const AccessTable& t, const QStringList& columns, const QString& name) {
-  for (const QString& c : columns) {
-    if (t.column(c) < 0) {
-      keepError(QStringLiteral("The database '%1' is not of the expected kind: the table '%2' has no column '%3'.")
-                    .arg(name, t.name, c));
-      return false;
-    }
-  }
-  return true;
+  const auto tables = readDatabase(sFileName, {{QStringLiteral("auctionstatus"), statusColumns()},
+                                               {QStringLiteral("auctions"), auctionColumns()},
+                                               {QStringLiteral("items"), itemColumns()}});
+  return tables && openTables(tables->at(0), tables->at(1), tables->at(2), sFileName);
 }
 
 bool CVudozEzedozProBatchSource::openTables(const AccessTable& auctionstatus, const AccessTable& auctions,
@@ -97,30 +72,22 @@ bool CVudozEzedozProBatchSource::openTables(const AccessTable& auctionstatus, co
     keepError(QStringLiteral(" "));
     return false;
   }
-  m_auctions = AccessTable{auctions.name, auctions.columns, {}};
+  AccessTable walk{auctions.name, auctions.columns, {}};
   const int statusCol = auctions.column(QStringLiteral("Status"));
   for (int i = 0; i < auctions.rows.size(); ++i) {
     bool ok = false;
     const qint64 status = auctions.value(i, statusCol).trimmed().toLongLong(&ok);
-    if (ok && chosen.contains(qint16(status)) && status == qint16(status)) m_auctions.rows << auctions.rows[i];
+    if (ok && status == qint16(status) && chosen.contains(qint16(status))) walk.rows << auctions.rows[i];
   }
   m_items = items;
-  m_changedValues = false;
-  m_defaults.load(m_defaultsPath, true);
-  m_open = true;
-  m_row = 0;
+  startWalk(walk, true);
   return true;
 }
 
-bool CVudozEzedozProBatchSource::GoTop() {
-  m_row = 0;
-  return m_open;
-}
-
 std::optional<CustomBatchRecord> CVudozEzedozProBatchSource::Fetch() {
-  if (!m_open || m_row >= m_auctions.rows.size()) return std::nullopt;
-  const int row = m_row++;
-  const auto col = [this, row](const char* c) { return m_auctions.value(row, m_auctions.column(QLatin1String(c))); };
+  const int row = nextRow();
+  if (row < 0) return std::nullopt;
+  const auto col = [this, row](const char* c) { return value(row, c); };
   // The auction's row of `items`: found by comparing values, never by building a query.
   int itemRow = -1;
   const QString itemId = col("ItemID").trimmed();
@@ -132,13 +99,8 @@ std::optional<CustomBatchRecord> CVudozEzedozProBatchSource::Fetch() {
   const auto item = [this, itemRow](const char* c) {
     return itemRow < 0 ? QString() : m_items.value(itemRow, m_items.column(QLatin1String(c)));
   };
-  QString startBid, reserve, error;
-  if (!vudozrows::price(m_auctions, row, "MinimumBid", m_fileName, &startBid, &error) ||
-      !vudozrows::price(m_auctions, row, "ReserveBid", m_fileName, &reserve, &error)) {
-    keepError(error);
-    m_row = int(m_auctions.rows.size());
-    return std::nullopt;
-  }
+  QString startBid, reserve;
+  if (!prices(row, "MinimumBid", "ReserveBid", &startBid, &reserve)) return std::nullopt;
   CustomBatchRecord r;
   r.setText(QStringLiteral("Title"), col("ShortDescription"));
   r.setText(QStringLiteral("Desc"), item("LongDescription"));
@@ -155,7 +117,7 @@ std::optional<CustomBatchRecord> CVudozEzedozProBatchSource::Fetch() {
     if (when.isValid()) launch = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:00"));
   }
   vudozrows::addFixedTexts(r, launch);
-  m_defaults.apply(r, false);
+  defaults().apply(r, false);
   const QString thumbnail = col("Thumbnail");
   r.setOption(QStringLiteral("gallery"), QStringLiteral("0"));
   if (vudozrows::isTrue(col("IncludeGallery"))) {
@@ -185,11 +147,8 @@ std::optional<CustomBatchRecord> CVudozEzedozProBatchSource::Fetch() {
 }
 
 bool CVudozEzedozProBatchSource::CloseFile() {
-  m_open = false;
-  m_auctions = AccessTable{};
   m_items = AccessTable{};
-  m_row = 0;
-  return true;
+  return VudozEzedozSource::CloseFile();
 }
 
 }  // namespace ky
