@@ -3,6 +3,7 @@
 #include "ui/frmAsk4AuctionStatus.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -16,6 +17,12 @@
 using namespace ky;
 
 namespace {
+
+QString shotPath(const QString& name) {
+  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  QDir().mkpath(folder);
+  return folder + QLatin1Char('/') + name;
+}
 
 QStringList texts(const QListWidget* l) {
   QStringList out;
@@ -69,6 +76,7 @@ TEST_F(AuctionStatusChoice, MovingKeepsBothListsInTheOrderOfTheNumbers) {
   QTest::mouseClick(w.cmdMoveRight(), Qt::LeftButton);
   EXPECT_EQ(texts(w.lstSource()), (QStringList{"Scheduled", "Sold", "Sold"}));
   EXPECT_EQ(texts(w.lstDestination()), (QStringList{"New", "Unsold"}));
+  EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("frmAsk4AuctionStatus.png")), "PNG"));
 
   // Moving a text takes every entry of that text along.
   select(w.lstSource(), {"Sold"});
