@@ -23,8 +23,11 @@
 // What the browser engine, D-Bus and OpenSSL allocate once per process and keep until exit.
 extern "C" const char* __asan_default_options();
 // The browser engine frees some of its objects through a base without a virtual
-// destructor; that is its own affair, not ours.
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+// destructor; that is its own affair, not ours. Its libraries keep no frame pointers,
+// so the allocations' stacks are unwound the slow way: the quick one loses the
+// engine's frames and lands on whichever library lies at the bogus address, which the
+// suppressions below then cannot recognise.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0:fast_unwind_on_malloc=0"; }
 
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() {
