@@ -96,12 +96,18 @@ void readCodeLetters(CustomBatchRecord& r, const QByteArray& letters) {
   static const struct {
     char letter;
     const char* key;
-  } kLetters[] = {{'A', "africa"},           {'B', "asia"},
-                  {'C', "oceania"},          {'D', "northamerica"},
-                  {'E', "caribbean"},        {'F', "europe"},
-                  {'G', "latinamerica"},     {'H', "middleeast"},
-                  {'I', "southamerica"},     {'P', "sellerPaysShipping"},
-                  {'Q', "buyerPaysShippingFixed"}, {'R', "buyerPaysShippingActual"},
+  } kLetters[] = {{'A', "africa"},
+                  {'B', "asia"},
+                  {'C', "oceania"},
+                  {'D', "northamerica"},
+                  {'E', "caribbean"},
+                  {'F', "europe"},
+                  {'G', "latinamerica"},
+                  {'H', "middleeast"},
+                  {'I', "southamerica"},
+                  {'P', "sellerPaysShipping"},
+                  {'Q', "buyerPaysShippingFixed"},
+                  {'R', "buyerPaysShippingActual"},
                   {'S', "shippingSeeDescription"}};
   for (char ch : letters)
     for (const auto& l : kLetters)

@@ -5,11 +5,10 @@
 namespace ky {
 
 const QStringList& CVudozEzedozBatchSource::columns() {
-  static const QStringList kColumns{QStringLiteral("Picture1Path"),     QStringLiteral("Picture2Path"),
-                                    QStringLiteral("Picture3Path"),     QStringLiteral("ShortDescription"),
-                                    QStringLiteral("Description"),      QStringLiteral("MinBid"),
-                                    QStringLiteral("Reserve"),          QStringLiteral("AuctionLength"),
-                                    QStringLiteral("CategoryNumber")};
+  static const QStringList kColumns{
+      QStringLiteral("Picture1Path"),     QStringLiteral("Picture2Path"),  QStringLiteral("Picture3Path"),
+      QStringLiteral("ShortDescription"), QStringLiteral("Description"),   QStringLiteral("MinBid"),
+      QStringLiteral("Reserve"),          QStringLiteral("AuctionLength"), QStringLiteral("CategoryNumber")};
   return kColumns;
 }
 

@@ -14,12 +14,12 @@ const QStringList& CVudozEzedozProBatchSource::statusColumns() {
 
 const QStringList& CVudozEzedozProBatchSource::auctionColumns() {
   static const QStringList kColumns{
-      QStringLiteral("ItemID"),      QStringLiteral("Status"),         QStringLiteral("Thumbnail"),
-      QStringLiteral("IncludeGallery"), QStringLiteral("FeatureGallery"), QStringLiteral("ShortDescription"),
-      QStringLiteral("MinimumBid"),  QStringLiteral("ReserveBid"),     QStringLiteral("Length"),
-      QStringLiteral("CategoryNum"), QStringLiteral("Quantity"),       QStringLiteral("StartDate"),
-      QStringLiteral("GiftIcon"),    QStringLiteral("Private"),        QStringLiteral("Bold"),
-      QStringLiteral("Featured"),    QStringLiteral("FeaturedCategory")};
+      QStringLiteral("ItemID"),         QStringLiteral("Status"),          QStringLiteral("Thumbnail"),
+      QStringLiteral("IncludeGallery"), QStringLiteral("FeatureGallery"),  QStringLiteral("ShortDescription"),
+      QStringLiteral("MinimumBid"),     QStringLiteral("ReserveBid"),      QStringLiteral("Length"),
+      QStringLiteral("CategoryNum"),    QStringLiteral("Quantity"),        QStringLiteral("StartDate"),
+      QStringLiteral("GiftIcon"),       QStringLiteral("Private"),         QStringLiteral("Bold"),
+      QStringLiteral("Featured"),       QStringLiteral("FeaturedCategory")};
   return kColumns;
 }
 
@@ -132,15 +132,16 @@ std::optional<CustomBatchRecord> CVudozEzedozProBatchSource::Fetch() {
   static const struct {
     const char* column;
     const char* key;
-  } kFlags[] = {{"Private", "private"}, {"Bold", "bold"}, {"Featured", "featured"}, {"FeaturedCategory", "superfeatured"}};
+  } kFlags[] = {
+      {"Private", "private"}, {"Bold", "bold"}, {"Featured", "featured"}, {"FeaturedCategory", "superfeatured"}};
   for (const auto& f : kFlags)
     r.setOption(QLatin1String(f.key), vudozrows::isTrue(col(f.column)) ? QStringLiteral("on") : QStringLiteral("off"));
   r.hasImages = true;
   if (itemRow >= 0)
-    r.images = vudozrows::pictures(m_items, itemRow,
-                                   {QStringLiteral("Picture1Location"), QStringLiteral("Picture2Location"),
-                                    QStringLiteral("Picture3Location"), QStringLiteral("Picture4Location"),
-                                    QStringLiteral("Picture5Location")});
+    r.images = vudozrows::pictures(
+        m_items, itemRow,
+        {QStringLiteral("Picture1Location"), QStringLiteral("Picture2Location"), QStringLiteral("Picture3Location"),
+         QStringLiteral("Picture4Location"), QStringLiteral("Picture5Location")});
   if (!thumbnail.trimmed().isEmpty()) r.images << thumbnail.trimmed();
   vudozrows::finish(r);
   return r;

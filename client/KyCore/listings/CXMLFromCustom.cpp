@@ -19,13 +19,9 @@
 namespace ky {
 namespace {
 
-bool endsWithLower(const QString& path, const char* ending) {
-  return path.toLower().endsWith(QLatin1String(ending));
-}
+bool endsWithLower(const QString& path, const char* ending) { return path.toLower().endsWith(QLatin1String(ending)); }
 
-void setText(pugi::xml_node node, const QString& text) {
-  node.text().set(text.toUtf8().constData());
-}
+void setText(pugi::xml_node node, const QString& text) { node.text().set(text.toUtf8().constData()); }
 
 }  // namespace
 

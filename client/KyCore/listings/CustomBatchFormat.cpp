@@ -69,7 +69,8 @@ QString formatNumber(qint32 value) {
 }
 
 QString shortPictureName(const QString& pathOrAddress) {
-  const qsizetype cut = std::max(pathOrAddress.lastIndexOf(QLatin1Char('/')), pathOrAddress.lastIndexOf(QLatin1Char('\\')));
+  const qsizetype cut =
+      std::max(pathOrAddress.lastIndexOf(QLatin1Char('/')), pathOrAddress.lastIndexOf(QLatin1Char('\\')));
   const QString last = pathOrAddress.mid(cut + 1);
   QString name;
   name.reserve(last.size());

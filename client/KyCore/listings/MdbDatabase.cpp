@@ -1,8 +1,8 @@
 #include "listings/MdbDatabase.h"
 
+#include <locale.h>
 #include <QFileInfo>
 #include <clocale>
-#include <locale.h>
 #include <memory>
 #include <vector>
 
@@ -54,6 +54,30 @@ bool MdbDatabase::open(const QString& path, QString* error) {
     *error = QStringLiteral("The database '%1' cannot be opened: there is no such file.").arg(path);
     return false;
   }
+  // A database is whole pages after its header; mdbtools itself does not check that,
+  // and it can loop for ever in a file that ends within a page.
+  {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+      *error = QStringLiteral("The database '%1' cannot be opened.").arg(path);
+      return false;
+    }
+    const QByteArray head = f.read(0x15);
+    const bool jet =
+        head.size() == 0x15 && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
+    if (!jet) {
+      *error = QStringLiteral("The database '%1' cannot be opened: it is no Access database.").arg(path);
+      return false;
+    }
+    const qint64 page = head[0x14] == 0 ? 2048 : 4096;
+    if (f.size() % page != 0 || f.size() < 2 * page) {
+      *error =
+          QStringLiteral("The database '%1' is damaged: it is cut short (%2 bytes, not whole pages of a database).")
+              .arg(path)
+              .arg(f.size());
+      return false;
+    }
+  }
   CLocaleScope c;
   const QByteArray name = QFile::encodeName(path);
   MdbHandle* mdb = mdb_open(name.constData(), MDB_NOFLAGS);
@@ -104,7 +128,8 @@ std::optional<AccessTable> MdbDatabase::readTable(const QString& table, const QS
     return std::nullopt;
   }
   if (!mdb_read_columns(def.get())) {
-    *error = QStringLiteral("The database '%1' is damaged: the columns of the table '%2' cannot be read.").arg(m_path, table);
+    *error = QStringLiteral("The database '%1' is damaged: the columns of the table '%2' cannot be read.")
+                 .arg(m_path, table);
     return std::nullopt;
   }
   AccessTable out;
@@ -140,12 +165,21 @@ std::optional<AccessTable> MdbDatabase::readTable(const QString& table, const QS
     for (unsigned i = 0; i < n; ++i) {
       const int len = std::clamp(lengths[i], 0, int(kBindSize));
       QString v = QString::fromUtf8(buffers[i].data(), len);
-      if (types[i] == MDB_BOOL) v = (v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                                       ? QStringLiteral("True")
-                                       : QStringLiteral("False");
+      if (types[i] == MDB_BOOL)
+        v = (v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                ? QStringLiteral("True")
+                : QStringLiteral("False");
       row << v;
     }
     out.rows << row;
+  }
+  // The table's definition counts its rows; fewer means pages were missing or unreadable.
+  if (out.rows.size() != qsizetype(def->num_rows)) {
+    *error = QStringLiteral("The database '%1' is damaged: the table '%2' holds %3 rows, of which %4 could be read.")
+                 .arg(m_path, table)
+                 .arg(def->num_rows)
+                 .arg(out.rows.size());
+    return std::nullopt;
   }
   return out;
 }

@@ -8,10 +8,11 @@ bool price(const AccessTable& t, int row, const char* column, const QString& fil
   const QString text = t.value(row, t.column(QLatin1String(column)));
   qint64 amount = 0;
   if (!custombatch::parsePrice(text, &amount)) {
-    *error = QStringLiteral("The database '%1' is damaged: row %2 of the table '%3' has the price '%4' in the column '%5'.")
-                 .arg(file)
-                 .arg(row + 1)
-                 .arg(t.name, text, QLatin1String(column));
+    *error =
+        QStringLiteral("The database '%1' is damaged: row %2 of the table '%3' has the price '%4' in the column '%5'.")
+            .arg(file)
+            .arg(row + 1)
+            .arg(t.name, text, QLatin1String(column));
     return false;
   }
   *out = custombatch::formatPrice(amount);

@@ -18,7 +18,7 @@ bool VudozEzedozSource::CloseFile() {
 }
 
 std::optional<QList<AccessTable>> VudozEzedozSource::readDatabase(const QString& path,
-                                                                 const QList<QPair<QString, QStringList>>& tables) {
+                                                                  const QList<QPair<QString, QStringList>>& tables) {
   CloseFile();
   m_fileName = path;
   MdbDatabase db;

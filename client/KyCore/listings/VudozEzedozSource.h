@@ -3,8 +3,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <optional>
 #include <QStringList>
+#include <optional>
 
 #include "foundation/base/KyObject.h"
 #include "listings/AccessTable.h"

@@ -137,7 +137,8 @@ void frmAsk4AuctionStatus::move(QListWidget* from, QListWidget* to, bool all) {
 void frmAsk4AuctionStatus::SortList(QListWidget* list) const {
   QStringList texts;
   for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-  std::stable_sort(texts.begin(), texts.end(), [this](const QString& a, const QString& b) { return idOf(a) < idOf(b); });
+  std::stable_sort(texts.begin(), texts.end(),
+                   [this](const QString& a, const QString& b) { return idOf(a) < idOf(b); });
   list->clear();
   list->addItems(texts);
 }

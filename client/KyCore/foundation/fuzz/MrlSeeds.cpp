@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
   int n = 0;
   bool ok = true;
   for (qint16 version : {2, 3}) {
-    ok &= MrlFileWriter::write(dir.filePath(QStringLiteral("basic%1.mrl").arg(++n)), MrlFileWriter::build({basic}, version));
+    ok &= MrlFileWriter::write(dir.filePath(QStringLiteral("basic%1.mrl").arg(++n)),
+                               MrlFileWriter::build({basic}, version));
     ok &= MrlFileWriter::write(dir.filePath(QStringLiteral("mixed%1.mrl").arg(++n)),
                                MrlFileWriter::build({basic, extended, block, empty}, version));
   }

@@ -2,12 +2,12 @@
 // files made here byte for byte, the Access databases of VudozEzedoz and VudozEzedoz
 // Pro through mdbtools (real databases from the fixtures, the programs' table layout
 // as rows), damaged files refused whole.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include "MrlFileWriter.h"
@@ -16,8 +16,8 @@
 #include "listings/CVudozEzedozBatchSource.h"
 #include "listings/CVudozEzedozProBatchSource.h"
 #include "listings/CXMLFromCustom.h"
-#include "listings/ICustomBatchSource.h"
 #include "listings/CustomBatchFormat.h"
+#include "listings/ICustomBatchSource.h"
 #include "listings/ICustomBatchViews.h"
 #include "listings/MdbDatabase.h"
 
@@ -29,8 +29,8 @@ namespace {
 
 QString accessFixture(const char* name) { return QStringLiteral(JDPRO_FIXTURES_DIR "/access/") + QLatin1String(name); }
 
-#define REQUIRE_ACCESS_FIXTURES()                                        \
-  if (!QDir(QStringLiteral(JDPRO_FIXTURES_DIR "/access")).exists())      \
+#define REQUIRE_ACCESS_FIXTURES()                                   \
+  if (!QDir(QStringLiteral(JDPRO_FIXTURES_DIR "/access")).exists()) \
   GTEST_SKIP() << "fixtures folder " JDPRO_FIXTURES_DIR "/access is absent"
 
 // The windows, as the user would answer them: a state choice and the picture import.
@@ -185,8 +185,9 @@ TEST_F(XMLFromCustom, MisterListerRecordsBecomeBatchItems) {
   pugi::xml_node first = item(doc, 0);
   QStringList children;
   for (pugi::xml_node n : first.children()) children << QString::fromUtf8(n.name());
-  EXPECT_EQ(children, (QStringList{"Title", "Desc", "StartBid", "Reserve", "Qty", "Duration", "Category", "Launch",
-                                   "Site", "LUID", "AcceptXcom", "CounterStyle", "Template", "SiteSpecific", "Images"}));
+  EXPECT_EQ(children,
+            (QStringList{"Title", "Desc", "StartBid", "Reserve", "Qty", "Duration", "Category", "Launch", "Site",
+                         "LUID", "AcceptXcom", "CounterStyle", "Template", "SiteSpecific", "Images"}));
   EXPECT_EQ(text(first, "Title"), QStringLiteral("Red shoe"));
   EXPECT_EQ(text(first, "Desc"), QStringLiteral("Size 9, \u00e9t\u00e9"));
   EXPECT_EQ(text(first, "StartBid"), QStringLiteral("1,234.50"));
@@ -523,7 +524,8 @@ QString runTool(const QString& tool, const QStringList& args) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 QStringList exportedTables(const QString& database) {
-  return runTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), database}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  return runTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), database})
+      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 qsizetype exportedRows(const QString& database, const QString& table) {
   return runTool(QStringLiteral("mdb-export"), {QStringLiteral("-H"), QStringLiteral("-b"), QStringLiteral("strip"),
@@ -590,6 +592,52 @@ TEST(MdbDatabase, MissingAndDamagedDatabasesNameTheFile) {
   }
 }
 
+TEST(MdbDatabase, ACutDatabaseIsRefusedAndNeverHangs) {
+  REQUIRE_ACCESS_FIXTURES();
+  QFile real(accessFixture("nwind.mdb"));
+  ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+  const QByteArray whole = real.readAll();
+  QTemporaryDir dir;
+  // Written at test time from the fixture: cut within a page, and cut at a page end
+  // before the tables' own pages.
+  const struct {
+    qsizetype size;
+    const char* says;
+  } cuts[] = {{1500000, "cut short"}, {100 * 2048 + 7, "cut short"}, {2048, "cut short"}};
+  for (const auto& c : cuts) {
+    const QString path = dir.filePath(QStringLiteral("cut%1.mdb").arg(c.size));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(whole.left(c.size));
+    f.close();
+    MdbDatabase db;
+    QString error;
+    EXPECT_FALSE(db.open(path, &error)) << c.size;
+    EXPECT_TRUE(error.contains(path) && error.contains(QLatin1String(c.says))) << qPrintable(error);
+  }
+  // Cut at a page end: what opens reads whole tables or names the damage.
+  const QString path = dir.filePath(QStringLiteral("pages.mdb"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(whole.left(200 * 2048));
+  f.close();
+  MdbDatabase db;
+  QString error;
+  if (db.open(path, &error)) {
+    for (const char* t : {"Products", "Orders", "Customers"}) {
+      error.clear();
+      const auto table = db.readTable(QLatin1String(t), {}, &error);
+      if (table) {
+        EXPECT_EQ(table->rows.size(), exportedRows(accessFixture("nwind.mdb"), QLatin1String(t))) << t;
+      } else {
+        EXPECT_TRUE(error.contains(path)) << qPrintable(error);
+      }
+    }
+  } else {
+    EXPECT_TRUE(error.contains(path)) << qPrintable(error);
+  }
+}
+
 TEST_F(XMLFromCustom, ARealDatabaseOfAnotherLayoutIsRefusedWithItsName) {
   REQUIRE_ACCESS_FIXTURES();
   // The reader picks the database by its name's ending; a link gives the fixture one.
@@ -633,11 +681,11 @@ TEST_F(XMLFromCustom, VudozEzedozRowsWithTheSellersDefaults) {
   // Picture1Path, Picture2Path, Picture3Path, ShortDescription, Description, MinBid, Reserve, AuctionLength,
   // CategoryNumber
   CVudozEzedozBatchSource source(ini);
-  ASSERT_TRUE(source.openTable(table("items", cols,
-                                     {{" /p/a.jpg ", "", "http://example.invalid/b.png", "Lamp", "Brass lamp", "1234.5",
-                                       "", "7", "-1"},
-                                      {"", "", "", "Chair", "", "10", "20.0000", "5", "3"}}),
-                               QStringLiteral("shopaa2.mdb")));
+  ASSERT_TRUE(source.openTable(
+      table("items", cols,
+            {{" /p/a.jpg ", "", "http://example.invalid/b.png", "Lamp", "Brass lamp", "1234.5", "", "7", "-1"},
+             {"", "", "", "Chair", "", "10", "20.0000", "5", "3"}}),
+      QStringLiteral("shopaa2.mdb")));
   auto first = source.Fetch();
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->text(QStringLiteral("Title")), QStringLiteral("Lamp"));
@@ -679,13 +727,14 @@ TEST_F(XMLFromCustom, VudozEzedozRowsWithTheSellersDefaults) {
 
   // A price that is no number ends the walk with an error naming the file.
   CVudozEzedozBatchSource damaged(ini);
-  ASSERT_TRUE(damaged.openTable(table("items", cols,
-                                      {{"", "", "", "A", "", "1", "", "7", "1"}, {"", "", "", "B", "", "ten", "", "7", "1"}}),
-                                QStringLiteral("shopaa2.mdb")));
+  ASSERT_TRUE(damaged.openTable(
+      table("items", cols, {{"", "", "", "A", "", "1", "", "7", "1"}, {"", "", "", "B", "", "ten", "", "7", "1"}}),
+      QStringLiteral("shopaa2.mdb")));
   EXPECT_TRUE(damaged.Fetch().has_value());
   EXPECT_FALSE(damaged.Fetch().has_value());
   const QString error = damaged.GetLastError();
-  EXPECT_TRUE(error.contains(QLatin1String("shopaa2.mdb")) && error.contains(QLatin1String("row 2"))) << qPrintable(error);
+  EXPECT_TRUE(error.contains(QLatin1String("shopaa2.mdb")) && error.contains(QLatin1String("row 2")))
+      << qPrintable(error);
   EXPECT_EQ(damaged.GetLastError(), QString());  // read once, then cleared
 
   // A table without a column of the layout is refused.
@@ -703,15 +752,17 @@ TEST_F(XMLFromCustom, VudozEzedozProAsksForTheStatesFirst) {
   const QStringList ac = CVudozEzedozProBatchSource::auctionColumns();
   // ItemID, Status, Thumbnail, IncludeGallery, FeatureGallery, ShortDescription, MinimumBid, ReserveBid, Length,
   // CategoryNum, Quantity, StartDate, GiftIcon, Private, Bold, Featured, FeaturedCategory
-  const AccessTable auctions = table(
-      "auctions", ac,
-      {{" A1 ", "1", " http://example.invalid/t.jpg ", "True", "true", "Vase", "5", "7.5", "10", "200", "2",
-        "2026-03-04 05:06:07", "3", "True", "False", "false", "TRUE"},
-       {"A2", "3", "", "False", "False", "Sold one", "1", "", "7", "1", "1", "", "", "False", "False", "False", "False"},
-       {"a3", "2", "", "True", "False", "Scheduled", "1", "", "7", "-5", "1", "", "0", "False", "True", "True", "False"}});
-  const AccessTable items = table("items", CVudozEzedozProBatchSource::itemColumns(),
-                                  {{"A1", "Blue vase", "/p/1.jpg", "", " /p/3.jpg", "", ""},
-                                   {"A3", "Scheduled text", "", "", "", "", "/p/5.jpg"}});
+  const AccessTable auctions =
+      table("auctions", ac,
+            {{" A1 ", "1", " http://example.invalid/t.jpg ", "True", "true", "Vase", "5", "7.5", "10", "200", "2",
+              "2026-03-04 05:06:07", "3", "True", "False", "false", "TRUE"},
+             {"A2", "3", "", "False", "False", "Sold one", "1", "", "7", "1", "1", "", "", "False", "False", "False",
+              "False"},
+             {"a3", "2", "", "True", "False", "Scheduled", "1", "", "7", "-5", "1", "", "0", "False", "True", "True",
+              "False"}});
+  const AccessTable items = table(
+      "items", CVudozEzedozProBatchSource::itemColumns(),
+      {{"A1", "Blue vase", "/p/1.jpg", "", " /p/3.jpg", "", ""}, {"A3", "Scheduled text", "", "", "", "", "/p/5.jpg"}});
 
   views.choice = {1, 2};
   CVudozEzedozProBatchSource source(ini);

@@ -2,13 +2,13 @@
 // confirms or cancels, as the VudozEzedoz Pro reader asks.
 #include "ui/frmAsk4AuctionStatus.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include "app/AppQuestions.h"
 #include "listings/ICustomBatchViews.h"
