@@ -7,6 +7,8 @@
 #include "app/IProgressView.h"
 #include "app/ISiteHost.h"
 #include "foundation/host/IDebugView.h"
+#include "listings/ICustomBatchViews.h"
+#include "ui/CustomBatchViews.h"
 #include "ui/DebugViewAdapter.h"
 #include "ui/MessageBoxQuestions.h"
 #include "ui/SiteHostBridge.h"
@@ -15,14 +17,17 @@
 
 namespace ky {
 
-CoreWindows::CoreWindows() : m_siteHost(std::make_unique<SiteHostBridge>()) {
+CoreWindows::CoreWindows()
+    : m_siteHost(std::make_unique<SiteHostBridge>()), m_customBatchViews(std::make_unique<CustomBatchViews>()) {
   setDebugViewFactory([] { return std::make_unique<DebugViewAdapter>(); });
   setProgressViewFactory([] { return std::make_unique<frmProgress>(); });
   AppQuestions::setHandler(&MessageBoxQuestions::ask);
   setSiteHost(m_siteHost.get());
+  setCustomBatchViews(m_customBatchViews.get());
 }
 
 CoreWindows::~CoreWindows() {
+  if (customBatchViews() == m_customBatchViews.get()) setCustomBatchViews(nullptr);
   if (ky::siteHost() == m_siteHost.get()) setSiteHost(nullptr);
   AppQuestions::setHandler({});
   setProgressViewFactory({});

@@ -4,12 +4,14 @@
 
 namespace ky {
 
+class CustomBatchViews;
 class SiteHostBridge;
 
 // Installs the core's windows for as long as it lives: the "Debug Output" window of
 // test mode (setDebugViewFactory), the progress window (setProgressViewFactory),
-// message boxes for the core's questions (AppQuestions) and the hidden hosts of the
-// site plug-ins (setSiteHost). A program makes one after its QApplication and lets
+// message boxes for the core's questions (AppQuestions), the hidden hosts of the
+// site plug-ins (setSiteHost) and the windows of reading other programs' batch
+// files (setCustomBatchViews). A program makes one after its QApplication and lets
 // it go before the QApplication ends; the windows still open then are closed.
 class CoreWindows {
  public:
@@ -22,6 +24,7 @@ class CoreWindows {
 
  private:
   std::unique_ptr<SiteHostBridge> m_siteHost;
+  std::unique_ptr<CustomBatchViews> m_customBatchViews;
 };
 
 }  // namespace ky
