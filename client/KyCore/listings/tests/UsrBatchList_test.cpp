@@ -16,6 +16,7 @@
 #include "BatchTestSites.h"
 #include "CatalogueTestFiles.h"
 #include "CfbListing.h"
+#include "MrlFileWriter.h"
 #include "TestRoot.h"
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
@@ -30,6 +31,7 @@
 #include "foundation/storage/CSplitWriter.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrBatchList.h"
+#include "listings/CustomBatchConverter.h"
 #include "listings/IForeignBatchConverter.h"
 
 using namespace ky;
@@ -82,7 +84,7 @@ class UsrBatchList : public ::testing::Test {
     model.reset();
     for (auto& l : lists) l->ObjectCleanup();
     lists.clear();
-    IForeignBatchConverter::setFactory(nullptr);
+    CustomBatchConverter::install();
     KyGlobals::KyAppCleanup();
   }
   std::shared_ptr<CUsrBatchList> newList() {
@@ -424,6 +426,7 @@ TEST_F(UsrBatchList, OtherProgramsFilesGoThroughTheConverter) {
   const QString foreign = path("auctions.mrl");
   test::putFileBytes(foreign, "not ours");
   {
+    IForeignBatchConverter::setFactory(nullptr);
     auto list = newList();
     EXPECT_FALSE(list->Load(foreign));
     EXPECT_TRUE(questions.texts().contains(
@@ -549,3 +552,35 @@ TEST_F(UsrBatchList, ASaveKilledAtRandomPointsLeavesTheOldOrTheNewBatch) {
 }
 
 }  // namespace
+
+// The program's own converter: a Mister Lister file opens as a new list with one
+// item per record, and a damaged one opens nothing (its error names the file).
+TEST_F(UsrBatchList, AMisterListerFileOpensThroughTheInstalledConverter) {
+  test::MrlRecord a, b;
+  a.title = "Brass lamp";
+  b.title = "Blue vase";
+  a.picture = b.picture = QByteArray();
+  const QByteArray bytes = test::MrlFileWriter::build({a, b});
+  const QString good = path(QStringLiteral("auctions.mrl"));
+  ASSERT_TRUE(test::MrlFileWriter::write(good, bytes));
+  auto sink = std::make_shared<FakeSink>();
+  auto list = newList();
+  ASSERT_TRUE(list->Load(good, sink));
+  EXPECT_EQ(sink->rows.size(), 2);
+  EXPECT_TRUE(list->IsNew());
+  QStringList titles;
+  list->Reset();
+  for (ObjectRef o = list->GetFirst(); o; o = list->GetNext())
+    titles << std::dynamic_pointer_cast<CUsrBatchItem>(o)->title()->text();
+  titles.sort();
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("Blue vase"), QStringLiteral("Brass lamp")}));
+
+  const QString cut = path(QStringLiteral("cut.mrl"));
+  ASSERT_TRUE(test::MrlFileWriter::write(cut, bytes.left(bytes.size() - 10)));
+  auto damaged = newList();
+  EXPECT_FALSE(damaged->Load(cut));
+  EXPECT_FALSE(damaged->BCancelPressed());
+  bool named = false;
+  for (const QString& t : questions.texts()) named = named || t.contains(cut);
+  EXPECT_TRUE(named) << questions.texts().join(QLatin1Char('|')).toStdString();
+}
