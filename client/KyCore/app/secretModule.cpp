@@ -224,17 +224,27 @@ bool BigIsProbablePrime(const QString& n, int rounds) {
   return x && isProbablePrime(*x, rounds);
 }
 
+namespace {
+
+// A random odd start below 2^len, then the next probable prime upwards; nothing when
+// the search runs past len digits.
+std::optional<mpz_class> searchPrime(int len, int rounds) {
+  if (len <= 0) return std::nullopt;
+  mpz_class limit;
+  mpz_ui_pow_ui(limit.get_mpz_t(), 2, static_cast<unsigned long>(len));
+  limit -= 1;  // len "1" digits
+  auto r = randomBelow(limit);
+  if (!r) return std::nullopt;
+  mpz_setbit(r->get_mpz_t(), 0);
+  for (; bitLength(*r) <= static_cast<std::size_t>(len); *r += 2)
+    if (isProbablePrime(*r, rounds)) return r;
+  return std::nullopt;
+}
+
+}  // namespace
+
 QString BigRandomPrime(int len, int rounds) {
-  if (len > 0) {
-    mpz_class limit;
-    mpz_ui_pow_ui(limit.get_mpz_t(), 2, static_cast<unsigned long>(len));
-    limit -= 1;  // len "1" digits
-    if (auto r = randomBelow(limit)) {
-      mpz_setbit(r->get_mpz_t(), 0);
-      for (; bitLength(*r) <= static_cast<std::size_t>(len); *r += 2)
-        if (isProbablePrime(*r, rounds)) return write(*r);
-    }
-  }
+  if (const auto r = searchPrime(len, rounds)) return write(*r);
   tell(QStringLiteral("Unable to generate prime"), IAppHost::Icon::Warning);
   return {};
 }
@@ -272,8 +282,12 @@ QString ChooseExponent(const QString& phi) {
   // Half the odd numbers up to 1021 are candidates and most primes share nothing
   // with phi, so a few draws do; the bound only stops a phi that no prime suits.
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    const QString e = BigRandomPrime(10, 10);
-    if (!e.isEmpty() && BigGcd(phi, e) == QLatin1String("+1")) return e;
+    // A search that runs out of digits simply draws again: the seller is not told
+    // about a miss that the next draw mends.
+    const auto prime = searchPrime(10, 10);
+    if (!prime) continue;
+    const QString e = write(*prime);
+    if (BigGcd(phi, e) == QLatin1String("+1")) return e;
   }
   return {};
 }

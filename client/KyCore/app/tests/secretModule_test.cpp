@@ -267,3 +267,21 @@ TEST(SecretModule, BytesToText) {
   EXPECT_EQ(BytesToText(buf, 2), S("+1"));
   EXPECT_EQ(BytesToText(nullptr, 4), QString());
 }
+
+TEST(SecretModule, TheExponentSearchDrawsAgainWithoutAMessage) {
+  // About one search in 1,000 starts above the last ten-digit prime and misses; a key pair is
+  // still made, and the seller sees nothing of the misses.
+  MessageHost host;
+  const __int128 phi = (__int128{1000003} - 1) * (__int128{999983} - 1);
+  const QString phiText = toDigits(phi);
+  // 10,000 searches miss several times; none at all has a chance below one in 1,000.
+  for (int i = 0; i < 10000; ++i) {
+    const QString e = ChooseExponent(phiText);
+    bool ok = false;
+    const long v = static_cast<long>(fromDigits(e, &ok));
+    ASSERT_TRUE(ok) << e.toStdString();
+    EXPECT_TRUE(isPrime(v)) << v;
+    EXPECT_NE(static_cast<long>(phi % v), 0L) << v;
+  }
+  EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(S("; ")).toStdString();
+}
