@@ -158,6 +158,21 @@ TEST_F(CheckoutDialog, LettersInTheShippingBoxKeepItOpenUntilTheAmountIsValid) {
   EXPECT_EQ(d->item(QStringLiteral("ipShippingFee")).toString(), QStringLiteral("1234.5"));
 }
 
+TEST_F(CheckoutDialog, ValidAmountsAreShownInTheUsersNumberFormat) {
+  UserLocale german("de_DE");
+  open({{"usingcheckout", "on"}, {"ipShippingXFee", "2.5"}});
+  auto dialog = openDialog();
+  EXPECT_EQ(child<QLineEdit>(*dialog, "ipShippingXFee")->text(), QStringLiteral("2,50"));
+  type(*dialog, "ipShippingFee", QStringLiteral("1234,5"));
+  type(*dialog, "ipTax", QStringLiteral("0"));
+  clickButton(*dialog, "OKButton");
+  EXPECT_TRUE(questions.asked.empty());
+  EXPECT_EQ(child<QLineEdit>(*dialog, "ipShippingFee")->text(), QStringLiteral("1.234,50"));
+  EXPECT_EQ(child<QLineEdit>(*dialog, "ipTax")->text(), QStringLiteral("0,00"));
+  EXPECT_TRUE(dialog->PressedOK());
+  EXPECT_FALSE(dialog->isVisible());
+}
+
 TEST_F(CheckoutDialog, EveryProblemIsListedInOneBoxInTheOrderOfTheDialog) {
   open({{"usingcheckout", "on"}});
   const QStringList stored = entries(*d);
