@@ -26,9 +26,13 @@ int px(const QWidget* w, int twips) {
   return int(std::lround(twips * (dpi > 0 ? dpi : 96) / 1440.0));
 }
 
+// The counters in list order; the list keeps them by number, with gaps.
 std::vector<std::shared_ptr<CGblCounter>> counters() {
-  if (auto list = KyGlobals::KyApp().memberAs<CGblCounterList>(AppMember::CounterList)) return list->Counters();
-  return {};
+  std::vector<std::shared_ptr<CGblCounter>> out;
+  if (auto list = KyGlobals::KyApp().memberAs<CGblCounterList>(AppMember::CounterList))
+    for (const auto& c : list->Counters())
+      if (c) out.push_back(c);
+  return out;
 }
 
 }  // namespace

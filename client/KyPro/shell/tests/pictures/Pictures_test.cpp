@@ -266,7 +266,7 @@ TEST_F(PictureSelector, AFifthPictureWithTheExtraOneThenACounterMakesCheckMaxIma
   EXPECT_EQ(told.lines, QStringList{QStringLiteral(
                             "QdPro | Current site limited the number of images to 4 and an extra one if you don't "
                             "choose a counter.\r\nPlease remove extra image(s).")});
-  EXPECT_EQ(told.icons.value(0), ShellMessages::Icon::Information);
+  EXPECT_EQ(told.icons.last(), ShellMessages::Icon::Information);
   // Nothing is taken away by the warning; a site without the extra picture says less.
   EXPECT_EQ(imgSet->count(), 5);
   told.lines.clear();
