@@ -1,4 +1,5 @@
 #include "shell/AlbumBase.h"
+#include "shell/frmImagePreview.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -231,23 +232,8 @@ void AlbumBase::clearPreview() {
 }
 
 void AlbumBase::showPicture(const QString& file, const QString& title) {
-  if (!m_pictureWindow) {
-    m_pictureWindow = new QDialog(this);
-    m_pictureWindow->setObjectName(QStringLiteral("frmImagePreview"));
-    auto* lay = new QVBoxLayout(m_pictureWindow);
-    auto* label = new QLabel(m_pictureWindow);
-    label->setObjectName(QStringLiteral("picture"));
-    label->setAlignment(Qt::AlignCenter);
-    lay->addWidget(label);
-  }
-  auto* label = m_pictureWindow->findChild<QLabel*>(QStringLiteral("picture"));
-  QImageReader reader(file);
-  reader.setAutoTransform(true);
-  label->setPixmap(QPixmap::fromImage(reader.read()));
-  m_pictureWindow->setWindowTitle(title);
-  m_pictureWindow->adjustSize();
-  m_pictureWindow->show();
-  m_pictureWindow->raise();
+  if (!m_pictureWindow) m_pictureWindow = new frmImagePreview(this);
+  m_pictureWindow->Preview(file, title);
 }
 
 void AlbumBase::fillDragData(QMimeData* data, const QString& formatName, const QString& text) {

@@ -8,6 +8,7 @@
 
 #include "foundation/base/InstanceRegistry.h"
 #include "shell/IThumbnailSorter.h"
+#include "shell/frmImagePreview.h"
 
 class QDialog;
 class QHBoxLayout;
@@ -53,7 +54,7 @@ class AlbumBase : public QWidget, public IThumbnailSorter {
   // The file the preview shows, empty when none.
   QString previewFile() const { return m_previewFile; }
   // The window that shows one picture (made on first use, kept).
-  QDialog* pictureWindow() const { return m_pictureWindow; }
+  frmImagePreview* pictureWindow() const { return m_pictureWindow; }
 
   // ----- texts
   // bytes / 1024 to the nearest whole number (halves to the even one) and " KB".
@@ -115,7 +116,7 @@ class AlbumBase : public QWidget, public IThumbnailSorter {
   QLabel* m_preview = nullptr;
   QLabel* m_labelOld = nullptr;
   QString m_previewFile;
-  QPointer<QDialog> m_pictureWindow;
+  QPointer<frmImagePreview> m_pictureWindow;
   InstanceCount mvarCount{"AlbumBase"};
 };
 

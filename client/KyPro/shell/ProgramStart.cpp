@@ -25,6 +25,7 @@
 #include "shell/frmMainMDI.h"
 #include "shell/frmSplash.h"
 #include "shell/frmUpdateApp.h"
+#include "shell/frmWebImage.h"
 #include "ui/CoreWindows.h"
 
 namespace ky {
@@ -158,6 +159,12 @@ int ProgramStart::run(QApplication& app, const Options& options) {
   {
     frmMainMDI main(kyApp.cfg());
     main.setPictureAlbums(new ctlAlbum, new GlintAlbum);
+    MainWindowServices services = main.services();
+    services.addWebImages = [](QWidget* parent) {
+      frmWebImage window(parent);
+      window.exec();
+    };
+    main.setServices(std::move(services));
     if (KyGlobals::VersionNeedToUpdate()) {
       frmUpdateApp offer(frmUpdateApp::programServices(&main.registry()));
       offer.AskIfUpdate(false, false);

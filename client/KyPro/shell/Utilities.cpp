@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
@@ -542,6 +543,25 @@ bool Utilities::HasImageFile(const QMimeData* data) {
     if (IsImageFileName(file)) return true;
   }
   return false;
+}
+
+bool Utilities::IsDecodableImageFile(const QString& path) {
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  const QByteArray format = reader.format();
+  if ((format == "jpeg" || format == "png") && !reader.read().isNull()) return true;
+  ShellMessages::ask(QStringLiteral("Invalid image file..."),
+                     QStringLiteral("File '%1' is not a JPG or PNG picture that can be read.\nIt is not imported.")
+                         .arg(QFileInfo(path).fileName()),
+                     IAppHost::Buttons::Ok, IAppHost::Icon::Warning, IAppHost::Answer::Ok);
+  return false;
+}
+
+bool Utilities::AllImageFilesDecode(const QMimeData* data) {
+  for (const QString& file : droppedFiles(data)) {
+    if (!IsDecodableImageFile(file)) return false;
+  }
+  return true;
 }
 
 std::optional<QStringList> Utilities::SplitFileList(const QString& text) {

@@ -137,6 +137,11 @@ class Utilities {
   static bool AllImageFilesValid(const QMimeData* data);
   // Dropped files: true as soon as one passes IsImageFileName.
   static bool HasImageFile(const QMimeData* data);
+  // The file decodes as a JPEG or PNG picture, whatever its name says; otherwise a
+  // message says it cannot be imported.
+  static bool IsDecodableImageFile(const QString& path);
+  // Dropped files: false as soon as one fails IsDecodableImageFile; true without files.
+  static bool AllImageFilesDecode(const QMimeData* data);
   // The answer of a file dialog with several files: a folder and names separated
   // by NUL characters, or one path. None for an empty text.
   static std::optional<QStringList> SplitFileList(const QString& text);

@@ -760,7 +760,8 @@ std::shared_ptr<CUtlArray> ctlAlbum::AddNewImage(bool bAllowDuplicate) {
   m_list->GroupWorkStart();
   if (v && v->filled) v->thumbs->GroupStartAddImage();
   for (const QString& path : files) {
-    if (Utilities::IsBlank(path) || !Utilities::IsValidImageFile(path)) continue;
+    if (Utilities::IsBlank(path) || !Utilities::IsValidImageFile(path) || !Utilities::IsDecodableImageFile(path))
+      continue;
     if (app) app->cfg()->setImageSrcDir(QFileInfo(path).absolutePath());
     bool existed = false;
     auto img = m_list->AddFile(path, true, folder, bAllowDuplicate, existed);
@@ -786,7 +787,7 @@ bool ctlAlbum::DropFiles(const QMimeData* data, const std::shared_ptr<CUsrImgFol
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
     const QString path = url.toLocalFile();
-    if (!Utilities::IsValidImageFile(path)) continue;
+    if (!Utilities::IsValidImageFile(path) || !Utilities::IsDecodableImageFile(path)) continue;
     bool existed = false;
     const bool was = std::exchange(m_listening, false);
     auto img = m_list->AddFile(path, true, folder, false, existed);

@@ -67,6 +67,7 @@ QString twipsText(int pixels) { return QString::number(static_cast<float>(pixels
 frmMainMDI::frmMainMDI(std::shared_ptr<CKyAppCfg> cfg, QWidget* parent) : QMainWindow(parent), m_cfg(std::move(cfg)) {
   setObjectName(kFormName);
   setWindowTitle(QStringLiteral("Quendal Pro"));
+  IPictureBar::setCurrent(this);
   m_area = new QMdiArea;
   m_area->setObjectName(QStringLiteral("mdiArea"));
   m_registry.setMdiArea(m_area);
@@ -99,6 +100,7 @@ frmMainMDI::frmMainMDI(std::shared_ptr<CKyAppCfg> cfg, QWidget* parent) : QMainW
 }
 
 frmMainMDI::~frmMainMDI() {
+  IPictureBar::clear(this);
   // The children go after this object: their last signals find no window.
   disconnect(m_area, nullptr, this, nullptr);
   disconnect(&m_registry, nullptr, this, nullptr);
@@ -576,6 +578,11 @@ std::shared_ptr<CUtlArray> frmMainMDI::GetSelectedImages() const {
     if (auto images = m_services.selectedImages(m_glintSelected)) return images;
   }
   return CUtlArray::create();
+}
+
+std::shared_ptr<CUtlArray> frmMainMDI::AddNewImage(bool bAllowDuplicate) {
+  if (!m_pictureAlbum) return CUtlArray::create();
+  return m_pictureAlbum->AddNewImage(bAllowDuplicate);
 }
 
 void frmMainMDI::wire(const QString& name, const std::function<void()>& handler) {

@@ -12,6 +12,7 @@
 #include "shell/CTransferData.h"
 #include "shell/FormRegistry.h"
 #include "shell/IForm.h"
+#include "shell/IPictureBar.h"
 #include "shell/MainWindowServices.h"
 #include "shell/ShellMessages.h"
 #include "shell/ToolbarBuilder.h"
@@ -46,7 +47,7 @@ class ctlAlbum;
 // allows Edit Batch Listing only. Commands whose windows the program has not given
 // (MainWindowServices) stay disabled. At the foot the image bar: a tab strip
 // "Standard Images" / "Glintline Images" over one slot per album (setAlbums).
-class frmMainMDI : public QMainWindow, public IForm {
+class frmMainMDI : public QMainWindow, public IForm, public IPictureBar {
   Q_OBJECT
 
  public:
@@ -133,8 +134,14 @@ class frmMainMDI : public QMainWindow, public IForm {
   // The transfer object of drags that start in the albums.
   CTransferData& dragTransfer() { return m_drag; }
   QTabBar* imageTabs() const { return m_tabs; }
-  bool GlintSelected() const { return m_glintSelected; }
-  std::shared_ptr<CUtlArray> GetSelectedImages() const;
+  // ----- IPictureBar (the window is the process's picture bar while it exists)
+  bool GlintSelected() const override { return m_glintSelected; }
+  std::shared_ptr<CUtlArray> GetSelectedImages() const override;
+  CTransferData& dragData() override { return m_drag; }
+  std::shared_ptr<CUtlArray> AddNewImage(bool bAllowDuplicate) override;
+  // A receiver took an album's drag: the pictures stay the library's, so the
+  // transfer object is only emptied.
+  void DragDone() override { m_drag.Clear(); }
   // The image bar's height (twips) within its limits: at most (frame - 1450) / 2,
   // with `raise` at least 1450; the initialising window takes it as stored.
   static int ClampImageBar(int barTwips, int frameTwips, bool raise, bool initialising);
