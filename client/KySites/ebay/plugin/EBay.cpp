@@ -110,9 +110,6 @@ EBay::~EBay() { unbindItem(); }
 // ----- the panel
 
 void EBay::build() {
-  QFont small = font();
-  small.setPointSizeF(8);
-  setFont(small);
   resize(twips(10305), twips(3465));
 
   auto check = [this](QWidget* parent, C c, const char* name, const char* caption, int x, int y, int w) {

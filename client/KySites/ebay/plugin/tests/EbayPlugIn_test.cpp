@@ -27,6 +27,7 @@
 #include "controls/frmTemplateChooser.h"
 #include "foundation/base/InstanceRegistry.h"
 #include "foundation/host/IBrowser.h"
+#include "foundation/records/CDatFieldImgSet.h"
 #include "foundation/records/CDatFieldLong.h"
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
@@ -119,7 +120,7 @@ void answerNextModal(const char* button, ModalAnswer& seen, const char* tickFirs
     if (tickFirst) {
       auto* box = modal->findChild<QCheckBox*>(QLatin1String(tickFirst));
       ASSERT_NE(box, nullptr);
-      QTest::mouseClick(box, Qt::LeftButton);
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     }
     auto* b = modal->findChild<QPushButton*>(QLatin1String(button));
     ASSERT_NE(b, nullptr) << button;
@@ -133,6 +134,10 @@ class EbayPlugIn : public ::testing::Test {
     ASSERT_TRUE(env.initialised);
     writeTextFile(env.root.filePath(QStringLiteral("sites/ebay.xml")), kEbay);
     writeTextFile(env.root.filePath(QStringLiteral("sites/sites5.xml")), "<sites><s file='ebay.xml'/></sites>");
+    writeTextFile(env.root.filePath(QStringLiteral("partners/partners.xml")), "<partners/>");
+    writeTextFile(env.root.filePath(QStringLiteral("counters/counters.xml")),
+                  "<counters><counter num=\"1\" mod=\"0\"><name>No Counter</name><image>c1.gif</image></counter>"
+                  "</counters>");
     // The build's own plug-in folder; the ProgID is on the program's list as shipped.
     SitePlugInHostTestAccess::setFolder(QFileInfo(QStringLiteral(EBAY_PLUGIN)).absolutePath());
     setBrowser(&browser);
