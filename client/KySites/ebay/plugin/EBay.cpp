@@ -52,6 +52,9 @@ W* make(QWidget* parent, const char* name, const QString& caption, int x, int y,
   auto* widget = new W(parent);
   widget->setObjectName(QLatin1String(name));
   if constexpr (std::is_base_of_v<QAbstractButton, W> || std::is_same_v<W, QLabel>) widget->setText(caption);
+  // A caption wider than its box can still be read whole.
+  if constexpr (std::is_base_of_v<QAbstractButton, W>)
+    widget->setToolTip(QString(caption).replace(QStringLiteral("&&"), QStringLiteral("&")));
   if constexpr (std::is_same_v<W, QGroupBox>) widget->setTitle(caption);
   widget->setGeometry(x, y, w, h);
   return widget;
@@ -110,6 +113,10 @@ EBay::~EBay() { unbindItem(); }
 // ----- the panel
 
 void EBay::build() {
+  // The panel's small type, as the site host's own buttons name theirs.
+  QFont small(QStringLiteral("Arial"));
+  small.setPointSizeF(8);
+  setFont(small);
   resize(twips(10305), twips(3465));
 
   auto check = [this](QWidget* parent, C c, const char* name, const char* caption, int x, int y, int w) {
