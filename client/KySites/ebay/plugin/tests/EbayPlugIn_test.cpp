@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -142,6 +143,15 @@ class EbayPlugIn : public ::testing::Test {
     SitePlugInHostTestAccess::setFolder(QFileInfo(QStringLiteral(EBAY_PLUGIN)).absolutePath());
     setBrowser(&browser);
     KyGlobals::KyApp().cfg()->setConfirmCheckEBayPromo(true);
+    // A question nobody scripted fails the test instead of waiting for ever.
+    guard.setInterval(10000);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        ADD_FAILURE() << "unexpected dialog " << modal->windowTitle().toStdString();
+        modal->close();
+      }
+    });
+    guard.start();
   }
   void TearDown() override {
     setBrowser(nullptr);
@@ -184,6 +194,7 @@ class EbayPlugIn : public ::testing::Test {
   std::shared_ptr<Dictionary> data;
   std::shared_ptr<CUsrBatchItem> item;
   CtlSite host;
+  QTimer guard;
 };
 
 TEST_F(EbayPlugIn, LoadsThroughTheHostByItsProgIdAndTwoLoadsAreIndependent) {
