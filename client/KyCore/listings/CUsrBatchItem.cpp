@@ -203,6 +203,20 @@ void CUsrBatchItem::FieldValidate(IDatField& field, Variant& valueIn, bool& isVa
 void CUsrBatchItem::RaiseModified(KyObject* child, bool) {
   if (m_site && child == m_site.get() && !m_inSiteChange) siteChanged();
   if (m_onFieldModified) m_onFieldModified(dynamic_cast<IDatField*>(child));
+  if (m_fieldListeners.empty()) return;
+  // A copy: a listener may remove itself (or another) while it runs.
+  const auto listeners = m_fieldListeners;
+  for (const auto& [id, listener] : listeners)
+    if (listener) listener(dynamic_cast<IDatField*>(child));
+}
+
+int CUsrBatchItem::addFieldModifiedListener(FieldModifiedHandler h) {
+  m_fieldListeners.emplace_back(++m_nextListener, std::move(h));
+  return m_nextListener;
+}
+
+void CUsrBatchItem::removeFieldModifiedListener(int id) {
+  std::erase_if(m_fieldListeners, [id](const auto& l) { return l.first == id; });
 }
 
 void CUsrBatchItem::RaiseFieldInvalid(IDatField* field, const QString& msg) {

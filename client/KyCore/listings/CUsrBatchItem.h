@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/ISync.h"
 #include "foundation/base/InstanceRegistry.h"
@@ -140,6 +142,10 @@ class CUsrBatchItem : public DatItemForwarder<CDatBatchItem>,
   bool normalizeListing();
 
   void setOnFieldModified(FieldModifiedHandler h) { m_onFieldModified = std::move(h); }
+  // Further listeners of field changes beside the one above (a site plug-in that
+  // follows the item it shows); each is removed by the number it was given.
+  int addFieldModifiedListener(FieldModifiedHandler h);
+  void removeFieldModifiedListener(int id);
   void setOnFieldInvalid(FieldInvalidHandler h) { m_onFieldInvalid = std::move(h); }
 
   // ----- upload
@@ -224,6 +230,8 @@ class CUsrBatchItem : public DatItemForwarder<CDatBatchItem>,
   bool m_resendConfirmed = false;
   qint32 m_token = 0;
   FieldModifiedHandler m_onFieldModified;
+  std::vector<std::pair<int, FieldModifiedHandler>> m_fieldListeners;
+  int m_nextListener = 0;
   FieldInvalidHandler m_onFieldInvalid;
   InstanceCount mvarCount{"CUsrBatchItem"};
 };

@@ -14,6 +14,7 @@
 #include "app/ISite.h"
 #include "app/KyGlobals.h"
 #include "foundation/base/DebugSink.h"
+#include "ui/ISiteDefaults.h"
 #include "ui/ISitePlugIn.h"
 
 namespace ky {
@@ -67,8 +68,7 @@ QWidget* refuse(const QString& progId, const QString& why, QString* error) {
 
 }  // namespace
 
-QWidget* SitePlugInHost::createControl(const QString& progId, const QString& name, QWidget* parent,
-                                       QString* error) {
+QObject* SitePlugInHost::loadPlugIn(const QString& progId, QString* error, QString* progIdOut) {
   if (error) error->clear();
   State& s = state();
 
@@ -110,20 +110,39 @@ QWidget* SitePlugInHost::createControl(const QString& progId, const QString& nam
   for (const auto& id : ids) listed = listed || id.toString().compare(progId, Qt::CaseInsensitive) == 0;
   if (!listed) return refuse(progId, path + QStringLiteral(" does not make this ProgID"), error);
 
-  // 4. Load it, and make the control.
+  // 4. Load it.
   QObject* root = loader->instance();
-  auto* plugIn = qobject_cast<ISitePlugIn*>(root);
-  if (!plugIn) return refuse(progId, path + QStringLiteral(": ") + loader->errorString(), error);
+  if (!qobject_cast<ISitePlugIn*>(root)) return refuse(progId, path + QStringLiteral(": ") + loader->errorString(), error);
   if (fresh) s.loaders.emplace(path, std::move(fresh));
-  QWidget* control = plugIn->createControl(entry->progId, parent);
+  if (progIdOut) *progIdOut = entry->progId;
+  kyLog(QStringLiteral("Site plug-in \"") + progId + QStringLiteral("\" loaded from ") + path);
+  return root;
+}
+
+QWidget* SitePlugInHost::createControl(const QString& progId, const QString& name, QWidget* parent,
+                                       QString* error) {
+  QString shippedId;
+  QObject* root = loadPlugIn(progId, error, &shippedId);
+  if (!root) return nullptr;
+  QWidget* control = qobject_cast<ISitePlugIn*>(root)->createControl(shippedId, parent);
   if (!control) return refuse(progId, QStringLiteral("the plug-in made no control"), error);
   if (!siteOf(control)) {
     delete control;
     return refuse(progId, QStringLiteral("the plug-in's control does not implement ISite"), error);
   }
   control->setObjectName(name);
-  kyLog(QStringLiteral("Site plug-in \"") + progId + QStringLiteral("\" loaded from ") + path);
   return control;
+}
+
+std::shared_ptr<Dictionary> SitePlugInHost::siteDefault(const QString& progId, bool* answered, QString* error) {
+  if (answered) *answered = false;
+  QString shippedId;
+  QObject* root = loadPlugIn(progId, error, &shippedId);
+  auto* defaults = qobject_cast<ISiteDefaults*>(root);
+  if (!defaults) return nullptr;
+  std::shared_ptr<Dictionary> d = defaults->siteDefault(shippedId);
+  if (answered) *answered = d != nullptr;
+  return d;
 }
 
 }  // namespace ky

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <vector>
 
+#include "foundation/base/Dictionary.h"
+
+class QObject;
 class QWidget;
 
 namespace ky {
@@ -40,6 +44,11 @@ class SitePlugInHost {
                                 QString* error = nullptr);
   // The control's ISite, or nullptr.
   static ISite* siteOf(QWidget* control);
+  // The site's defaults for a new profile from a plug-in whose root implements
+  // ISiteDefaults, without making a control (the same checks as createControl).
+  // nullptr when refused (with the user's message in *error) or when the plug-in
+  // does not answer this way (*answered false: ask a control's GetSiteDefault).
+  static std::shared_ptr<Dictionary> siteDefault(const QString& progId, bool* answered, QString* error = nullptr);
 
  private:
   // Tests only: another folder and further allowed plug-ins (tests/support).
@@ -47,6 +56,9 @@ class SitePlugInHost {
   static void setTestFolder(const QString& folder);
   static void addTestPlugIn(const ShippedPlugIn& plugIn);
   static void resetTestState();
+  // The checks and the loading shared by the two above: the plug-in's root object,
+  // or nullptr (refused); *progIdOut gets the ProgID as the list spells it.
+  static QObject* loadPlugIn(const QString& progId, QString* error, QString* progIdOut);
   struct State;
   static State& state();
 };

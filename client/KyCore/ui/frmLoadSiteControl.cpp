@@ -19,11 +19,17 @@ bool frmLoadSiteControl::setupProfileItemSiteDefault(const std::vector<SitePlugI
   for (const SitePlugInName& site : sites) {
     if (site.Id.isEmpty() || site.num == KyGlobals::STOREFRONT_ID() || site.num == KyGlobals::EBAYMOTORS_ID())
       continue;
-    QWidget* control = SitePlugInHost::createControl(site.GUIClassName, site.Id, this, &error);
-    if (!control) return false;
-    item.setSiteDefaults(site.Id, SitePlugInHost::siteOf(control)->GetSiteDefault(), 0,
-                         QStringLiteral("Blank Template"));
-    delete control;
+    // A plug-in that gives its defaults without a control is asked so; the others
+    // through a control made for the question.
+    bool answered = false;
+    std::shared_ptr<Dictionary> defaults = SitePlugInHost::siteDefault(site.GUIClassName, &answered, &error);
+    if (!answered) {
+      QWidget* control = SitePlugInHost::createControl(site.GUIClassName, site.Id, this, &error);
+      if (!control) return false;
+      defaults = SitePlugInHost::siteOf(control)->GetSiteDefault();
+      delete control;
+    }
+    item.setSiteDefaults(site.Id, std::move(defaults), 0, QStringLiteral("Blank Template"));
   }
   return true;
 }

@@ -20,7 +20,8 @@ class frmLoadSiteControl : public QWidget {
   ~frmLoadSiteControl() override;
 
   // For each site but the storefront (78) and eBay Motors (87), in order: the
-  // item's part for that site gets the plug-in's GetSiteDefault, counter style 0
+  // item's part for that site gets the plug-in's defaults (ISiteDefaults without a
+  // control, else a control's GetSiteDefault), counter style 0
   // and the template "Blank Template". False, with the reason in `error`, at the
   // first plug-in that cannot be made; the sites before it are filled.
   bool setupProfileItemSiteDefault(const std::vector<SitePlugInName>& sites, IProfileSiteDefaults& item,
