@@ -26,12 +26,14 @@
 #include "app/CGblSite.h"
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
+#include "app/CKyAppConst.h"
 #include "app/CStatistics.h"
 #include "app/KyGlobals.h"
 #include "controls/CtlTableNEW.h"
 #include "foundation/base/DebugSink.h"
 #include "foundation/base/DictionaryObject.h"
 #include "foundation/items/IAllocItem.h"
+#include "foundation/records/CDatFieldLong.h"
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrBatchList.h"
@@ -90,7 +92,6 @@ bool sameFile(const QString& a, const QString& b) {
   return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
-QString keyNumber(const QString& key) { return QString::number(Utilities::TrailingNumber(key)); }
 
 }  // namespace
 
@@ -354,7 +355,8 @@ void frmBatchManager::createColumns() {
         BatchWindowTexts::ColQuantity(), BatchWindowTexts::ColBuyItNow(), BatchWindowTexts::ColDuration(),
         BatchWindowTexts::ColSite(), BatchWindowTexts::ColWhen(), BatchWindowTexts::ColUploadStatus()})
     CtlTable1->AddCol(caption);
-  for (int column : BatchRowData::kSortedColumns) CtlTable1->AddColSort(column);
+  // The companions are named by the grid column they sort (data column + 2).
+  for (int column : BatchRowData::kSortedColumns) CtlTable1->AddColSort(column + 2);
   setColumnWidths();
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/records/IDatItem.h"
 #include "shell/IBatchWindow.h"
 #include "shell/IForm.h"
+#include "shell/frmMainMDI.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -34,7 +35,6 @@ class CtlTableNEW;
 class CUsrBatchItem;
 class CUsrBatchList;
 class IForeignBatchConverter;
-class frmMainMDI;
 
 // The child window in which the seller works on one batch: one CUsrBatchList, its
 // listings as rows of the batch grid. It opens listings in their editors, makes new
