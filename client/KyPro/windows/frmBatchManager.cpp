@@ -400,6 +400,8 @@ void frmBatchManager::layoutWindow() {
     }
     m_gridWidth = now;
   }
+  // Rows that came into view get their colours and selection.
+  CtlTable1->DrawSelectionsSmart();
   m_inLayout = false;
 }
 

@@ -624,28 +624,46 @@ TEST_F(BatchWindow, AnAutomaticSaveThatCannotSaveSaysSoAndTheCloseAsks) {
 
 TEST_F(BatchWindow, Screenshot) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "taken under Xvfb";
-  QStringList titles;
-  for (int i = 1; i <= 20; ++i) titles << QStringLiteral("Brass lamp no. %1").arg(i);
-  titles[4].clear();  // one record that fails its checks shows yellow
-  frmBatchManager* w = frmBatchManager::OpenBatch(*main, batchFile("twenty.kyb", titles));
-  ASSERT_NE(w, nullptr);
-  w->Finish();
   main->resize(1100, 720);
   main->show();
-  auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-  ASSERT_NE(sub, nullptr);
-  sub->resize(1000, 560);
-  w->grid()->SetSelectedRows({3});
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-  QTest::qWait(200);
-  const QImage shot = sub->grab().toImage();
-  int differing = 0;
-  for (int y = 0; y < shot.height(); y += 7)
-    for (int x = 0; x < shot.width(); x += 7) differing += shot.pixel(x, y) != shot.pixel(0, 0);
-  EXPECT_GT(differing, 50);
   const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
   QDir().mkpath(folder);
-  EXPECT_TRUE(shot.save(folder + QStringLiteral("/frmBatchManager-20-listings.png")));
+  auto take = [&](frmBatchManager* w, const QString& name) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    if (!sub) {
+      ADD_FAILURE() << "the window is not in the main window's area";
+      return 0;
+    }
+    sub->resize(1040, 600);
+    QTest::qWait(200);
+    const QImage shot = sub->grab().toImage();
+    int differing = 0, yellow = 0;
+    for (int y = 0; y < shot.height(); y += 7)
+      for (int x = 0; x < shot.width(); x += 7) {
+        differing += shot.pixel(x, y) != shot.pixel(0, 0);
+        yellow += QColor(shot.pixel(x, y)) == QColor(255, 255, 0);
+      }
+    EXPECT_GT(differing, 50);
+    EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name));
+    return yellow;
+  };
+  // A batch of 20 listings, one of them selected.
+  QStringList titles;
+  for (int i = 1; i <= 20; ++i) titles << QStringLiteral("Brass lamp no. %1").arg(i);
+  frmBatchManager* w = frmBatchManager::OpenBatch(*main, batchFile("twenty.kyb", titles));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Behavior(), 0);
+  w->grid()->SetSelectedRows({4});
+  take(w, QStringLiteral("frmBatchManager-20-listings.png"));
+  w->FileClose();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The preview of a batch file with a record that fails its checks: its row is yellow.
+  titles[4].clear();
+  frmBatchManager* preview = frmBatchManager::OpenBatch(*main, batchFile("preview.kyb", titles));
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->Behavior(), 1);
+  EXPECT_GT(take(preview, QStringLiteral("frmBatchManager-preview.png")), 5);
 }
 
 }  // namespace
