@@ -134,14 +134,25 @@ frmBatchManager* frmBatchManager::NewBatchManager(frmMainMDI& main) {
     delete w;
     return nullptr;
   }
-  QMdiSubWindow* sub = main.mdiArea()->addSubWindow(w);
-  sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  QMdiSubWindow* sub = w->attachTo(main);
   w->Init(list, true, QString(), 0);
   sub->show();
   w->show();
   main.registry().setActiveBatch(w);
   main.RefreshMenus(false);
   return w;
+}
+
+QMdiSubWindow* frmBatchManager::attachTo(frmMainMDI& main) {
+  QMdiSubWindow* sub = main.mdiArea()->addSubWindow(this);
+  sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  // Becoming the active child makes it the main window's current batch.
+  connect(main.mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
+    if (active != sub || !m_main || m_closed) return;
+    m_main->registry().setActiveBatch(this);
+    onSelectionChanged();
+  });
+  return sub;
 }
 
 void frmBatchManager::InstallServices(frmMainMDI& main) {
@@ -172,8 +183,7 @@ frmBatchManager* frmBatchManager::OpenBatch(frmMainMDI& main, const QString& pat
   if (converter) list->setForeignConverter(std::move(converter));
   const bool kyb = QFileInfo(path).suffix().compare(CUsrBatchList::kExtension, Qt::CaseInsensitive) == 0;
   auto* w = new frmBatchManager(&main);
-  QMdiSubWindow* sub = main.mdiArea()->addSubWindow(w);
-  sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  QMdiSubWindow* sub = w->attachTo(main);
   w->Init(list, kyb, path, 1);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool loaded = list->Load(path, w->m_sink);

@@ -22,6 +22,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMdiSubWindow;
 class QPushButton;
 class QScrollBar;
 class QToolBar;
@@ -171,6 +172,7 @@ class frmBatchManager : public QWidget, public IForm, public IBatchWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QMdiSubWindow* attachTo(frmMainMDI& main);
   void buildControls();
   void createColumns();
   void setColumnWidths();
