@@ -124,9 +124,11 @@ void CtlTableNEW::setShadowColumnVisible(bool on) {
 }
 
 int CtlTableNEW::NumberingWidth(int digits) const {
+  // The designed column holds two digits; longer numbers widen it.
+  if (digits <= 2) return kNumberingWidth;
   const QFontMetrics metrics(m_view->font());
   // The cell's margins and the grid line beside the widest number.
-  const int needed = metrics.horizontalAdvance(QString(std::max(1, digits), QLatin1Char('0'))) + 8;
+  const int needed = metrics.horizontalAdvance(QString(std::max(1, digits), QLatin1Char('0'))) + 6;
   return std::max(kNumberingWidth, needed);
 }
 
