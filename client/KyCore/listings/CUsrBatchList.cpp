@@ -348,6 +348,8 @@ bool CUsrBatchList::readForeignDocument(pugi::xml_document& doc, IBatchLoadSink*
       if (sink) {
         sink->AddRow(*item);
         appHost().DoEvents();
+        // The window colours the record's row and chooses its preview mode from it.
+        sink->AccumulateRequiredBehavior(*item);
       }
     }
   }

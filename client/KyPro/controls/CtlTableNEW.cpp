@@ -1,6 +1,7 @@
 #include "controls/CtlTableNEW.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -70,7 +71,11 @@ CtlTableNEW::CtlTableNEW(QWidget* parent)
   header->setStretchLastSection(false);
   header->setMinimumSectionSize(0);
   m_view->setColumnHidden(0, true);
-  m_view->setColumnWidth(1, kNumberingWidth);
+  fitNumbering();
+  // The numbering grows with the number of digits of the last row shown.
+  connect(m_model, &QAbstractItemModel::rowsInserted, this, &CtlTableNEW::fitNumbering);
+  connect(m_model, &QAbstractItemModel::rowsRemoved, this, &CtlTableNEW::fitNumbering);
+  connect(m_model, &QAbstractItemModel::modelReset, this, &CtlTableNEW::fitNumbering);
   m_view->installEventFilter(this);
   m_view->viewport()->installEventFilter(this);
   header->viewport()->installEventFilter(this);
@@ -114,7 +119,25 @@ void CtlTableNEW::setColWidth(int dataColumn, int width) {
 void CtlTableNEW::setShadowColumnVisible(bool on) {
   m_shadowVisible = on;
   m_view->setColumnHidden(1, !on);
-  if (on) m_view->setColumnWidth(1, kNumberingWidth);
+  m_numberingDigits = 0;
+  fitNumbering();
+}
+
+int CtlTableNEW::NumberingWidth(int digits) const {
+  // The designed column holds two digits; longer numbers widen it.
+  if (digits <= 2) return kNumberingWidth;
+  const QFontMetrics metrics(m_view->font());
+  // The cell's margins and the grid line beside the widest number.
+  const int needed = metrics.horizontalAdvance(QString(std::max(1, digits), QLatin1Char('0'))) + 6;
+  return std::max(kNumberingWidth, needed);
+}
+
+void CtlTableNEW::fitNumbering() {
+  if (!m_shadowVisible) return;
+  const int digits = static_cast<int>(QString::number(m_model->rowCount()).size());
+  if (digits == m_numberingDigits) return;
+  m_numberingDigits = digits;
+  m_view->setColumnWidth(1, NumberingWidth(digits));
 }
 
 // ----- rows

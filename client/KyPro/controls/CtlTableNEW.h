@@ -105,7 +105,10 @@ class CtlTableNEW : public CtlTableBase {
   bool AllowSort() const { return m_model->allowSort(); }
   void setAllowSort(bool on) { m_model->setAllowSort(on); }
   bool ShadowColumnVisible() const { return m_shadowVisible; }
+  // The numbering column "#": at least 20 pixels, wider as the row numbers (spare
+  // rows included) gain digits, so every number shows whole.
   void setShadowColumnVisible(bool on);
+  int NumberingWidth(int digits) const;
 
   // ----- items: held, not owned (the batch list outlives its grid)
   IItemIterator* ItemIterator() const { return m_iterator; }
@@ -156,6 +159,7 @@ class CtlTableNEW : public CtlTableBase {
   void viewportDoubleClick(const QPointF& p) override;
   void pointerMoved(const QPointF& p, bool dragging) override;
   void keepTopInRows();
+  void fitNumbering();
 
   GridTableModel* m_model;
   QTableView* m_view;
@@ -165,6 +169,7 @@ class CtlTableNEW : public CtlTableBase {
   bool m_dragged = false;
   bool m_focus = false;
   bool m_shadowVisible = true;
+  int m_numberingDigits = 0;
   bool m_scrolling = false;
   int m_maxRows = 2000000;
   int m_dragW;

@@ -10,6 +10,7 @@
 namespace ky {
 
 class CUsrBatchItem;
+class CUsrBatchList;
 
 // What the main window asks of a batch window (its type name is "frmBatchManager"):
 // its mode, its selection, its batch list and the listing commands it carries out.
@@ -31,6 +32,14 @@ class IBatchWindow {
   virtual void EditSelItem() = 0;
   // A new, empty batch listing; throws when it cannot be made.
   virtual void AddItem() = 0;
+  // The batch list itself (none once the window has closed).
+  virtual std::shared_ptr<CUsrBatchList> UsrBatchList() const { return nullptr; }
+  // The batch's title as the window shows it, and the path of its batch file
+  // (empty while the batch was never saved).
+  virtual QString BatchTitle() const { return QString(); }
+  virtual QString BatchFileName() const { return QString(); }
+  // True while the batch has no file of its own.
+  virtual bool BatchIsNew() const { return true; }
 };
 
 }  // namespace ky

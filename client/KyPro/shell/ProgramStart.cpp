@@ -61,10 +61,15 @@ StartupSequence::Services programServices(CKyApp& app, frmMainMDI& main) {
   s.makeWizard = [] { return std::unique_ptr<ISetupWizard>(); };
   // The main window's upload, with its guard; it logs that its window is missing.
   s.doSync = [&main](bool withImages, bool withBatches) { main.DoSync(withImages, withBatches); };
-  s.openBatchFile = [](const QString& path) {
-    KyGlobals::KyAppLog(
-        QStringLiteral("Start-up: batch file '%1' asked; the batch window is not part of this build").arg(path));
+  // The batch of the command line, or a new batch, in the batch window the
+  // program gave the main window (a build without it logs the ask).
+  s.openBatchFile = [&main](const QString& path) {
+    if (!main.services().openBatchFile)
+      KyGlobals::KyAppLog(
+          QStringLiteral("Start-up: batch file '%1' asked; the batch window is not part of this build").arg(path));
+    main.OpenBatchFile(path);
   };
+  s.newBatch = [&main] { main.NewBatchManager(); };
   return s;
 }
 
@@ -165,6 +170,7 @@ int ProgramStart::run(QApplication& app, const Options& options) {
       window.exec();
     };
     main.setServices(std::move(services));
+    if (options.installWindows) options.installWindows(main);
     if (KyGlobals::VersionNeedToUpdate()) {
       frmUpdateApp offer(frmUpdateApp::programServices(&main.registry()));
       offer.AskIfUpdate(false, false);

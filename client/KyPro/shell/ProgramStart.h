@@ -23,6 +23,9 @@ class ProgramStart {
     // Called once start-up reached the idle message loop (the tests look at the
     // window there and close it).
     std::function<void(frmMainMDI&)> onStarted;
+    // Gives the main window the windows of the libraries above the shell (the
+    // batch windows), once it exists and before start-up runs.
+    std::function<void(frmMainMDI&)> installWindows;
   };
 
   ProgramStart() = delete;

@@ -466,6 +466,9 @@ TEST_F(UsrBatchList, OtherProgramsFilesGoThroughTheConverter) {
   auto list = newList();
   ASSERT_TRUE(list->Load(foreign, sink));
   EXPECT_EQ(converter->asked.last(), foreign);
+  // Each record read is a row and is weighed for the window's preview mode.
+  EXPECT_EQ(sink->rows.size(), 2);
+  EXPECT_EQ(sink->accumulated, 2);
   EXPECT_TRUE(list->IsNew());
   EXPECT_TRUE(list->IsModified());
   EXPECT_EQ(list->FileName(), QStringLiteral("BatchList.Batch") + list->key());

@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "shell/ProgramStart.h"
+#include "windows/frmBatchManager.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/jdpro/jdpro.svg")));
   ky::ProgramStart::Options options;
   options.arguments = app.arguments().mid(1);
+  options.installWindows = [](ky::frmMainMDI& main) { ky::frmBatchManager::InstallServices(main); };
   return ky::ProgramStart::run(app, options);
 }

@@ -1,0 +1,669 @@
+// The batch window and its import preview, driven as a seller sees them on the
+// offscreen platform: the rows of the grid, the modes of a preview and its Finish,
+// deleting, saving, automatic saving and closing.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "AppTestEnv.h"
+#include "BatchTestSites.h"
+#include "CatalogueTestFiles.h"
+#include "TestRoot.h"
+#include "app/CKyApp.h"
+#include "app/CKyAppCfg.h"
+#include "app/CStatistics.h"
+#include "app/KyGlobals.h"
+#include "controls/CtlTableNEW.h"
+#include "foundation/base/CUtlXMLWriter.h"
+#include "foundation/base/DictionaryObject.h"
+#include "foundation/host/Utilities.h"
+#include "foundation/items/IAllocItem.h"
+#include "foundation/records/CDatFieldCurrency.h"
+#include "foundation/records/CDatFieldDict.h"
+#include "foundation/records/CDatFieldLong.h"
+#include "foundation/records/CDatFieldString.h"
+#include "foundation/storage/CSplitWriter.h"
+#include "listings/CUsrBatchItem.h"
+#include "listings/CUsrBatchList.h"
+#include "listings/IForeignBatchConverter.h"
+#include "shell/FormRegistry.h"
+#include "shell/ShellMessages.h"
+#include "shell/Utilities.h"
+#include "shell/frmMainMDI.h"
+#include "windows/BatchRowData.h"
+#include "windows/BatchWindowTexts.h"
+#include "windows/frmBatchManager.h"
+
+using namespace ky;
+
+namespace {
+
+IAllocItem* alloc() { return dynamic_cast<IAllocItem*>(KyGlobals::KyApp().ItemFactory().get()); }
+
+// Another program's batch file as the converter hands it over: the given records.
+class FakeConverter : public IForeignBatchConverter {
+ public:
+  explicit FakeConverter(QString xml) : m_xml(std::move(xml)) {}
+  std::shared_ptr<pugi::xml_document> GetXML(const QString&) override {
+    auto doc = std::make_shared<pugi::xml_document>();
+    const QByteArray b = m_xml.toUtf8();
+    if (!doc->load_buffer(b.constData(), size_t(b.size()))) return nullptr;
+    return doc;
+  }
+  bool BCancelPressed() const override { return false; }
+  bool ValidationChangedValues() const override { return false; }
+
+ private:
+  QString m_xml;
+};
+
+// The seller's answers to the window's questions, and what was asked.
+struct Answers {
+  Answers() {
+    ShellMessages::setHandler([this](const QString& title, const QString& text, ShellMessages::Buttons,
+                                     ShellMessages::Icon, ShellMessages::Answer) {
+      asked << title + QStringLiteral(": ") + text;
+      return answer;
+    });
+  }
+  ~Answers() { ShellMessages::setHandler({}); }
+  bool askedAbout(const QString& text) const {
+    for (const QString& a : asked)
+      if (a.contains(text)) return true;
+    return false;
+  }
+  QStringList asked;
+  ShellMessages::Answer answer = ShellMessages::Answer::Yes;
+};
+
+class BatchWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::startBatchTestApp(root.path()));
+    main = std::make_unique<frmMainMDI>(KyGlobals::KyApp().cfg());
+    frmBatchManager::InstallServices(*main);
+    frmBatchManager::setFileChooser([this](QWidget*, const QString& proposed, const QString&, int& filter) {
+      proposedNames << proposed;
+      filter = chosenFilter;
+      return chosenPath;
+    });
+  }
+  void TearDown() override {
+    frmBatchManager::setFileChooser({});
+    frmBatchManager::setEditorOpener({});
+    main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    KyGlobals::KyAppCleanup();
+  }
+
+  QString path(const QString& name) const { return root.filePath(name); }
+
+  // A valid eBay listing with the given title ("" makes it invalid), one dollar.
+  std::shared_ptr<CUsrBatchItem> listing(CUsrBatchList& list, const QString& title) {
+    if (!model) {
+      model = test::validBatchItem(QStringLiteral("ebay"));
+      model->StartBid()->SetRawValue(QStringLiteral("1.00"));
+      model->shipping_1_amount()->SetRawValue(QStringLiteral("5.00"));
+    }
+    std::shared_ptr<CUsrBatchItem> item = list.NewItem(nullptr, false, true);
+    if (!item) return nullptr;
+    item->Paste(*model);
+    item->title()->SetRawValue(title);
+    return item;
+  }
+  // A batch file of the given titles ("" an invalid record).
+  QString batchFile(const QString& name, const QStringList& titles) {
+    auto list = std::make_shared<CUsrBatchList>();
+    list->LoadNew();
+    for (const QString& t : titles) {
+      auto item = listing(*list, t);
+      item->CommitAdd();
+      alloc()->iunlocko(item, false);
+    }
+    const QString file = path(name);
+    EXPECT_TRUE(list->Save(file, true));
+    alloc()->icleanup(list->FileName());
+    list->ObjectCleanup();
+    return file;
+  }
+  // Another program's file of the given titles: its records as the converter gives them.
+  std::shared_ptr<FakeConverter> foreignRecords(const QStringList& titles) {
+    auto list = std::make_shared<CUsrBatchList>();
+    list->LoadNew();
+    QString xml = QStringLiteral("<BatchList><NextKey>%1</NextKey>").arg(titles.size());
+    for (const QString& t : titles) {
+      auto item = listing(*list, t);
+      item->CommitAdd();
+      alloc()->iunlocko(item, false);
+    }
+    // The records in the list's order, as the readers of other programs write them.
+    CUtlXMLWriter w;
+    for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE)) {
+      auto d = std::make_shared<DictionaryObject>();
+      w.init();
+      i->WriteXML(w, d.get());
+      xml += d->dict.item(QStringLiteral("xml")).toString();
+    }
+    alloc()->icleanup(list->FileName());
+    list->ObjectCleanup();
+    return std::make_shared<FakeConverter>(xml + QStringLiteral("</BatchList>"));
+  }
+  static QStringList gridTitles(frmBatchManager& w) {
+    QStringList out;
+    for (int r = 1; r <= w.grid()->NumRows(); ++r)
+      out << w.grid()->model()->index(r - 1, 2).data().toString();
+    return out;
+  }
+  static qint64 counter(STATISTICS_CATEGORY c) {
+    auto stats = std::dynamic_pointer_cast<CStatistics>(KyGlobals::KyApp().Statistics());
+    return stats ? stats->counters().item(CStatistics::CounterName(c), Variant(0)).toLong() : -1;
+  }
+  // A stream of the batch file, read through the list that has the file.
+  static QString stream(CUsrBatchList& list, const QString& name) {
+    const std::shared_ptr<CSplitWriter> w = list.GetSplitWriter();
+    return w ? w->DoRead(name) : QStringLiteral("<no file>");
+  }
+  // The titles of a batch file, read by a list of its own.
+  static QStringList fileTitles(const QString& file) {
+    auto list = std::make_shared<CUsrBatchList>();
+    QStringList out;
+    if (list->Load(file))
+      for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE))
+        out << std::dynamic_pointer_cast<CUsrBatchItem>(i)->title()->text();
+    alloc()->icleanup(list->FileName());
+    list->ObjectCleanup();
+    out.sort();
+    return out;
+  }
+  template <class T>
+  static T* child(QWidget& w, const char* name) {
+    return w.findChild<T*>(QString::fromLatin1(name));
+  }
+
+  test::TestRoot root;
+  test::RecordedQuestions coreQuestions;
+  test::FakeValidationHost host;
+  Answers answers;
+  std::unique_ptr<frmMainMDI> main;
+  std::shared_ptr<CUsrBatchItem> model;
+  QString chosenPath;
+  int chosenFilter = 1;
+  QStringList proposedNames;
+};
+
+// ----- the rows
+
+TEST_F(BatchWindow, RowRecordsShowWhatTheListingSays) {
+  bool ok = false;
+  const DateValue now = KyGlobals::ServerToVbDate(QStringLiteral("2026-06-01 12:00:00"), &ok);
+  ASSERT_TRUE(ok);
+  struct Case {
+    const char* name;
+    std::function<void(CUsrBatchItem&)> set;
+    std::vector<std::pair<int, QString>> cells;
+  };
+  const std::vector<Case> cases = {
+      {"a launch of now", [](CUsrBatchItem& i) { i.launch()->SetRawValue(QStringLiteral("now")); },
+       {{7, QStringLiteral("Next Upload")}, {14, QString()}}},
+      {"no launch", [](CUsrBatchItem& i) { i.launch()->SetRawValue(QString()); }, {{7, QStringLiteral("Not set")}}},
+      {"a launch a minute ago", [](CUsrBatchItem& i) { i.launch()->SetRawValue(QStringLiteral("2026-06-01 11:59:00")); },
+       {{7, QStringLiteral("Next Upload")}, {14, QString()}}},
+      {"a launch to come", [](CUsrBatchItem& i) { i.launch()->SetRawValue(QStringLiteral("2030-01-02 15:04:00")); },
+       {{7, QStringLiteral("Jan 2 2030 @ 3:04 PM Pacific Time")}, {14, QStringLiteral("203001021504")}}},
+      {"one day", [](CUsrBatchItem& i) { i.Duration()->SetRawValue(Variant(1)); },
+       {{5, QStringLiteral("1 day")}, {13, Utilities::LongSortKey(1)}}},
+      {"seven days", [](CUsrBatchItem& i) { i.Duration()->SetRawValue(Variant(7)); }, {{5, QStringLiteral("7 days")}}},
+      {"an eBay Store listing for good",
+       [](CUsrBatchItem& i) {
+         i.FixedPrice()->SetRawValue(QStringLiteral("store"));
+         i.SiteSpecific()->Dict().setItem(QStringLiteral("ebay_st_duration"), QStringLiteral("GTC"));
+       },
+       {{5, QStringLiteral("GTC")}, {6, QStringLiteral("eBay Store")}}},
+      {"an eBay Store listing for 30 days",
+       [](CUsrBatchItem& i) {
+         i.FixedPrice()->SetRawValue(QStringLiteral("store"));
+         i.SiteSpecific()->Dict().setItem(QStringLiteral("ebay_st_duration"), QStringLiteral("30"));
+       },
+       {{5, QStringLiteral("30 days")}}},
+      {"an eBay Store listing without its duration",
+       [](CUsrBatchItem& i) {
+         i.FixedPrice()->SetRawValue(QStringLiteral("store"));
+         i.SiteSpecific()->Dict().RemoveAll();
+       },
+       {{5, QString()}}},
+      {"a site the catalogue lacks", [](CUsrBatchItem& i) { i.site()->SetRawValue(QStringLiteral("nosuchsite")); },
+       {{6, QStringLiteral("Unknown")}}},
+      {"a store row",
+       [](CUsrBatchItem& i) {
+         i.site()->SetRawValue(QStringLiteral("ky_sf"));
+         i.launch()->SetRawValue(QStringLiteral("2030-01-02 15:04:00"));
+       },
+       {{2, QStringLiteral("-")}, {4, QStringLiteral("-")}, {5, QStringLiteral("-")}, {7, QStringLiteral("-")},
+        {10, QStringLiteral("-")}, {12, QStringLiteral("-")}}},
+      {"an upload status", [](CUsrBatchItem& i) { i.status()->SetRawValue(QStringLiteral("Sent")); },
+       {{8, Utilities::SyncStatusKey(QStringLiteral("Sent"))}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto item = test::validBatchItem(QStringLiteral("ebay"));
+    c.set(*item);
+    const QStringList cells = BatchRowData::Build(*item, now);
+    ASSERT_EQ(cells.size(), BatchRowData::kCells);
+    for (const auto& [cell, text] : c.cells) EXPECT_EQ(cells[cell], text) << "cell " << cell;
+  }
+
+  // Two close prices: the starting prices sort apart, the buy-it-now prices together.
+  auto a = test::validBatchItem(QStringLiteral("ebay"));
+  auto b = test::validBatchItem(QStringLiteral("ebay"));
+  for (auto& [item, amount] : {std::pair{a, QStringLiteral("9.50")}, std::pair{b, QStringLiteral("9.60")}}) {
+    item->StartBid()->SetRawValue(amount);
+    item->BuyNowPrice()->SetRawValue(amount);
+  }
+  const QStringList ra = BatchRowData::Build(*a, now), rb = BatchRowData::Build(*b, now);
+  EXPECT_LT(ra[9], rb[9]);
+  EXPECT_EQ(ra[12], rb[12]);
+}
+
+TEST_F(BatchWindow, SortingByPriceAndTheNumberingOfALargeBatch) {
+  auto* w = frmBatchManager::NewBatchManager(*main);
+  ASSERT_NE(w, nullptr);
+  auto list = w->UsrBatchList();
+  for (const QString& amount : {QStringLiteral("9.60"), QStringLiteral("12.00"), QStringLiteral("9.50")}) {
+    auto item = listing(*list, QStringLiteral("Lamp ") + amount);
+    item->StartBid()->SetRawValue(amount);
+    item->CommitAdd();
+    alloc()->iunlocko(item, false);
+  }
+  ASSERT_EQ(w->grid()->NumRows(), 3);
+  // "Starting Price" (grid column 3) sorts by its companion, not by its text.
+  w->grid()->model()->headerClick(3);
+  EXPECT_EQ(gridTitles(*w), (QStringList{QStringLiteral("Lamp 9.50"), QStringLiteral("Lamp 9.60"),
+                                         QStringLiteral("Lamp 12.00")}));
+
+  // 40,000 rows: every number of the numbering column shows whole.
+  CtlTableNEW grid;
+  grid.AddCol(QStringLiteral("Title"));
+  const int narrow = grid.grid()->columnWidth(1);
+  for (int i = 0; i < 40000; ++i) grid.AddRow(QStringLiteral("BatchItem%1").arg(i), nullptr, {QStringLiteral("x")});
+  const QString widest = QString::number(grid.NumRows() + 49);
+  const int needed = QFontMetrics(grid.grid()->font()).horizontalAdvance(widest);
+  EXPECT_GE(grid.grid()->columnWidth(1), needed + 4) << widest.toStdString();
+  EXPECT_GT(grid.grid()->columnWidth(1), narrow);
+  grid.DeleteAll();
+  EXPECT_EQ(grid.grid()->columnWidth(1), narrow);
+}
+
+// ----- the import preview
+
+TEST_F(BatchWindow, PreviewModesStartRowAndLeaveOut) {
+  struct Case {
+    const char* name;
+    bool native;
+    QStringList titles;  // "" an invalid record
+    QString startRow;
+    bool leaveOut;
+    qint32 loaded;
+    std::vector<qint32> afterFinish;  // the mode after each Finish
+    QStringList left;                 // the listings in the end
+    QString fileName;
+    STATISTICS_CATEGORY batches, items;
+    qint64 countedItems;  // -1: no statistics
+  };
+  const QStringList five = {"Lamp", "Vase", "Clock", "Rug", "Mirror"};
+  const std::vector<Case> cases = {
+      {"five valid records", false, five, "1", false, 2, {0}, five, "auctions.mrl", STAT_MRL_BATCH_COUNT,
+       STAT_MRL_ITEM_COUNT, 5},
+      {"five valid records from the third", false, five, "3", false, 2, {0}, {"Clock", "Rug", "Mirror"},
+       "other.mdb", STAT_BLACK_BATCH_COUNT, STAT_BLACK_ITEM_COUNT, 3},
+      {"two invalid records, kept", false, {"Lamp", "", "Clock", ""}, "1", false, 1, {1}, {"Lamp", "", "Clock", ""},
+       "other.mdb", STAT_BLACK_BATCH_COUNT, STAT_BLACK_ITEM_COUNT, -1},
+      {"two invalid records, left out", false, {"Lamp", "", "Clock", ""}, "1", true, 1, {2, 0}, {"Lamp", "Clock"},
+       "other.mdb", STAT_BLACK_BATCH_COUNT, STAT_BLACK_ITEM_COUNT, 2},
+      {"left out from the second", false, {"Lamp", "", "Clock", "Rug"}, "2", true, 1, {2, 0}, {"Clock", "Rug"},
+       "other.mdb", STAT_BLACK_BATCH_COUNT, STAT_BLACK_ITEM_COUNT, 2},
+      {"an empty file", false, {}, "1", false, 0, {}, {}, "empty.mdb", STAT_BLACK_BATCH_COUNT,
+       STAT_BLACK_ITEM_COUNT, -1},
+      {"a valid batch file", true, {"Lamp", "Vase"}, "1", false, 0, {}, {"Lamp", "Vase"}, "own.kyb",
+       STAT_BLACK_BATCH_COUNT, STAT_BLACK_ITEM_COUNT, -1},
+      {"a batch file with an invalid record", true, {"Lamp", "", "Vase"}, "1", true, 1, {2, 0}, {"Lamp", "Vase"},
+       "own.kyb", STAT_BLACK_BATCH_COUNT, STAT_BLACK_ITEM_COUNT, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 batchesBefore = counter(c.batches), itemsBefore = counter(c.items);
+    frmBatchManager* w = nullptr;
+    if (c.native) {
+      w = frmBatchManager::OpenBatch(*main, batchFile(c.fileName, c.titles));
+    } else {
+      test::putFileBytes(path(c.fileName), "records of another program");
+      w = frmBatchManager::OpenBatch(*main, path(c.fileName), foreignRecords(c.titles));
+    }
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Behavior(), c.loaded);
+    EXPECT_EQ(w->IsValidator(), c.loaded != 0);
+    EXPECT_EQ(w->windowTitle(), c.loaded != 0 ? QStringLiteral("Convert Batch") : w->BatchTitle());
+    if (c.loaded != 0) {
+      EXPECT_TRUE(child<QPushButton>(*w, "btnFinish")->isVisibleTo(w));
+      EXPECT_FALSE(child<QPushButton>(*w, "cmdNew")->isVisibleTo(w));
+      EXPECT_EQ(child<QCheckBox>(*w, "chkDoNot")->isVisibleTo(w), c.loaded == 1);
+      EXPECT_EQ(child<QLabel>(*w, "lbText")->text(),
+                c.loaded == 1 ? BatchWindowTexts::Mode1() : BatchWindowTexts::Mode2());
+      EXPECT_FALSE(w->grid()->AllowSort());
+      // Invalid records are black on yellow.
+      for (int r = 1; r <= w->grid()->NumRows(); ++r)
+        EXPECT_EQ(w->grid()->RowColorBack(r) == QColor(255, 255, 0), c.titles.value(r - 1).isEmpty()) << r;
+    }
+    child<QCheckBox>(*w, "chkDoNot")->setChecked(c.leaveOut);
+    auto* start = child<QLineEdit>(*w, "startRowEdit");
+    for (size_t i = 0; i < c.afterFinish.size(); ++i) {
+      if (i == 0) start->setText(c.startRow);
+      QTest::mouseClick(child<QPushButton>(*w, "btnFinish"), Qt::LeftButton);
+      EXPECT_EQ(w->Behavior(), c.afterFinish[i]) << "after Finish " << i + 1;
+    }
+    QStringList left = gridTitles(*w);
+    EXPECT_EQ(left, c.left);
+    if (w->Behavior() == 0) {
+      EXPECT_TRUE(child<QPushButton>(*w, "cmdNew")->isVisibleTo(w));
+      EXPECT_TRUE(w->grid()->AllowSort());
+      EXPECT_EQ(w->windowTitle(), w->BatchTitle());
+    }
+    EXPECT_EQ(counter(c.batches) - batchesBefore, c.countedItems >= 0 ? 1 : 0);
+    EXPECT_EQ(counter(c.items) - itemsBefore, std::max<qint64>(c.countedItems, 0));
+    // A preview closes without a question; an opened batch asks only when it holds
+    // changes (a converted batch has no file yet).
+    const bool changed = w->HasUnsavedChanges();
+    if (c.native && c.afterFinish.empty()) {
+      EXPECT_FALSE(changed);
+    }
+    if (!c.native && w->Behavior() == 0 && !c.left.isEmpty()) {
+      EXPECT_TRUE(changed);
+    }
+    answers.asked.clear();
+    answers.answer = ShellMessages::Answer::Yes;
+    w->FileClose();
+    EXPECT_EQ(!answers.asked.isEmpty(), w->Behavior() == 0 && changed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main->registry().batches().isEmpty());
+  }
+}
+
+TEST_F(BatchWindow, TheStartRowIsPutBackIntoRangeAndCancelDiscards) {
+  test::putFileBytes(path("five.mdb"), "records of another program");
+  frmBatchManager* w =
+      frmBatchManager::OpenBatch(*main, path("five.mdb"), foreignRecords({"Lamp", "Vase", "Clock", "Rug", "Mirror"}));
+  ASSERT_NE(w, nullptr);
+  auto* start = child<QLineEdit>(*w, "startRowEdit");
+  for (const auto& [typed, shown] : std::vector<std::pair<QString, QString>>{
+           {"0", "1"}, {"abc", "1"}, {"99", "5"}, {"3", "3"}, {"2.6", "3"}}) {
+    start->setText(typed);
+    w->NormalizeStartRow();
+    EXPECT_EQ(start->text(), shown) << typed.toStdString();
+  }
+  // Finish with a start row beyond the records is refused until it is put back.
+  start->setText(QStringLiteral("9"));
+  w->Finish();
+  EXPECT_EQ(w->Behavior(), 2);
+  EXPECT_EQ(w->grid()->NumRows(), 5);
+  answers.asked.clear();
+  QTest::mouseClick(child<QPushButton>(*w, "btnCancel"), Qt::LeftButton);
+  EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join('|').toStdString();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(main->registry().batches().isEmpty());
+}
+
+// ----- deleting
+
+TEST_F(BatchWindow, DeleteWithAnEditorOpenDeletesNothingAndOtherwiseAsksFirst) {
+  frmBatchManager* w = frmBatchManager::OpenBatch(*main, batchFile("three.kyb", {"Lamp", "Vase", "Clock"}));
+  ASSERT_NE(w, nullptr);
+  auto list = w->UsrBatchList();
+  w->grid()->SetSelectedRows({1, 2, 3});
+  auto open = w->SelectedItems();
+  ASSERT_EQ(open.size(), 3u);
+  QWidget editor;
+  const QString key = main->registry().AddFormBatchItemEdit(&editor, open[1].get(), list.get(), false);
+  QTest::mouseClick(child<QPushButton>(*w, "cmdDelete"), Qt::LeftButton);
+  EXPECT_TRUE(answers.askedAbout(QStringLiteral("Item is open for editing.  Cannot delete.")));
+  EXPECT_EQ(w->grid()->NumRows(), 3);
+  EXPECT_EQ(list->count(), 3);
+  // Closing the batch is refused while the editor is open.
+  answers.asked.clear();
+  w->FileClose();
+  EXPECT_TRUE(answers.askedAbout(BatchWindowTexts::EditorsOpen()));
+  EXPECT_EQ(main->registry().batches().size(), 1);
+  main->registry().RemoveKey(key);
+
+  // Without an editor the seller is asked; No keeps the listings.
+  answers.asked.clear();
+  answers.answer = ShellMessages::Answer::No;
+  w->EditMenuDelete();
+  EXPECT_TRUE(answers.askedAbout(BatchWindowTexts::DeleteMany(3)));
+  EXPECT_EQ(w->grid()->NumRows(), 3);
+  answers.answer = ShellMessages::Answer::Yes;
+  w->grid()->SetSelectedRows({1, 3});
+  w->EditMenuDelete();
+  EXPECT_EQ(gridTitles(*w), QStringList{QStringLiteral("Vase")});
+  QStringList kept;
+  for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE))
+    kept << std::dynamic_pointer_cast<CUsrBatchItem>(i)->title()->text();
+  EXPECT_EQ(kept, QStringList{QStringLiteral("Vase")});
+}
+
+// ----- saving
+
+TEST_F(BatchWindow, ASavedBatchReopenedAndSavedAgainKeepsItsFileByteForByte) {
+  frmBatchManager* w = frmBatchManager::NewBatchManager(*main);
+  ASSERT_NE(w, nullptr);
+  auto list = w->UsrBatchList();
+  list->setAutoSave(false);
+  for (const QString& t : {QStringLiteral("Lamp"), QStringLiteral("Vase"), QStringLiteral("Clock")}) {
+    auto item = listing(*list, t);
+    item->CommitAdd();
+    alloc()->iunlocko(item, false);
+  }
+  EXPECT_TRUE(w->HasUnsavedChanges());
+  const QString newTitle = list->title();
+  chosenPath = path("three.kyb");
+  w->FileSave();  // a new batch goes to Save As
+  ASSERT_TRUE(QFileInfo::exists(chosenPath));
+  EXPECT_EQ(proposedNames.value(0), newTitle);
+  EXPECT_FALSE(w->HasUnsavedChanges());
+  EXPECT_EQ(main->recentFiles().value(0), chosenPath);
+  const QString header = stream(*list, CUsrBatchList::kHeaderStream);
+  EXPECT_TRUE(header.contains(QStringLiteral("<NextKey>"))) << header.toStdString();
+  QStringList items;
+  for (int k = 0; k < 3; ++k) {
+    items << stream(*list, QStringLiteral("%1.xml").arg(k));
+    EXPECT_TRUE(items.last().contains(QStringLiteral("<BatchItem"))) << items.last().left(200).toStdString();
+  }
+  w->FileClose();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Opened from the recent files, as the start-up opens the command line's batch.
+  ASSERT_TRUE(main->OpenBatchFile(chosenPath));
+  auto* again = qobject_cast<frmBatchManager*>(main->registry().batches().value(0));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Behavior(), 0);
+  EXPECT_EQ(gridTitles(*again).size(), 3);
+  // Opening it a second time brings the same window up.
+  EXPECT_TRUE(main->OpenBatchFile(chosenPath));
+  EXPECT_EQ(main->registry().batches().size(), 1);
+  auto reopened = again->UsrBatchList();
+  reopened->setAutoSave(false);
+  // Saved again as a whole (every listing rewritten), the file's texts stay as they were.
+  for (DatItemRef i = reopened->GetFirst(IAllocItem::kTNOPRESERVE); i; i = reopened->GetNext(IAllocItem::kTNOPRESERVE))
+    i->setIsModified(true);
+  again->FileSave();
+  EXPECT_EQ(stream(*reopened, CUsrBatchList::kHeaderStream), header);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(stream(*reopened, QStringLiteral("%1.xml").arg(k)), items[k]) << k;
+
+  // Save As onto a file another batch window has open is refused.
+  frmBatchManager* other = frmBatchManager::NewBatchManager(*main);
+  ASSERT_NE(other, nullptr);
+  auto item = listing(*other->UsrBatchList(), QStringLiteral("Rug"));
+  item->CommitAdd();
+  alloc()->iunlocko(item, false);
+  answers.asked.clear();
+  other->FileSaveAs(true);
+  EXPECT_TRUE(answers.askedAbout(BatchWindowTexts::FileIsOpen()));
+  EXPECT_TRUE(other->BatchIsNew());
+  EXPECT_EQ(stream(*reopened, CUsrBatchList::kHeaderStream), header);
+}
+
+TEST_F(BatchWindow, AnOldLayoutSaveIsAnExportAndTheWindowStaysOnItsFile) {
+  frmBatchManager* w = frmBatchManager::OpenBatch(*main, batchFile("native.kyb", {"Lamp", "Vase"}));
+  ASSERT_NE(w, nullptr);
+  const QString native = w->BatchFileName();
+  const QStringList recent = main->recentFiles();
+  chosenPath = path("export.kyb");
+  chosenFilter = 2;
+  w->FileSaveAs(true);
+  ASSERT_TRUE(QFileInfo::exists(chosenPath));
+  EXPECT_EQ(w->BatchFileName(), native);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("native.kyb"));
+  EXPECT_EQ(main->recentFiles(), recent);
+  // A later change is saved into the batch's own file, not into the export.
+  auto list = w->UsrBatchList();
+  list->setAutoSave(false);
+  auto item = listing(*list, QStringLiteral("Clock"));
+  item->CommitAdd();
+  alloc()->iunlocko(item, false);
+  w->FileSave();
+  EXPECT_TRUE(stream(*list, QStringLiteral("2.xml")).contains(QStringLiteral("Clock")));
+  // The export holds the batch as it was, in the old layout.
+  EXPECT_EQ(fileTitles(chosenPath), (QStringList{QStringLiteral("Lamp"), QStringLiteral("Vase")}));
+}
+
+TEST_F(BatchWindow, TheRecordedStatusesAreClearedOnlyByASaveThatSucceeded) {
+  frmBatchManager* w = frmBatchManager::OpenBatch(*main, batchFile("status.kyb", {"Lamp", "Vase"}));
+  ASSERT_NE(w, nullptr);
+  auto list = w->UsrBatchList();
+  list->setAutoSave(false);
+  // The upload marks the first listing sent; the grid records the change.
+  const int row = w->grid()->RowIndex(w->grid()->RowKey(1));
+  auto first = std::dynamic_pointer_cast<CUsrBatchItem>(w->grid()->RowObject(row, IAllocItem::kTNOPRESERVE));
+  ASSERT_TRUE(first);
+  first->status()->SetRawValue(QStringLiteral("Sent"));
+  first->setIsModified(true);
+  QStringList cells = BatchRowData::Build(*first, KyGlobals::NowAtServer());
+  w->grid()->SetRowData(row, cells);
+  ASSERT_EQ(w->grid()->GetSynchedStatus().Count(), 1);
+  // A save the list refuses (an invalid listing) keeps the record for the next save.
+  auto second = std::dynamic_pointer_cast<CUsrBatchItem>(w->grid()->RowObject(2, IAllocItem::kTNOPRESERVE));
+  ASSERT_TRUE(second);
+  second->title()->SetRawValue(QString());
+  second->setIsModified(true);
+  w->FileSave();
+  EXPECT_EQ(w->grid()->GetSynchedStatus().Count(), 1);
+  second->title()->SetRawValue(QStringLiteral("Vase"));
+  w->FileSave();
+  EXPECT_EQ(w->grid()->GetSynchedStatus().Count(), 0);
+  const QString written = stream(*list, QStringLiteral("%1.xml").arg(Utilities::TrailingNumber(first->key())));
+  EXPECT_TRUE(written.contains(QRegularExpression(QStringLiteral("<Status>\\s*Sent\\s*</Status>")))) << written.toStdString();
+}
+
+TEST_F(BatchWindow, AnAutomaticSaveThatCannotSaveSaysSoAndTheCloseAsks) {
+  frmBatchManager* w = frmBatchManager::NewBatchManager(*main);
+  ASSERT_NE(w, nullptr);
+  auto list = w->UsrBatchList();
+  list->setAutoSave(true);
+  chosenPath.clear();  // the seller cancels the first save
+  auto item = listing(*list, QStringLiteral("Lamp"));
+  item->CommitAdd();
+  alloc()->iunlocko(item, false);
+  EXPECT_EQ(proposedNames.size(), 1);
+  EXPECT_FALSE(list->AutoSave());
+  EXPECT_TRUE(w->AutoSaveSuspended());
+  auto* notice = child<QLabel>(*w, "lblAutoSaveOff");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisibleTo(w));
+  EXPECT_EQ(notice->text(), BatchWindowTexts::AutoSaveOff());
+  // Later changes do not ask again; the close asks, and No keeps the window.
+  auto more = listing(*list, QStringLiteral("Vase"));
+  more->CommitAdd();
+  alloc()->iunlocko(more, false);
+  EXPECT_EQ(proposedNames.size(), 1);
+  EXPECT_TRUE(main->registry().CancelExit(false));
+  answers.answer = ShellMessages::Answer::No;
+  w->FileClose();
+  EXPECT_TRUE(answers.askedAbout(QStringLiteral("Do you want to continue with exit?")));
+  EXPECT_EQ(main->registry().batches().size(), 1);
+  // Saving by hand ends the notice and switches nothing else on.
+  chosenPath = path("kept.kyb");
+  w->FileSave();
+  EXPECT_FALSE(w->AutoSaveSuspended());
+  EXPECT_FALSE(notice->isVisibleTo(w));
+  EXPECT_FALSE(main->registry().CancelExit(false));
+  // With a file the first automatic save is a Save As that keeps the item.
+  frmBatchManager* auto2 = frmBatchManager::NewBatchManager(*main);
+  auto2->UsrBatchList()->setAutoSave(true);
+  chosenPath = path("auto.kyb");
+  auto third = listing(*auto2->UsrBatchList(), QStringLiteral("Clock"));
+  third->CommitAdd();
+  alloc()->iunlocko(third, false);
+  EXPECT_TRUE(QFileInfo::exists(chosenPath));
+  EXPECT_TRUE(auto2->UsrBatchList()->AutoSave());
+  EXPECT_FALSE(auto2->AutoSaveSuspended());
+}
+
+// ----- what a person sees
+
+TEST_F(BatchWindow, Screenshot) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "taken under Xvfb";
+  main->resize(1100, 720);
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  QDir().mkpath(folder);
+  auto take = [&](frmBatchManager* w, const QString& name) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    if (!sub) {
+      ADD_FAILURE() << "the window is not in the main window's area";
+      return 0;
+    }
+    sub->resize(1040, 600);
+    QTest::qWait(200);
+    const QImage shot = sub->grab().toImage();
+    int differing = 0, yellow = 0;
+    for (int y = 0; y < shot.height(); y += 7)
+      for (int x = 0; x < shot.width(); x += 7) {
+        differing += shot.pixel(x, y) != shot.pixel(0, 0);
+        yellow += QColor(shot.pixel(x, y)) == QColor(255, 255, 0);
+      }
+    EXPECT_GT(differing, 50);
+    EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name));
+    return yellow;
+  };
+  // A batch of 20 listings, one of them selected.
+  QStringList titles;
+  for (int i = 1; i <= 20; ++i) titles << QStringLiteral("Brass lamp no. %1").arg(i);
+  frmBatchManager* w = frmBatchManager::OpenBatch(*main, batchFile("twenty.kyb", titles));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Behavior(), 0);
+  w->grid()->SetSelectedRows({4});
+  take(w, QStringLiteral("frmBatchManager-20-listings.png"));
+  w->FileClose();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The preview of a batch file with a record that fails its checks: its row is yellow.
+  titles[4].clear();
+  frmBatchManager* preview = frmBatchManager::OpenBatch(*main, batchFile("preview.kyb", titles));
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->Behavior(), 1);
+  EXPECT_GT(take(preview, QStringLiteral("frmBatchManager-preview.png")), 5);
+}
+
+}  // namespace
