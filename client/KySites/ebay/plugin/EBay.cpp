@@ -13,11 +13,11 @@
 #include <QSignalBlocker>
 
 #include "EbayCountryTable.h"
+#include "EbayDialogs.h"
 #include "EbayFixedLists.h"
 #include "EbayItemFacts.h"
 #include "EbayRegionTable.h"
 #include "URLLink.h"
-#include "UnavailableEbayDialogs.h"
 #include "app/AppMembers.h"
 #include "app/AppQuestions.h"
 #include "app/CKyApp.h"
@@ -43,7 +43,7 @@ using C = EbayControl;
 constexpr int kMaxText = 32768;
 
 std::shared_ptr<IEbayDialogs>& defaultDialogs() {
-  static std::shared_ptr<IEbayDialogs> dialogs = std::make_shared<UnavailableEbayDialogs>();
+  static std::shared_ptr<IEbayDialogs> dialogs = std::make_shared<EbayDialogs>();
   return dialogs;
 }
 
@@ -93,7 +93,7 @@ class BusyCursor {
 }  // namespace
 
 void EBay::setDefaultDialogs(std::shared_ptr<IEbayDialogs> dialogs) {
-  defaultDialogs() = dialogs ? std::move(dialogs) : std::make_shared<UnavailableEbayDialogs>();
+  defaultDialogs() = dialogs ? std::move(dialogs) : std::make_shared<EbayDialogs>();
 }
 
 void EBay::setDialogs(std::shared_ptr<IEbayDialogs> dialogs) {
@@ -528,16 +528,7 @@ void EBay::onAdd() {
 }
 
 void EBay::onCheckout() {
-  EbayCheckoutDialogState dialog = m_logic.checkoutDialogState();
-  const bool profile = m_logic.isProfile();
-  const auto check = [this, profile](EbayCheckoutDialogState& state, ISiteNotifier* notifier) {
-    bool valid = true;
-    if (profile) m_logic.ProfileReadEBayCheckoutExternal(valid, notifier, state);
-    else m_logic.BatchReadEBayCheckoutExternal(valid, notifier, state);
-    return valid;
-  };
-  if (!m_dialogs->editCheckout(dialog, profile, check)) return;
-  m_logic.takeCheckoutDialog(dialog);
+  if (!m_dialogs->editCheckout(m_logic, this)) return;
   showForm();
 }
 

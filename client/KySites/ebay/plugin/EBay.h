@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "EbayCheckoutDialogState.h"
 #include "EbayCoreServices.h"
 #include "EbayFormState.h"
 #include "EbaySiteLogic.h"

@@ -477,14 +477,6 @@ TEST_F(EbayPlugIn, ChoicesAndLinksReachTheDictionaryAndThePages) {
   ASSERT_EQ(browser.opened.size(), 2);
   EXPECT_TRUE(browser.opened[1].contains(QLatin1String("dest=ebaystorecategoryupdate")));
 
-  // The dialogs not yet given to the plug-in say so and change nothing.
-  const QStringList before = entries(*data);
-  QTest::mouseClick(find<QLabel>("URLLink5"), Qt::LeftButton);
-  click("chkCheckoutMode");
-  ASSERT_EQ(questions.texts().size(), 2) << questions.texts().join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(questions.texts()[0].contains(QLatin1String("not available")));
-  EXPECT_EQ(entries(*data), before);
-
   // Reading the listing reports what is missing against the panel's captions.
   Notes notes;
   bool valid = true;
@@ -493,6 +485,36 @@ TEST_F(EbayPlugIn, ChoicesAndLinksReachTheDictionaryAndThePages) {
   EXPECT_TRUE(notes.lines.contains(QStringLiteral("invalid location ItemLocation_Frame City/State not set")))
       << notes.lines.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(value(QStringLiteral("subtitletext")), QStringLiteral("Rare brass lamp"));
+  // The shared dialogs: the checkout details closed with Cancel change nothing; the
+  // item location's OK gives the panel its city.
+  const QStringList before = entries(*data);
+  ModalAnswer checkout;
+  answerNextModal("CancelButton", checkout);
+  click("chkCheckoutMode");
+  ASSERT_TRUE(checkout.seen);
+  EXPECT_EQ(checkout.title, QStringLiteral("Payment Instructions & Details"));
+  EXPECT_EQ(entries(*data), before);
+  bool located = false;
+  whenModal([&located] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->windowTitle(), QStringLiteral("Item Location"));
+    auto* city = modal->findChild<QLineEdit*>(QStringLiteral("CityState_Text"));
+    ASSERT_NE(city, nullptr);
+    city->selectAll();
+    QTest::keyClicks(city, QStringLiteral("Portland, OR"));
+    located = true;
+    QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+  });
+  QTest::mouseClick(find<QLabel>("URLLink5"), Qt::LeftButton);
+  ASSERT_TRUE(located);
+  EXPECT_EQ(find<QLineEdit>("CityState_Text")->text(), QStringLiteral("Portland, OR"));
+  EXPECT_TRUE(questions.texts().isEmpty()) << questions.texts().join(QLatin1Char('\n')).toStdString();
+
+  Notes again;
+  host.siteControl()->ReadForm(valid, &again);
+  EXPECT_FALSE(again.lines.contains(QStringLiteral("invalid location ItemLocation_Frame City/State not set")));
+  EXPECT_EQ(value(QStringLiteral("location")), QStringLiteral("Portland, OR"));
 }
 
 TEST_F(EbayPlugIn, ThePanelFollowsTheListingsPictures) {
