@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/AppMembers.h"
 #include "app/CKyApp.h"
@@ -467,7 +468,9 @@ void frmSync::softCancel() {
   const QDateTime deadline = ShellClock::current().now().addSecs(kSoftCancelSeconds);
   m_engine->SyncCancelSoft();
   while (m_running) {
-    const qint64 left = ShellClock::current().now().secsTo(deadline);
+    // Whole seconds left, a part of a second counting as one.
+    const qint64 ms = ShellClock::current().now().msecsTo(deadline);
+    const qint64 left = ms > 0 ? (ms + 999) / 1000 : 0;
     if (left <= 0) break;
     m_engine->SyncSetCurrStatus(SyncWindowTexts::kCanceling + QString::number(left));
     refreshProgress();

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -216,8 +217,10 @@ TEST(SyncRules, TheDetailsLogKeepsExactlyItsCap) {
   // A line too long for the log is replaced by a note.
   const QString skipped = frmSync::AppendToLog(QString(), QString(frmSync::kLineCap + 1, QLatin1Char('z')));
   EXPECT_EQ(skipped, SyncWindowTexts::kLineSkipped + QStringLiteral("\r\n"));
-  EXPECT_EQ(frmSync::AppendToLog(QStringLiteral("a\r\n"), QString(frmSync::kLineCap, QLatin1Char('y'))).size(),
-            3 + frmSync::kLineCap + 2 - (3 + frmSync::kLineCap + 2 - frmSync::kLogCap));
+  // The longest line that is kept pushes the older text out.
+  const QString longest = frmSync::AppendToLog(QStringLiteral("a\r\n"), QString(frmSync::kLineCap, QLatin1Char('y')));
+  EXPECT_EQ(longest.size(), frmSync::kLogCap);
+  EXPECT_EQ(longest, QString(frmSync::kLineCap, QLatin1Char('y')) + QStringLiteral("\r\n"));
 }
 
 TEST(SyncRules, TheClockWarningTable) {

@@ -5,26 +5,36 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 namespace ky::test {
 
 // Acts on the modal windows as a seller would, one step per window as it shows (a
-// window shown again counts again once it was hidden); `shown` lists their names.
+// window shown again counts again once it was hidden, not while a step of its own
+// waits and another window comes on top); `shown` lists their names.
 class ModalScript {
  public:
   using Step = std::function<void(QWidget*)>;
   explicit ModalScript(std::vector<Step> steps) : m_steps(std::move(steps)) {
     m_timer.setInterval(5);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      if (m_last && !m_last->isVisible()) m_last = nullptr;
+      std::erase_if(m_acted, [](const QPointer<QWidget>& p) { return !p || !p->isVisible(); });
       QWidget* w = QApplication::activeModalWidget();
-      if (!w || !w->isVisible() || w == m_last || m_next >= m_steps.size()) return;
-      m_last = w;
+      if (!w || !w->isVisible() || m_next >= m_steps.size()) return;
+      for (const auto& p : m_acted)
+        if (p == w) return;
+      m_acted.emplace_back(w);
       shown << w->objectName();
-      const Step step = m_steps[m_next++];
-      step(w);
+      // Run from the event queue, not inside the timer's handler: a step that waits
+      // lets the timer fire for a window that shows meanwhile.
+      QMetaObject::invokeMethod(
+          &m_timer,
+          [step = m_steps[m_next++], target = QPointer<QWidget>(w)] {
+            if (target) step(target);
+          },
+          Qt::QueuedConnection);
     });
     m_timer.start();
   }
@@ -34,7 +44,7 @@ class ModalScript {
  private:
   std::vector<Step> m_steps;
   size_t m_next = 0;
-  QPointer<QWidget> m_last;
+  std::vector<QPointer<QWidget>> m_acted;
   QTimer m_timer;
 };
 

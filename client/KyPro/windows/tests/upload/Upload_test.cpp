@@ -29,7 +29,9 @@
 #include "shell/ShellMessages.h"
 #include "shell/frmMainMDI.h"
 #include "windows/SyncWindowTexts.h"
+#include "shell/IHtmlView.h"
 #include "windows/frmLogin.h"
+#include "windows/frmNotifier.h"
 #include "windows/frmSync.h"
 #include "windows/frmSyncChooser.h"
 
@@ -98,25 +100,31 @@ class UploadRoad : public test::SyncRunTest {
     list->ObjectCleanup();
     return out;
   }
-  static ModalScript::Step upload() {
-    return [](QWidget* w) {
-      auto* chooser = qobject_cast<frmSyncChooser*>(w);
-      ASSERT_TRUE(chooser);
-      chooser->uploadButton()->click();
+  // The seller's answers, whichever window comes first: Upload in the chooser, the
+  // test account at the login prompt, and in the progress window `progress`.
+  std::vector<ModalScript::Step> seller(std::function<void(frmSync*)> progress) {
+    ModalScript::Step any = [this, progress](QWidget* w) {
+      if (auto* chooser = qobject_cast<frmSyncChooser*>(w)) {
+        chooser->uploadButton()->click();
+      } else if (auto* prompt = qobject_cast<frmLogin*>(w)) {
+        loginCaption = prompt->windowTitle();
+        QTest::keyClicks(prompt->userBox(), test::kUser);
+        QTest::keyClicks(prompt->passwordBox(), test::kPassword);
+        prompt->okButton()->click();
+      } else if (auto* sync = qobject_cast<frmSync*>(w)) {
+        progress(sync);
+      } else if (auto* notice = qobject_cast<frmNotifier*>(w)) {
+        notices << notice->view()->plainText();
+        notice->okButton()->click();
+      } else {
+        ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
+      }
     };
-  }
-  static ModalScript::Step login(const QString& user, const QString& password) {
-    return [user, password](QWidget* w) {
-      auto* prompt = qobject_cast<frmLogin*>(w);
-      ASSERT_TRUE(prompt);
-      EXPECT_EQ(prompt->windowTitle(), SyncWindowTexts::kPleaseEnter);
-      QTest::keyClicks(prompt->userBox(), user);
-      QTest::keyClicks(prompt->passwordBox(), password);
-      prompt->okButton()->click();
-    };
+    return {any, any, any, any, any, any};
   }
 
-  fake::FakeSubmissions* submissions = nullptr;
+  QString loginCaption;
+  QStringList notices;
   QStringList messages;
   QStringList shown;
 };
@@ -131,18 +139,21 @@ TEST_F(UploadRoad, ThreeListingsUploadedAfterTheLoginPromptAndTheirAnswersStayIn
   QString endButton;
   {
     test::TestBatchWindow batch(QStringLiteral("Lamp"), 3, file);
-    const bool ok = uploadThroughMainWindow(batch, {upload(), login(test::kUser, test::kPassword), [&](QWidget* w) {
-                                                     auto* progress = qobject_cast<frmSync*>(w);
-                                                     ASSERT_TRUE(progress);
-                                                     EXPECT_TRUE(QTest::qWaitFor([&] { return !progress->Running(); },
-                                                                                 60000));
-                                                     endButton = progress->mainButton()->text();
-                                                     progress->mainButton()->click();
-                                                   }});
-    EXPECT_TRUE(ok) << messages.join(QStringLiteral(" | ")).toStdString();
+    const bool ok = uploadThroughMainWindow(batch, seller([&](frmSync* progress) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !progress->Running(); }, 60000));
+      endButton = progress->mainButton()->text();
+      progress->mainButton()->click();
+    }));
+    // The refused listing ends the run as failed, with the service's reason shown.
+    EXPECT_FALSE(ok);
     afterRun = rows(*batch.list);
   }
-  EXPECT_EQ(shown, (QStringList{QStringLiteral("frmSyncChooser"), QStringLiteral("frmLogin"), QStringLiteral("frmSync")}));
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("frmLogin"), QStringLiteral("frmNotifier"), QStringLiteral("frmSync"),
+                                QStringLiteral("frmSyncChooser")}));
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_TRUE(notices[0].contains(QStringLiteral("the batch item titled 'Lamp 3'"))) << notices[0].toStdString();
+  EXPECT_EQ(loginCaption, SyncWindowTexts::kPleaseEnter);
   EXPECT_EQ(endButton, QStringLiteral("OK"));
   ASSERT_EQ(subs.received().size(), 3);
   const std::vector<Row> expected = {{QStringLiteral("Lamp 1"), QStringLiteral("Sent")},
@@ -166,16 +177,13 @@ TEST_F(UploadRoad, AHardCancelLeavesTheListingWithoutAnswerUnknownAndSendsTheSel
   const QString file = rootFile(QStringLiteral("cancel.kyb"));
   {
     test::TestBatchWindow batch(QStringLiteral("Vase"), 3, file);
-    const bool ok = uploadThroughMainWindow(batch, {upload(), login(test::kUser, test::kPassword), [&](QWidget* w) {
-                                                     auto* progress = qobject_cast<frmSync*>(w);
-                                                     ASSERT_TRUE(progress);
-                                                     // Cancel once the second listing is on its way.
-                                                     EXPECT_TRUE(QTest::qWaitFor([&] { return subs.received().size() == 2; },
-                                                                                 60000));
-                                                     progress->mainButton()->click();  // the count-down, then hard
-                                                     EXPECT_FALSE(progress->Running());
-                                                     progress->mainButton()->click();
-                                                   }});
+    const bool ok = uploadThroughMainWindow(batch, seller([&](frmSync* progress) {
+      // Cancel once the second listing is on its way.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return subs.received().size() == 2; }, 60000));
+      progress->mainButton()->click();  // the count-down, then the hard cancel
+      EXPECT_FALSE(progress->Running());
+      progress->mainButton()->click();
+    }));
     EXPECT_FALSE(ok);
   }
   const std::vector<Row> stored = reopened(file);
