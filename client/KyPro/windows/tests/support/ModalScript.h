@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -26,6 +27,9 @@ class ModalScript {
       for (const auto& p : m_acted)
         if (p == w) return;
       m_acted.emplace_back(w);
+      // A window hidden and shown again before the next tick (one dialog asked twice)
+      // counts again: its hiding is caught as it happens.
+      w->installEventFilter(&m_hideWatch);
       shown << w->objectName();
       // Run from the event queue, not inside the timer's handler: a step that waits
       // lets the timer fire for a window that shows meanwhile.
@@ -36,6 +40,9 @@ class ModalScript {
           },
           Qt::QueuedConnection);
     });
+    m_hideWatch.onHide = [this](QObject* o) {
+      std::erase_if(m_acted, [o](const QPointer<QWidget>& p) { return !p || p == o; });
+    };
     m_timer.start();
   }
   bool done() const { return m_next >= m_steps.size(); }
@@ -44,7 +51,16 @@ class ModalScript {
  private:
   std::vector<Step> m_steps;
   size_t m_next = 0;
+  class HideWatch : public QObject {
+   public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Hide && onHide) onHide(o);
+      return false;
+    }
+    std::function<void(QObject*)> onHide;
+  };
   std::vector<QPointer<QWidget>> m_acted;
+  HideWatch m_hideWatch;
   QTimer m_timer;
 };
 
