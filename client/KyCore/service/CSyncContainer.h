@@ -38,6 +38,7 @@ class CSyncContainer : public KyObject, public ISync, public ISyncContainer {
   void init(const ObjectRef& iterator, bool bRetry);
   // The seller's word that listings sent before go again.
   void setResendConfirmed(bool v) { m_resendConfirmed = v; }
+  bool ResendConfirmed() const { return m_resendConfirmed; }
   void ObjectCleanup() override;
   qint32 ApproxSize();
   void setApproxSize(qint32 v) { m_approxSize = v; }

@@ -31,6 +31,7 @@
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrGlintList.h"
 #include "listings/CUsrImgList.h"
+#include "shell/AlbumPictureSync.h"
 #include "shell/GlintAlbum.h"
 #include "shell/IBatchWindow.h"
 #include "shell/LeftNavBar.h"
@@ -487,7 +488,6 @@ void frmMainMDI::setPictureAlbums(ctlAlbum* pictures, GlintAlbum* glints) {
   setAlbums(pictures, glints);
   if (pictures) {
     pictures->setDragTransfer(&m_drag);
-    pictures->setSyncRunner([this] { return DoSync(true, false); });
     connect(pictures, &ctlAlbum::SelectionChanged, this,
             [this] { KyGlobals::KyApp().setSelectedImages(m_pictureAlbum->GetSelectedImages()); });
     connect(pictures, &ctlAlbum::SelectionKeyed, this, [this](int index) { m_pictureAlbum->SetSelected(index); });
@@ -697,6 +697,15 @@ void frmMainMDI::applyServices() {
   enableCommands({"mnuToolsInvImporter"}, bool(s.inventoryImporter));
   enableCommands({"mnuToolsBatchImporter"}, bool(s.batchImporter));
   if (!s.askRecurrence) enableCommands({"mnuTablesBatchRecurring"}, false);
+  // The album's deletions go through the main window's upload (its guard, the
+  // progress window) when the program has that window; else the album runs the
+  // pictures' synchronisation itself.
+  if (m_pictureAlbum) {
+    if (s.syncBatches)
+      m_pictureAlbum->setSyncRunner([this] { return DoSync(true, false); });
+    else
+      m_pictureAlbum->setSyncRunner([] { return AlbumPictureSync::run(); });
+  }
 }
 
 // ----- enabling the child commands
