@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "AppTestEnv.h"
@@ -133,6 +134,15 @@ class UploadRoad : public test::SyncRunTest {
     const QPoint at = bar->itemLayout(1).icon.center();
     QTest::mouseMove(bar, at);
     QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+    shown = script.shown;
+  }
+  // The same through the batch window's own Upload button.
+  void pressUpload(frmBatchManager& w, std::vector<test::ModalScript::Step> steps) {
+    auto* upload = w.findChild<QToolButton*>(QStringLiteral("Upload"));
+    ASSERT_NE(upload, nullptr);
+    ASSERT_TRUE(upload->isEnabled());
+    test::ModalScript script(std::move(steps));
+    QTest::mouseClick(upload, Qt::LeftButton);
     shown = script.shown;
   }
   // The titles and upload states the batch grid shows, row by row.
@@ -272,7 +282,7 @@ TEST_F(UploadRoad, AHardCancelLeavesTheListingWithoutAnswerUnknownAndSendsTheSel
     std::unique_ptr<frmMainMDI> main = programMainWindow();
     frmBatchManager* w = openBatch(*main, file);
     ASSERT_NE(w, nullptr);
-    pressSynchronize(*main, seller([&](frmSync* progress) {
+    pressUpload(*w, seller([&](frmSync* progress) {
       // Cancel once the second listing is on its way.
       EXPECT_TRUE(QTest::qWaitFor([&] { return subs.received().size() == 2; }, 60000));
       progress->mainButton()->click();  // the count-down, then the hard cancel
