@@ -31,6 +31,7 @@
 #include "listings/CUsrBatchList.h"
 #include "listings/CUsrImgList.h"
 #include "shell/IHtmlView.h"
+#include "shell/MainWindowServices.h"
 #include "shell/ShellClock.h"
 #include "shell/ShellMessages.h"
 #include "shell/frmMainMDI.h"
@@ -245,6 +246,15 @@ bool frmSync::RunUpload(const QList<ObjectRef>& batchLists, bool withImages, boo
   }
   frmSync window(engine.get(), mainWindow, mainWindow);
   return window.SyncBatches(batchLists, withImages, withBatches);
+}
+
+void frmSync::InstallServices(frmMainMDI& main) {
+  MainWindowServices s = main.services();
+  frmMainMDI* window = &main;
+  s.syncBatches = [window](const QList<ObjectRef>& lists, bool withImages, bool withBatches) {
+    return RunUpload(lists, withImages, withBatches, window);
+  };
+  main.setServices(std::move(s));
 }
 
 bool frmSync::SyncBatches(const QList<ObjectRef>& batchLists, bool withImages, bool withBatches) {

@@ -57,6 +57,9 @@ class frmSync : public QDialog {
   // application's engine, for one upload.
   static bool RunUpload(const QList<ObjectRef>& batchLists, bool withImages, bool withBatches,
                         frmMainMDI* mainWindow);
+  // Gives the main window its upload: the Synchronize command, the batch windows'
+  // upload button and the picture album's deletions run through RunUpload.
+  static void InstallServices(frmMainMDI& main);
 
   // ----- the window's rules, as plain functions
   // "1 hour, 0 minutes", "1 minute, 1 second", "5 seconds"; empty for 0.

@@ -4,6 +4,7 @@
 
 #include "shell/ProgramStart.h"
 #include "windows/frmBatchManager.h"
+#include "windows/frmSync.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/jdpro/jdpro.svg")));
   ky::ProgramStart::Options options;
   options.arguments = app.arguments().mid(1);
-  options.installWindows = [](ky::frmMainMDI& main) { ky::frmBatchManager::InstallServices(main); };
+  options.installWindows = [](ky::frmMainMDI& main) {
+    ky::frmBatchManager::InstallServices(main);
+    ky::frmSync::InstallServices(main);
+  };
   return ky::ProgramStart::run(app, options);
 }

@@ -1,12 +1,21 @@
-// The road of an upload against the fake service on 127.0.0.1: the main window's
-// upload command hands the open batch windows' lists to the progress window; the
-// chooser lists them, the engine runs, the login prompt answers the engine's login
-// request, and every listing's answer lands in the batch file as it arrives.
+// The road of an upload against the fake service on 127.0.0.1, as the program JdPro
+// puts it together: a batch file opened in the batch window, the main window's
+// Synchronize command, the chooser, the progress window and the login prompt; every
+// listing's answer comes back into the batch window's grid and lands in the batch
+// file as it arrives.
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "AppTestEnv.h"
@@ -14,22 +23,26 @@
 #include "FakeSubmissions.h"
 #include "ModalScript.h"
 #include "SyncRunTest.h"
-#include "TestBatchWindow.h"
 #include "app/AppMembers.h"
 #include "app/CKyApp.h"
 #include "app/CUsrPrefs.h"
 #include "app/KyGlobals.h"
+#include "controls/CtlTableNEW.h"
+#include "controls/GridTableModel.h"
 #include "foundation/base/DebugSink.h"
 #include "foundation/items/IAllocItem.h"
+#include "foundation/records/CDatFieldCurrency.h"
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrBatchList.h"
 #include "service/CSync.h"
-#include "shell/MainWindowServices.h"
+#include "shell/IHtmlView.h"
+#include "shell/LeftNavBar.h"
 #include "shell/ShellMessages.h"
+#include "shell/Utilities.h"
 #include "shell/frmMainMDI.h"
 #include "windows/SyncWindowTexts.h"
-#include "shell/IHtmlView.h"
+#include "windows/frmBatchManager.h"
 #include "windows/frmLogin.h"
 #include "windows/frmNotifier.h"
 #include "windows/frmSync.h"
@@ -39,6 +52,8 @@ using namespace ky;
 using test::ModalScript;
 
 namespace {
+
+IAllocItem* alloc() { return dynamic_cast<IAllocItem*>(KyGlobals::KyApp().ItemFactory().get()); }
 
 struct Row {
   QString title, status;
@@ -60,50 +75,88 @@ class UploadRoad : public test::SyncRunTest {
     ShellMessages::setHandler([this](const QString& title, const QString& text, ShellMessages::Buttons,
                                      ShellMessages::Icon, ShellMessages::Answer def) {
       messages << title + QStringLiteral(": ") + text;
-      return def;
+      // Closing a batch window: the seller leaves without saving.
+      return title == Utilities::ExitQuestionTitle() ? ShellMessages::Answer::Yes : def;
     });
   }
   void TearDown() override {
     ShellMessages::setHandler({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     test::SyncRunTest::TearDown();
   }
   void writeRootFiles() override {
     test::SyncRunTest::writeRootFiles();
     test::writeBatchTestSites(rootDir());
   }
-  // The main window with the batch window and the program's synchronisation service.
-  bool uploadThroughMainWindow(test::TestBatchWindow& batch, std::vector<ModalScript::Step> steps) {
-    frmMainMDI main(KyGlobals::KyApp().cfg());
-    main.registry().AddFormBatchManager(&batch, batch.list.get());
-    MainWindowServices services;
-    services.syncBatches = [&main](const QList<ObjectRef>& lists, bool withImages, bool withBatches) {
-      return frmSync::RunUpload(lists, withImages, withBatches, &main);
-    };
-    main.setServices(services);
-    ModalScript script(std::move(steps));
-    const bool ok = main.DoSync(true, true);
-    shown = script.shown;
-    return ok;
-  }
-  static std::vector<Row> rows(CUsrBatchList& list) {
-    std::vector<Row> out;
-    for (DatItemRef i = list.GetFirst(IAllocItem::kTNOPRESERVE); i; i = list.GetNext(IAllocItem::kTNOPRESERVE))
-      if (auto b = std::dynamic_pointer_cast<CUsrBatchItem>(i)) out.push_back({b->title()->text(), b->status()->text()});
-    return out;
-  }
-  // The batch file opened again by a new start of the program.
-  std::vector<Row> reopened(const QString& file) {
-    restartApp({});
+
+  // A batch file of `count` valid eBay listings "<title> 1" ..., written by a list
+  // of its own that lets go of the file afterwards.
+  QString batchFile(const QString& name, const QString& title, int count) {
+    std::shared_ptr<CUsrBatchItem> model = test::validBatchItem(QStringLiteral("ebay"));
+    model->StartBid()->SetRawValue(QStringLiteral("1.00"));
+    model->shipping_1_amount()->SetRawValue(QStringLiteral("5.00"));
     auto list = std::make_shared<CUsrBatchList>();
-    EXPECT_TRUE(list->Load(file));
-    std::vector<Row> out = rows(*list);
+    list->LoadNew();
+    for (int k = 1; k <= count; ++k) {
+      auto item = list->NewItem(nullptr, false, true);
+      item->Paste(*model);
+      item->title()->setValue(QStringLiteral("%1 %2").arg(title).arg(k));
+      item->CommitAdd();
+      alloc()->iunlocko(item, false);
+    }
+    const QString file = rootFile(name);
+    EXPECT_TRUE(list->Save(file, true));
+    alloc()->icleanup(list->FileName());
     list->ObjectCleanup();
+    return file;
+  }
+  // The main window with the windows the program JdPro gives it.
+  static std::unique_ptr<frmMainMDI> programMainWindow() {
+    auto main = std::make_unique<frmMainMDI>(KyGlobals::KyApp().cfg());
+    frmBatchManager::InstallServices(*main);
+    frmSync::InstallServices(*main);
+    main->ShowMainWindow();
+    return main;
+  }
+  // The file opened as the seller opens it (File Open, the recent files, the
+  // command line); its batch window.
+  static frmBatchManager* openBatch(frmMainMDI& main, const QString& file) {
+    EXPECT_TRUE(main.OpenBatchFile(file));
+    return frmBatchManager::BatchIsOpen(main, file);
+  }
+  // The seller clicks Synchronize in the main window's navigation bar and answers
+  // the windows that come up with `steps`.
+  void pressSynchronize(frmMainMDI& main, std::vector<test::ModalScript::Step> steps) {
+    test::ModalScript script(std::move(steps));
+    LeftNavBar* bar = main.navBar();
+    bar->setMenuItemCur(1);
+    ASSERT_EQ(bar->MenuItemCaption(), QStringLiteral("Synchronize"));
+    const QPoint at = bar->itemLayout(1).icon.center();
+    QTest::mouseMove(bar, at);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+    shown = script.shown;
+  }
+  // The same through the batch window's own Upload button.
+  void pressUpload(frmBatchManager& w, std::vector<test::ModalScript::Step> steps) {
+    auto* upload = w.findChild<QToolButton*>(QStringLiteral("Upload"));
+    ASSERT_NE(upload, nullptr);
+    ASSERT_TRUE(upload->isEnabled());
+    test::ModalScript script(std::move(steps));
+    QTest::mouseClick(upload, Qt::LeftButton);
+    shown = script.shown;
+  }
+  // The titles and upload states the batch grid shows, row by row.
+  static std::vector<Row> gridRows(frmBatchManager& w) {
+    std::vector<Row> out;
+    const QAbstractItemModel* m = w.grid()->grid()->model();
+    for (int r = 0; r < w.grid()->NumRows(); ++r)
+      out.push_back({m->index(r, 2).data().toString(), m->index(r, GridTableModel::kStatusColumn).data().toString()});
     return out;
   }
   // The seller's answers, whichever window comes first: Upload in the chooser, the
   // test account at the login prompt, and in the progress window `progress`.
-  std::vector<ModalScript::Step> seller(std::function<void(frmSync*)> progress) {
-    ModalScript::Step any = [this, progress](QWidget* w) {
+  std::vector<test::ModalScript::Step> seller(std::function<void(frmSync*)> progress) {
+    test::ModalScript::Step any = [this, progress](QWidget* w) {
       if (auto* chooser = qobject_cast<frmSyncChooser*>(w)) {
         chooser->uploadButton()->click();
       } else if (auto* prompt = qobject_cast<frmLogin*>(w)) {
@@ -122,44 +175,87 @@ class UploadRoad : public test::SyncRunTest {
     };
     return {any, any, any, any, any, any};
   }
+  // Under a display: the batch window as the seller sees it, into the build folder.
+  static void screenshot(frmMainMDI& main, frmBatchManager& w, const QString& name) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    main.resize(1100, 720);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    auto* sub = qobject_cast<QMdiSubWindow*>(w.parentWidget());
+    ASSERT_NE(sub, nullptr) << "the batch window is not in the main window's area";
+    sub->resize(1040, 420);
+    QTest::qWait(200);
+    const QImage shot = sub->grab().toImage();
+    int differing = 0;
+    for (int y = 0; y < shot.height(); y += 7)
+      for (int x = 0; x < shot.width(); x += 7) differing += shot.pixel(x, y) != shot.pixel(0, 0);
+    EXPECT_GT(differing, 50);
+    const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name));
+  }
 
+  // The site checks of the listings (the program's site plug-ins): all pass.
+  test::FakeValidationHost siteChecks;
   QString loginCaption;
   QStringList notices;
   QStringList messages;
   QStringList shown;
 };
 
-TEST_F(UploadRoad, ThreeListingsUploadedAfterTheLoginPromptAndTheirAnswersStayInTheFile) {
+TEST_F(UploadRoad, ThreeListingsUploadedAfterTheLoginPromptShowSentAndErrorInTheGridAndInTheFile) {
   fake::FakeSubmissions subs(*service);
   subs.script({fake::FakeSubmitOutcome::placed(QStringLiteral("L-101")),
                fake::FakeSubmitOutcome::placed(QStringLiteral("L-102")),
                fake::FakeSubmitOutcome::refused(QStringLiteral("L-103"), QStringLiteral("Category is not valid"))});
-  const QString file = rootFile(QStringLiteral("spring.kyb"));
-  std::vector<Row> afterRun;
-  QString endButton;
-  {
-    test::TestBatchWindow batch(QStringLiteral("Lamp"), 3, file);
-    const bool ok = uploadThroughMainWindow(batch, seller([&](frmSync* progress) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !progress->Running(); }, 60000));
-      endButton = progress->mainButton()->text();
-      progress->mainButton()->click();
-    }));
-    // The refused listing ends the run as failed, with the service's reason shown.
-    EXPECT_FALSE(ok);
-    afterRun = rows(*batch.list);
-  }
-  shown.sort();
-  EXPECT_EQ(shown, (QStringList{QStringLiteral("frmLogin"), QStringLiteral("frmNotifier"), QStringLiteral("frmSync"),
-                                QStringLiteral("frmSyncChooser")}));
-  ASSERT_EQ(notices.size(), 1);
-  EXPECT_TRUE(notices[0].contains(QStringLiteral("the batch item titled 'Lamp 3'"))) << notices[0].toStdString();
-  EXPECT_EQ(loginCaption, SyncWindowTexts::kPleaseEnter);
-  EXPECT_EQ(endButton, QStringLiteral("OK"));
-  ASSERT_EQ(subs.received().size(), 3);
+  const QString file = batchFile(QStringLiteral("spring.kyb"), QStringLiteral("Lamp"), 3);
   const std::vector<Row> expected = {{QStringLiteral("Lamp 1"), QStringLiteral("Sent")},
                                      {QStringLiteral("Lamp 2"), QStringLiteral("Sent")},
                                      {QStringLiteral("Lamp 3"), QStringLiteral("Error")}};
+  std::vector<Row> atTheEnd, afterRun;
+  QString endButton, endStatus, endLog;
+  {
+    std::unique_ptr<frmMainMDI> main = programMainWindow();
+    frmBatchManager* w = openBatch(*main, file);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(gridRows(*w), (std::vector<Row>{{QStringLiteral("Lamp 1"), QStringLiteral("Waiting")},
+                                              {QStringLiteral("Lamp 2"), QStringLiteral("Waiting")},
+                                              {QStringLiteral("Lamp 3"), QStringLiteral("Waiting")}}));
+    pressSynchronize(*main, seller([&](frmSync* progress) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !progress->Running(); }, 60000));
+      // The grid took every answer while the progress window was still up.
+      atTheEnd = gridRows(*w);
+      endButton = progress->mainButton()->text();
+      endStatus = progress->statusLabel()->text();
+      endLog = progress->Log();
+      progress->mainButton()->click();
+    }));
+    afterRun = gridRows(*w);
+    screenshot(*main, *w, QStringLiteral("frmBatchManager-after-upload.png"));
+    EXPECT_FALSE(KyGlobals::KyApp().InSync());
+    // Every answer is in the file as it arrived: the seller closes the window without
+    // saving it.
+    w->FileClose();
+    EXPECT_EQ(main->registry().batches().size(), 0);
+  }
+  EXPECT_EQ(atTheEnd, expected);
   EXPECT_EQ(afterRun, expected);
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("frmLogin"), QStringLiteral("frmNotifier"), QStringLiteral("frmSync"),
+                                QStringLiteral("frmSyncChooser")}));
+  EXPECT_EQ(loginCaption, SyncWindowTexts::kPleaseEnter);
+  ASSERT_EQ(subs.received().size(), 3);
+  // The end as the seller reads it: the refused listing, by its title, with where to
+  // see why; the placed ones counted in the details.
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_TRUE(notices[0].contains(QStringLiteral("problem with the batch item titled 'Lamp 3'"))) << notices[0].toStdString();
+  EXPECT_TRUE(notices[0].contains(QStringLiteral("check the errors for the listing"))) << notices[0].toStdString();
+  EXPECT_FALSE(notices[0].contains(QStringLiteral("Lamp 1")));
+  EXPECT_FALSE(notices[0].contains(QStringLiteral("Lamp 2")));
+  EXPECT_EQ(endButton, QStringLiteral("OK"));
+  EXPECT_EQ(endStatus, QStringLiteral("Synchronization failed."));
+  EXPECT_TRUE(endLog.contains(QStringLiteral("Batch item 'Lamp 1' uploaded.")));
+  EXPECT_TRUE(endLog.contains(QStringLiteral("Batch item 'Lamp 2' uploaded.")));
+  EXPECT_TRUE(endLog.contains(QStringLiteral("Number of successful listing uploads: 2."))) << endLog.toStdString();
   // The login typed at the prompt is the seller's from now on, its password kept protected.
   auto prefs = KyGlobals::KyApp().memberAs<CUsrPrefs>(AppMember::UsrPrefs);
   EXPECT_EQ(prefs->USERID()->text(), test::kUser);
@@ -168,33 +264,53 @@ TEST_F(UploadRoad, ThreeListingsUploadedAfterTheLoginPromptAndTheirAnswersStayIn
   const QStringList log = logLines();
   EXPECT_FALSE(log.isEmpty());
   for (const QString& line : log) EXPECT_FALSE(line.contains(test::kPassword)) << line.toStdString();
-  EXPECT_EQ(reopened(file), expected);
+  // A new start of the program opens the file in a new batch window: the same states.
+  restartApp({});
+  std::unique_ptr<frmMainMDI> main = programMainWindow();
+  frmBatchManager* again = openBatch(*main, file);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(gridRows(*again), expected);
+  again->FileClose();
 }
 
 TEST_F(UploadRoad, AHardCancelLeavesTheListingWithoutAnswerUnknownAndSendsTheSellerToTheSite) {
   fake::FakeSubmissions subs(*service);
   subs.script({fake::FakeSubmitOutcome::placed(QStringLiteral("L-201")), fake::FakeSubmitOutcome::noAnswer()});
-  const QString file = rootFile(QStringLiteral("cancel.kyb"));
+  const QString file = batchFile(QStringLiteral("cancel.kyb"), QStringLiteral("Vase"), 3);
+  std::vector<Row> grid;
   {
-    test::TestBatchWindow batch(QStringLiteral("Vase"), 3, file);
-    const bool ok = uploadThroughMainWindow(batch, seller([&](frmSync* progress) {
+    std::unique_ptr<frmMainMDI> main = programMainWindow();
+    frmBatchManager* w = openBatch(*main, file);
+    ASSERT_NE(w, nullptr);
+    pressUpload(*w, seller([&](frmSync* progress) {
       // Cancel once the second listing is on its way.
       EXPECT_TRUE(QTest::qWaitFor([&] { return subs.received().size() == 2; }, 60000));
       progress->mainButton()->click();  // the count-down, then the hard cancel
       EXPECT_FALSE(progress->Running());
       progress->mainButton()->click();
     }));
-    EXPECT_FALSE(ok);
+    grid = gridRows(*w);
+    w->FileClose();
   }
-  const std::vector<Row> stored = reopened(file);
-  ASSERT_EQ(stored.size(), 3u);
-  EXPECT_EQ(stored[0].status, QStringLiteral("Sent"));
-  EXPECT_EQ(stored[1].status, QStringLiteral("Unknown"));
-  EXPECT_NE(stored[2].status, QStringLiteral("Sent"));
+  // The listing never reached stays as it was; the one without an answer may be on the site.
+  EXPECT_EQ(grid, (std::vector<Row>{{QStringLiteral("Vase 1"), QStringLiteral("Sent")},
+                                    {QStringLiteral("Vase 2"), QStringLiteral("Unknown")},
+                                    {QStringLiteral("Vase 3"), QStringLiteral("Waiting")}}));
   ASSERT_FALSE(messages.isEmpty());
-  EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Warning ...: The synchronization has been canceled.")))
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Warning ...: The synchronization has been canceled.")))
       << messages.join(QStringLiteral(" | ")).toStdString();
-  EXPECT_TRUE(messages.last().contains(QStringLiteral("We suggest you go to ")));
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("We suggest you go to ")));
+  restartApp({});
+  auto list = std::make_shared<CUsrBatchList>();
+  ASSERT_TRUE(list->Load(file));
+  QStringList stored;
+  for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE))
+    if (auto b = std::dynamic_pointer_cast<CUsrBatchItem>(i)) stored << b->status()->text();
+  list->ObjectCleanup();
+  ASSERT_EQ(stored.size(), 3);
+  EXPECT_EQ(stored[0], QStringLiteral("Sent"));
+  EXPECT_EQ(stored[1], QStringLiteral("Unknown"));
+  EXPECT_NE(stored[2], QStringLiteral("Sent"));
 }
 
 }  // namespace
