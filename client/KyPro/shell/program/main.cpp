@@ -4,6 +4,7 @@
 
 #include "shell/ProgramStart.h"
 #include "windows/frmBatchManager.h"
+#include "windows/frmQuickPrefs.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
   ky::ProgramStart::Options options;
   options.arguments = app.arguments().mid(1);
   options.installWindows = [](ky::frmMainMDI& main) { ky::frmBatchManager::InstallServices(main); };
+  options.installWindows = [next = options.installWindows](ky::frmMainMDI& main) { next(main); ky::frmQuickPrefs::InstallServices(main); };
   return ky::ProgramStart::run(app, options);
 }
