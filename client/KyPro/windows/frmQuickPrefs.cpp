@@ -148,8 +148,10 @@ void frmQuickPrefs::build() {
   URLLink1->setObjectName(QStringLiteral("URLLink1"));
   URLLink1->setText(T::kSiteAccounts);
   URLLink1->setDEST(QStringLiteral("ureg"));
-  links->addWidget(URLLinkPrefs);
-  links->addWidget(URLLink1);
+  for (URLLink* link : {URLLinkPrefs, URLLink1}) {
+    link->setFixedSize(link->label()->size());  // the label is sized to its text
+    links->addWidget(link);
+  }
   links->addStretch(1);
   prefs->addLayout(links);
   auto* manage = new QLabel(T::kManage, this);
