@@ -43,6 +43,7 @@
 #include "shell/frmMainMDI.h"
 #include "windows/PrefsWindowTexts.h"
 #include "windows/frmAuthorize.h"
+#include "windows/frmSync.h"
 
 namespace ky {
 
@@ -103,6 +104,12 @@ void frmQuickPrefs::InstallServices(frmMainMDI& main) {
     sub->setFixedSize(sub->sizeHint());
     return w;
   };
+  // The change of account synchronises through the main window; a program that
+  // has not given it the synchronisation window yet gets the standard one.
+  if (!s.syncBatches)
+    s.syncBatches = [window](const QList<ObjectRef>& lists, bool withImages, bool withBatches) {
+      return frmSync::RunUpload(lists, withImages, withBatches, window);
+    };
   main.setServices(std::move(s));
 }
 

@@ -152,6 +152,22 @@ class PrefsWindow : public test::SyncRunTest {
   int loginPrompts = 0;
 };
 
+TEST_F(PrefsWindow, TheInstalledCommandKeepsTheProgramsSynchronisationWindowOrGivesTheStandardOne) {
+  frmMainMDI bare(KyGlobals::KyApp().cfg());
+  EXPECT_FALSE(bare.command(QStringLiteral("mnuEditPreferences"))->isEnabled());
+  frmQuickPrefs::InstallServices(bare);
+  EXPECT_TRUE(bare.command(QStringLiteral("mnuEditPreferences"))->isEnabled());
+  EXPECT_TRUE(bool(bare.services().syncBatches));
+  int calls = 0;
+  MainWindowServices own;
+  own.syncBatches = [&calls](const QList<ObjectRef>&, bool, bool) { return ++calls > 0; };
+  frmMainMDI given(KyGlobals::KyApp().cfg());
+  given.setServices(own);
+  frmQuickPrefs::InstallServices(given);
+  EXPECT_TRUE(given.DoSync(false, false));
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(PrefsWindow, ShowsThePreferencesAndSavesTheOptions) {
   prefs->EnableBatchAutoSave()->SetRawValue(Variant(true));
   frmQuickPrefs* w = open();
