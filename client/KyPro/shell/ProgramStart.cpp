@@ -177,9 +177,11 @@ int ProgramStart::run(QApplication& app, const Options& options) {
     }
     frmSplash splash;
     QObject::connect(&kyApp, &CKyApp::ProgressMsg, &splash, &frmSplash::startupMsg);
-    QObject::connect(&kyApp, &CKyApp::OpenPrefs, &main, [](const QString& tree) {
+    QObject::connect(&kyApp, &CKyApp::OpenPrefs, &main, [&main](const QString& tree) {
       if (!tree.isEmpty() && tree != QLatin1String("global")) KyGlobals::browsego(tree);
+      else main.ShowQuickPrefs();
     });
+    QObject::connect(&kyApp, &CKyApp::OpenPrefsPaymentOptions, &main, [&main] { main.ShowQuickPrefs(); });
     QObject::connect(&main, &frmMainMDI::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     StartupSequence sequence(main, splash, programServices(kyApp, main));

@@ -4,6 +4,7 @@
 
 #include "shell/ProgramStart.h"
 #include "windows/frmBatchManager.h"
+#include "windows/frmQuickPrefs.h"
 #include "windows/frmSync.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   options.installWindows = [](ky::frmMainMDI& main) {
     ky::frmBatchManager::InstallServices(main);
     ky::frmSync::InstallServices(main);
+    ky::frmQuickPrefs::InstallServices(main);
   };
   return ky::ProgramStart::run(app, options);
 }
