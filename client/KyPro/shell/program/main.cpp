@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "shell/ProgramStart.h"
+#include "windows/frmBatchListing.h"
 #include "windows/frmBatchManager.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/jdpro/jdpro.svg")));
   ky::ProgramStart::Options options;
   options.arguments = app.arguments().mid(1);
-  options.installWindows = [](ky::frmMainMDI& main) { ky::frmBatchManager::InstallServices(main); };
+  options.installWindows = [](ky::frmMainMDI& main) {
+    ky::frmBatchManager::InstallServices(main);
+    ky::frmBatchListing::InstallServices(main);
+  };
   return ky::ProgramStart::run(app, options);
 }

@@ -1,0 +1,483 @@
+// The batch listing editor and the site selection dialog, driven as a seller drives
+// them, with the eBay plug-in of the build hosted in the editor's site page.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "BatchTestSites.h"
+#include "CatalogueTestFiles.h"
+#include "SitePlugInHostTestAccess.h"
+#include "TestRoot.h"
+#include "app/CKyApp.h"
+#include "app/CKyAppCfg.h"
+#include "app/CGblSite.h"
+#include "app/CGblSiteList.h"
+#include "app/CUsrPrefs.h"
+#include "app/KyGlobals.h"
+#include "foundation/base/CUtlXMLWriter.h"
+#include "foundation/base/DictionaryObject.h"
+#include "foundation/host/IBrowser.h"
+#include "foundation/host/Utilities.h"
+#include "foundation/items/IAllocItem.h"
+#include "foundation/records/CDatFieldCurrency.h"
+#include "foundation/records/CDatFieldDict.h"
+#include "foundation/records/CDatFieldSiteInfo.h"
+#include "foundation/records/CDatFieldString.h"
+#include "listings/CUsrBatchItem.h"
+#include "listings/CUsrBatchList.h"
+#include "shell/FormRegistry.h"
+#include "shell/ShellMessages.h"
+#include "shell/frmMainMDI.h"
+#include "windows/CFormNotifier.h"
+#include "windows/frmNotifier.h"
+#include "windows/frmBatchListing.h"
+#include "windows/frmBatchManager.h"
+#include "windows/frmSiteSelect.h"
+#include "windows/frmUReg.h"
+
+using namespace ky;
+
+namespace {
+
+const QByteArray kCounters = R"(<counters>
+  <counter num="1" mod="0"><name>No Counter</name><image>c1.gif</image></counter>
+  <counter num="2" mod="0"><name>Blue</name><image>c2.gif</image></counter></counters>)";
+
+std::shared_ptr<CUsrPrefs> prefs() { return std::dynamic_pointer_cast<CUsrPrefs>(KyGlobals::KyApp().UsrPrefs()); }
+std::shared_ptr<CGblSite> siteOf(const QString& id) {
+  return std::dynamic_pointer_cast<CGblSiteList>(KyGlobals::KyApp().SiteList())->SiteById(id);
+}
+
+// Runs act on the first visible modal window once it shows; shown() tells whether one did.
+class WhenShown {
+ public:
+  explicit WhenShown(std::function<void(QWidget*)> act) : m_act(std::move(act)) {
+    m_timer.setInterval(5);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || !w->isVisible()) return;
+      m_timer.stop();
+      m_shown = true;
+      m_act(w);
+    });
+    m_timer.start();
+  }
+  bool shown() const { return m_shown; }
+
+ private:
+  std::function<void(QWidget*)> m_act;
+  QTimer m_timer;
+  bool m_shown = false;
+};
+
+// The message boxes' answers, and what was asked.
+struct Answers {
+  Answers() {
+    ShellMessages::setHandler([this](const QString& title, const QString& text, ShellMessages::Buttons,
+                                     ShellMessages::Icon, ShellMessages::Answer) {
+      asked << title + QStringLiteral(": ") + text;
+      return answer;
+    });
+  }
+  ~Answers() { ShellMessages::setHandler({}); }
+  QStringList asked;
+  ShellMessages::Answer answer = ShellMessages::Answer::Yes;
+};
+
+// The web pages opened, instead of a browser.
+class Browser : public IBrowser {
+ public:
+  bool OpenAddress(const QString& address) override {
+    opened << address;
+    return true;
+  }
+  QStringList opened;
+};
+
+QString itemXml(CUsrBatchItem& item) {
+  CUtlXMLWriter w;
+  w.init();
+  auto d = std::make_shared<DictionaryObject>();
+  item.WriteXML(w, d.get());
+  return d->dict.item(QStringLiteral("xml")).toString();
+}
+
+class BatchListing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::writeTextFile(QDir(root.path()).filePath(QStringLiteral("counters/counters.xml")), kCounters);
+    test::writeTextFile(QDir(root.path()).filePath(QStringLiteral("partners/partners.xml")), "<partners/>");
+    ASSERT_TRUE(test::startBatchTestApp(root.path()));
+    setBrowser(&browser);
+    KyGlobals::KyApp().cfg()->setConfirmCheckEBayPromo(true);
+    SitePlugInHostTestAccess::setFolder(QFileInfo(QStringLiteral(EBAY_PLUGIN)).absolutePath());
+    prefs()->SiteInfo()->AddSiteInfo(1, QStringLiteral("seller1"), QStringLiteral("secret"),
+                                     QStringLiteral("s@example.com"), true);
+    KyGlobals::KyApp().cfg()->setNotShowCreationMessage(true);
+    main = std::make_unique<frmMainMDI>(KyGlobals::KyApp().cfg());
+    frmBatchManager::InstallServices(*main);
+    frmBatchListing::InstallServices(*main);
+    // A question nobody scripted fails the test instead of waiting for ever.
+    guard.setInterval(8000);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        QString text;
+        for (auto* l : modal->findChildren<QLabel*>()) text += l->text() + QLatin1Char('|');
+        for (auto* e : modal->findChildren<QTextEdit*>()) text += e->toPlainText() + QLatin1Char('|');
+        ADD_FAILURE() << "unexpected dialog " << modal->windowTitle().toStdString() << ": " << text.toStdString();
+        modal->close();
+      }
+    });
+    guard.start();
+  }
+  void TearDown() override {
+    frmBatchManager::setEditorOpener({});
+    frmBatchManager::setSiteChooser({});
+    frmBatchManager::setFileChooser({});
+    main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SitePlugInHostTestAccess::reset();
+    setBrowser(nullptr);
+    KyGlobals::KyAppCleanup();
+  }
+
+  // A batch window holding one valid eBay listing.
+  std::shared_ptr<CUsrBatchItem> batchWithListing() {
+    batch = frmBatchManager::NewBatchManager(*main);
+    if (!batch) return nullptr;
+    list = batch->UsrBatchList();
+    list->setAutoSave(false);
+    auto item = list->NewItem(nullptr, false, true);
+    item->Paste(*test::validBatchItem(QStringLiteral("ebay")));
+    // What the eBay panel needs of a listing.
+    Dictionary& site = item->SiteSpecific()->Dict();
+    site.setItem(QStringLiteral("shippingInternationally"), QStringLiteral("siteonly"));
+    site.setItem(QStringLiteral("location"), QStringLiteral("Springfield, IL"));
+    site.setItem(QStringLiteral("zip"), QStringLiteral("10"));
+    site.setItem(QStringLiteral("countryid"), QStringLiteral("1"));
+    item->CommitAdd();
+    return item;
+  }
+  frmBatchListing* editorOf(const std::shared_ptr<CUsrBatchItem>& item) {
+    return qobject_cast<frmBatchListing*>(main->registry().GetFormBatchItemEdit(item.get(), list.get(), false));
+  }
+  frmBatchListing* openEditor(const std::shared_ptr<CUsrBatchItem>& item) {
+    EXPECT_TRUE(frmBatchListing::open(*main, batch, item, frmBatchListing::Request{}));
+    return editorOf(item);
+  }
+
+  test::TestRoot root;
+  Browser browser;
+  QTimer guard;
+  std::unique_ptr<frmMainMDI> main;
+  frmBatchManager* batch = nullptr;
+  std::shared_ptr<CUsrBatchList> list;
+};
+
+}  // namespace
+
+TEST(LaunchLists, DaysFromTheServersDateAndTimesInFiveMinuteSteps) {
+  const DateValue thursday = makeDate(QDate(2026, 12, 17), QTime(9, 30));
+  const QStringList days = frmBatchListing::dayEntries(thursday);
+  ASSERT_EQ(days.size(), 21);
+  EXPECT_EQ(days.front(), QStringLiteral("Thu, Dec 17"));
+  EXPECT_EQ(days.at(15), QStringLiteral("Fri, Jan 1"));
+  EXPECT_EQ(days.back(), QStringLiteral("Wed, Jan 6"));
+
+  struct Case {
+    int index;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "12:00 am"}, Case{1, "12:05 am"}, Case{121, "10:05 am"}, Case{143, "11:55 am"},
+                        Case{144, "12:00 pm"}, Case{156, "1:00 pm"}, Case{287, "11:55 pm"}})
+    EXPECT_EQ(frmBatchListing::timeEntry(c.index), QString::fromLatin1(c.text)) << c.index;
+
+  // A moment between two steps selects nothing.
+  EXPECT_EQ(frmBatchListing::timeIndexOf(makeDate(QDate(2026, 12, 17), QTime(10, 5))), 121);
+  EXPECT_EQ(frmBatchListing::timeIndexOf(makeDate(QDate(2026, 12, 17), QTime(10, 7))), -1);
+  EXPECT_EQ(frmBatchListing::timeIndexOf(makeDate(QDate(2026, 12, 17), QTime(0, 0))), 0);
+}
+
+TEST_F(BatchListing, AStoredLaunchTimeIsShownAndRoundTripsThroughOk) {
+  auto item = batchWithListing();
+  ASSERT_TRUE(item);
+  QDate today;
+  splitDate(KyGlobals::NowAtServer(), &today, nullptr);
+  const QString stored = KyGlobals::VbToServerDate(makeDate(today.addDays(3), QTime(10, 5)));
+  item->launch()->SetRawValue(stored);
+  item->setIsModified(false);
+
+  frmBatchListing* editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  EXPECT_TRUE(editor->LaunchFuture->isChecked());
+  EXPECT_EQ(editor->DayCombo->count(), 21);
+  EXPECT_EQ(editor->HourCombo->count(), 288);
+  EXPECT_EQ(editor->DayCombo->currentIndex(), 3);
+  EXPECT_EQ(editor->HourCombo->currentText(), QStringLiteral("10:05 am"));
+  EXPECT_TRUE(editor->DayCombo->isEnabled());
+
+  // Another time is written in the stored form.
+  editor->HourCombo->setCurrentIndex(editor->HourCombo->findText(QStringLiteral("2:30 pm")));
+  QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+  EXPECT_FALSE(editorOf(item));
+  EXPECT_EQ(item->launch()->ValueText(), KyGlobals::VbToServerDate(makeDate(today.addDays(3), QTime(14, 30))));
+}
+
+TEST_F(BatchListing, ALaunchOfNowSelectsNothingAndAMissingTimeIsListed) {
+  auto item = batchWithListing();
+  ASSERT_TRUE(item);
+  frmBatchListing* editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  EXPECT_TRUE(editor->LaunchNow->isChecked());
+  EXPECT_EQ(editor->DayCombo->currentIndex(), -1);
+  EXPECT_EQ(editor->HourCombo->currentIndex(), -1);
+  EXPECT_FALSE(editor->DayCombo->isEnabled());
+
+  // The future option without a time: OK lists "Launch time not set" and keeps the window.
+  editor->LaunchFuture->click();
+  EXPECT_TRUE(editor->DayCombo->isEnabled());
+  editor->DayCombo->setCurrentIndex(2);
+  {
+    WhenShown notifier([](QWidget* w) { w->close(); });
+    QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+    EXPECT_TRUE(notifier.shown());
+  }
+  EXPECT_EQ(editorOf(item), editor);
+  EXPECT_TRUE(editor->notifier()->texts().contains(QStringLiteral("Launch time not set")));
+  EXPECT_EQ(item->launch()->ValueText(), QStringLiteral("now"));
+}
+
+TEST_F(BatchListing, OkUnchangedKeepsTheStoredXmlAndWritesNothing) {
+  auto item = batchWithListing();
+  ASSERT_TRUE(item);
+  // Item specifics of an older form.
+  item->ItemSpecific()->Dict().Add(QStringLiteral("Brand"), QStringLiteral("Acme"));
+  // The listing as the editor stores it: the site host and the eBay panel write
+  // their defaults for what the listing lacked (the counter, the panel's options).
+  frmBatchListing* editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  editor->SKU->setText(QStringLiteral("L-1"));
+  QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+  ASSERT_FALSE(editorOf(item));
+  item->setIsModified(false);
+  const QString before = itemXml(*item);
+  int writes = 0;
+  QObject::connect(list.get(), &CUsrBatchList::ChildModified, [&writes](CUsrBatchItem*, bool) { ++writes; });
+
+  editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->Title->text(), QStringLiteral("Brass lamp"));
+  EXPECT_EQ(editor->windowTitle(), QStringLiteral("Editing batch listing titled 'Brass lamp'"));
+  EXPECT_EQ(editor->tabs()->tabText(1), QStringLiteral("eBay Site Information"));
+  // The older item specifics are kept, with a backup in the edit copy.
+  EXPECT_EQ(editor->editCopy()->ItemSpecific()->Dict().item(QStringLiteral("Brand")).toString(),
+            QStringLiteral("Acme"));
+  EXPECT_EQ(editor->editCopy()->ItemSpecific()->backup().Count(), 1);
+  QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+  if (editorOf(item)) ADD_FAILURE() << editor->notifier()->keys().join(QLatin1Char(',')).toStdString() << " / " << editor->notifier()->texts().join(QLatin1Char(',')).toStdString();
+  EXPECT_FALSE(editorOf(item));
+  EXPECT_EQ(writes, 0);
+  EXPECT_EQ(itemXml(*item).toStdString(), before.toStdString());
+}
+
+TEST_F(BatchListing, CancelLeavesTheListingAndOkWritesOnce) {
+  auto item = batchWithListing();
+  ASSERT_TRUE(item);
+  item->setIsModified(false);
+  const QString before = itemXml(*item);
+  int writes = 0;
+  QObject::connect(list.get(), &CUsrBatchList::ChildModified, [&writes](CUsrBatchItem*, bool) { ++writes; });
+  Answers answers;
+
+  // Cancel after typing: the exit question, Yes, and the listing is as it was.
+  frmBatchListing* editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  editor->Title->setText(QStringLiteral("Copper lamp"));
+  editor->StartBid->setText(QStringLiteral("12.50"));
+  answers.answer = ShellMessages::Answer::Yes;
+  QTest::mouseClick(editor->Cancel_Button, Qt::LeftButton);
+  EXPECT_EQ(answers.asked.size(), 1);
+  EXPECT_FALSE(editorOf(item));
+  EXPECT_EQ(writes, 0);
+  EXPECT_EQ(itemXml(*item), before);
+
+  // Answering No keeps the editor and what was typed.
+  editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  editor->Title->setText(QStringLiteral("Copper lamp"));
+  answers.answer = ShellMessages::Answer::No;
+  QTest::mouseClick(editor->Cancel_Button, Qt::LeftButton);
+  EXPECT_EQ(editorOf(item), editor);
+  EXPECT_EQ(editor->Title->text(), QStringLiteral("Copper lamp"));
+  EXPECT_EQ(item->title()->ValueText(), QStringLiteral("Brass lamp"));
+
+  // OK writes the changes once.
+  editor->StartBid->setText(QStringLiteral("12.50"));
+  QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+  EXPECT_FALSE(editorOf(item));
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(item->title()->ValueText(), QStringLiteral("Copper lamp"));
+  EXPECT_EQ(item->StartBid()->ValueText(), QStringLiteral("12.50"));
+}
+
+TEST_F(BatchListing, ARefusedValueKeepsTheEditorOpenAndTheListingUnchanged) {
+  auto item = batchWithListing();
+  ASSERT_TRUE(item);
+  frmBatchListing* editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  editor->Title->setText(QString());
+  {
+    WhenShown notifier([](QWidget* w) { w->close(); });
+    QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+    EXPECT_TRUE(notifier.shown());
+  }
+  EXPECT_EQ(editorOf(item), editor);
+  EXPECT_FALSE(editor->notifier()->keys().isEmpty());
+  EXPECT_EQ(item->title()->ValueText(), QStringLiteral("Brass lamp"));
+  auto* label = editor->findChild<QLabel*>(QStringLiteral("TitleLabel"));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(BatchListing, CheckSiteAccount) {
+  auto motors = siteOf(QStringLiteral("ebaymotors"));
+  auto yahoo = siteOf(QStringLiteral("yahoo"));
+  ASSERT_TRUE(motors && yahoo);
+  // eBay Motors goes on the eBay account: no question.
+  {
+    WhenShown never([](QWidget* w) { w->close(); });
+    EXPECT_TRUE(frmBatchListing::CheckSiteAccount(*main, *motors));
+    EXPECT_FALSE(never.shown());
+  }
+  // A stored account with an empty password counts as missing: Ignore goes on,
+  // Continue stops.
+  prefs()->SiteInfo()->AddSiteInfo(3, QStringLiteral("seller3"), QString(), QString(), true);
+  {
+    WhenShown ignore([](QWidget* w) {
+      if (auto* u = qobject_cast<frmUReg*>(w)) QTest::mouseClick(u->ignoreButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(frmBatchListing::CheckSiteAccount(*main, *yahoo));
+    EXPECT_TRUE(ignore.shown());
+  }
+  {
+    WhenShown cont([](QWidget* w) {
+      if (auto* u = qobject_cast<frmUReg*>(w)) QTest::mouseClick(u->continueButton(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(frmBatchListing::CheckSiteAccount(*main, *yahoo));
+    EXPECT_TRUE(cont.shown());
+    ASSERT_EQ(browser.opened.size(), 1);
+  }
+}
+
+// Selects the site of that name in the dialog's list, as a click does.
+void chooseSite(frmSiteSelect& dialog, const QString& name) {
+  QListWidget* l = dialog.siteList();
+  for (int i = 0; i < l->count(); ++i)
+    if (l->item(i)->text() == name) {
+      l->setCurrentRow(i);
+      l->item(i)->setSelected(true);
+    }
+}
+
+QString iniText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST_F(BatchListing, TheSiteDialogRemembersItsChoicesAcrossTwoRuns) {
+  const QString ini = KyGlobals::KyApp().cfg()->IniFileName();
+  qint32 quantity = 0;
+  {
+    frmSiteSelect dialog(main.get());
+    WhenShown choose([&dialog](QWidget*) {
+      chooseSite(dialog, QStringLiteral("eBay Motors"));
+      dialog.categoryList()->setCurrentIndex(1);
+      QTest::keyClicks(dialog.quantityBox(), QStringLiteral("x2"));
+      QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    });
+    auto site = dialog.SelectSite(false, nullptr, quantity, true, false, QStringLiteral("false"));
+    ASSERT_TRUE(site);
+    EXPECT_EQ(site->Id(), QStringLiteral("ebaymotors"));
+    // The letter was dropped as it was typed; the box started at "1".
+    EXPECT_EQ(quantity, 12);
+    EXPECT_FALSE(dialog.GetCategory().isEmpty());
+    const QString text = iniText(ini);
+    EXPECT_TRUE(text.contains(QStringLiteral("LastSelectedSite=87"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("LastCategoryType=") + dialog.GetCategory())) << text.toStdString();
+  }
+  {
+    // A second dialog shows the choices of the first, and a site with listing types.
+    frmSiteSelect dialog(main.get());
+    QString shownSite;
+    int shownCategory = -1;
+    WhenShown choose([&](QWidget*) {
+      shownSite = dialog.siteList()->currentItem() ? dialog.siteList()->currentItem()->text() : QString();
+      shownCategory = dialog.categoryList()->currentIndex();
+      chooseSite(dialog, QStringLiteral("eBay"));
+      dialog.listingTypeList()->setCurrentIndex(dialog.listingTypeList()->findText(QStringLiteral("Fixed Price")));
+      QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    });
+    auto site = dialog.SelectSite(false, nullptr, quantity, false, false, QStringLiteral("false"));
+    EXPECT_EQ(shownSite, QStringLiteral("eBay Motors"));
+    EXPECT_EQ(shownCategory, 1);
+    ASSERT_TRUE(site);
+    EXPECT_EQ(site->Id(), QStringLiteral("ebay"));
+    EXPECT_EQ(dialog.GetListingType(), QStringLiteral("true"));
+    const QString text = iniText(ini);
+    EXPECT_TRUE(text.contains(QStringLiteral("LastSelectedSite=1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("LastListingType=Fixed Price"))) << text.toStdString();
+  }
+  // The third run preselects them; the close box returns no site.
+  frmSiteSelect third(main.get());
+  QString shownSite, shownType;
+  WhenShown look([&](QWidget*) {
+    shownSite = third.siteList()->currentItem() ? third.siteList()->currentItem()->text() : QString();
+    shownType = third.listingTypeList()->currentText();
+    third.reject();
+  });
+  EXPECT_FALSE(third.SelectSite(false, nullptr, quantity, false, false, QStringLiteral("false")));
+  EXPECT_EQ(shownSite, QStringLiteral("eBay"));
+  EXPECT_EQ(shownType, QStringLiteral("Fixed Price"));
+}
+
+TEST_F(BatchListing, TheSiteDialogRefusesAMissingChoice) {
+  Answers answers;
+  answers.answer = ShellMessages::Answer::Ok;
+  frmSiteSelect dialog(main.get());
+  qint32 quantity = 0;
+  WhenShown press([&](QWidget*) {
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QListWidget* l = dialog.siteList();
+    for (int i = 0; i < l->count(); ++i)
+      if (l->item(i)->text() == QLatin1String("eBay")) {
+        l->setCurrentRow(i);
+        l->item(i)->setSelected(true);
+      }
+    dialog.listingTypeList()->setCurrentIndex(0);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    dialog.reject();
+  });
+  EXPECT_FALSE(dialog.SelectSite(false, nullptr, quantity, false, false, QStringLiteral("false")));
+  ASSERT_EQ(answers.asked.size(), 2);
+  EXPECT_EQ(answers.asked.at(0), QStringLiteral("Site ?: Please select a site !"));
+  EXPECT_EQ(answers.asked.at(1), QStringLiteral("Listing type ?: Please select a listing type !"));
+  // The store site is not offered for a listing of the batch.
+  for (int i = 0; i < dialog.siteList()->count(); ++i)
+    EXPECT_NE(dialog.siteList()->item(i)->data(Qt::UserRole).toInt(), 78);
+}
