@@ -192,7 +192,7 @@ bool frmBatchListing::ReadLaunchTime(QString& msg) {
   }
   const int minutes = HourCombo->currentData().toInt() * 5;
   const DateValue moment = makeDate(day, QTime(minutes / 60, minutes % 60));
-  m_copy->launch()->SetRawValue(KyGlobals::VbToServerDate(moment));
+  setRaw(m_copy->launch(), KyGlobals::VbToServerDate(moment));
   return true;
 }
 
@@ -306,11 +306,11 @@ void frmBatchListing::buildControls() {
   wl->addWidget(autopayAccepted);
   g->addWidget(wb, r++, 0, 1, 6);
   connect(chkWinningBidderNotification, &QCheckBox::clicked, this,
-          [this](bool on) { m_copy->WinningBidderNotification()->SetRawValue(Variant(on)); });
+          [this](bool on) { setRaw(m_copy->WinningBidderNotification(), Variant(on)); });
   connect(chkUseKyCheckout, &QCheckBox::clicked, this,
-          [this](bool on) { m_copy->UseKyCheckout()->SetRawValue(Variant(on)); });
+          [this](bool on) { setRaw(m_copy->UseKyCheckout(), Variant(on)); });
   connect(autopayAccepted, &QCheckBox::clicked, this,
-          [this](bool on) { m_copy->AutopayAccepted()->SetRawValue(Variant(on)); });
+          [this](bool on) { setRaw(m_copy->AutopayAccepted(), Variant(on)); });
 
   ctlShipping1 = new ctlShipping(basic);
   ctlShipping1->setObjectName(QStringLiteral("ctlShipping1"));
@@ -557,8 +557,8 @@ void frmBatchListing::setSiteSettings(const std::shared_ptr<CGblSite>& site, con
 
 void frmBatchListing::SetSite(const std::shared_ptr<CGblSite>& site, const QString& categoryType) {
   setSiteSettings(site, categoryType);
-  m_copy->site()->SetRawValue(m_site->Id());
-  m_copy->FixedPrice()->SetRawValue(m_listingType);
+  setRaw(m_copy->site(), m_site->Id());
+  setRaw(m_copy->FixedPrice(), m_listingType);
 }
 
 void frmBatchListing::HostSiteControl(const std::shared_ptr<CGblSite>& site, QString categoryType) {
@@ -682,12 +682,10 @@ void frmBatchListing::FillShipping() {
 }
 
 void frmBatchListing::ReadShipping() {
-  auto flag = [](IDatField* field, bool on) {
-    if (isTrue(field) != on) field->SetRawValue(Variant(on));
+  auto flag = [this](IDatField* field, bool on) {
+    if (isTrue(field) != on) setRaw(field, Variant(on));
   };
-  auto text = [](IDatField* field, const QString& value) {
-    if (Utilities::FieldText(field, false) != value) field->SetRawValue(value);
-  };
+  auto text = [this](IDatField* field, const QString& value) { setRaw(field, value); };
   auto money = [](IDatField* field, const QString& value) {
     if (value == ctlShipping::kCalculatedText || Utilities::FieldText(field, false) == value) return;
     bool ok = true;
@@ -707,6 +705,15 @@ void frmBatchListing::ReadShipping() {
   money(m_copy->custom_shipping_amount1(), ctlShipping1->ShipAmountCust1());
 }
 
+void frmBatchListing::setRaw(IDatField* field, const Variant& value) {
+  const QString before = Utilities::FieldText(field, false);
+  field->SetRawValue(value);
+  if (Utilities::FieldText(field, false) == before) return;
+  m_copy->setIsModified(true);
+  // Those who follow the listing (the site's panel) hear of the change.
+  m_copy->RaiseModified(field, true);
+}
+
 void frmBatchListing::readBox(IDatField* field, QLineEdit* box, bool& ok) {
   // An unchanged text leaves the field (and so the stored listing) alone.
   if (box->text() == Utilities::FieldText(field, false)) return;
@@ -721,8 +728,7 @@ bool frmBatchListing::ReadForm() {
                        : rbFixed->isChecked() ? kTrue
                        : rbStore->isChecked() ? kStore
                                               : QString();
-  if (!type.isEmpty() && type != Utilities::FieldText(m_copy->FixedPrice(), false))
-    m_copy->FixedPrice()->SetRawValue(type);
+  if (!type.isEmpty()) setRaw(m_copy->FixedPrice(), type);
   readBox(m_copy->title(), Title, ok);
   if (Desc->toPlainText() != Utilities::FieldText(m_copy->desc(), false))
     Desc->setPlainText(Utilities::SetFieldText(m_copy->desc(), Desc->toPlainText(), ok));
@@ -738,7 +744,7 @@ bool frmBatchListing::ReadForm() {
   readBox(m_copy->qty(), Qty, ok);
   ok = m_copy->Images()->isValid() && ok;
   if (LaunchNow->isChecked()) {
-    if (Utilities::FieldText(m_copy->launch(), false) != kNow) m_copy->launch()->SetRawValue(kNow);
+    setRaw(m_copy->launch(), kNow);
   } else {
     const QString before = Utilities::FieldText(m_copy->launch(), false);
     QString msg;
@@ -857,7 +863,11 @@ void frmBatchListing::FinishClicked() {
   const auto list = m_parent->UsrBatchList();
   const bool release = list && list->AutoSave();
   if (m_newItem) {
-    if (!m_editor->Commit(false, false)) return;
+    // The new listing joins the batch under its next key, then is announced and saved.
+    if (!list) return;
+    const auto added = list->NewItem(m_copy, true, true);
+    if (!added || !added->CommitAdd()) return;
+    m_editor->ObjectCleanup();
     const QString batchCaption = m_parent->windowTitle();
     QCoreApplication::processEvents();
     Unload();
@@ -907,8 +917,15 @@ void frmBatchListing::Unload() {
   if (m_unloaded) return;
   m_unloaded = true;
   KyGlobals::KyAppLog(QStringLiteral("unload 1"));
-  // The edit copy goes; a listing that was not written back stays as it was.
-  if (m_editor) m_editor->RollBack();
+  // The edit copy goes; a listing that was not written back stays as it was. A new
+  // listing that never reached the batch is handed back; an existing one stays with
+  // its batch (it was handed back by the commit when the batch saves itself).
+  if (m_editor) {
+    if (m_editor->isNewItem())
+      m_editor->RollBack();
+    else
+      m_editor->ObjectCleanup();
+  }
   KyGlobals::KyAppLog(QStringLiteral("unload 2"));
   const QString key = m_key;
   if (m_main && !key.isEmpty() && key != kClosedKey) m_main->registry().CloseFormBatchItemEdit(this, key);

@@ -182,6 +182,8 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   void DiscardPastedItem();
   void Unload();
   void showBuyNowCaption(const QString& type, bool fromForm);
+  // SetRawValue on the copy, which then counts as modified when the value changed.
+  void setRaw(IDatField* field, const Variant& value);
   void readBox(IDatField* field, QLineEdit* box, bool& ok);
 
   InstanceCount mvarCount{"frmBatchListing"};

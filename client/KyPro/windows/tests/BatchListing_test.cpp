@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QImage>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -41,6 +43,18 @@
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrBatchList.h"
+#include "listings/CUsrImg.h"
+#include "listings/CUsrImgFolder.h"
+#include "listings/CUsrImgList.h"
+#include "app/AppMembers.h"
+#include "controls/CtlCatChooser.h"
+#include "controls/CtlSite.h"
+#include "controls/ctlShipping.h"
+#include "controls/frmTemplateChooser.h"
+#include "foundation/records/CDatFieldBoolean.h"
+#include "foundation/records/CDatFieldImgSet.h"
+#include "shell/CtlImgSel.h"
+#include "app/CGblSiteCatOrGrp.h"
 #include "shell/FormRegistry.h"
 #include "shell/ShellMessages.h"
 #include "shell/frmMainMDI.h"
@@ -121,12 +135,13 @@ QString itemXml(CUsrBatchItem& item) {
 class BatchListing : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The build's plug-in folder, before the application loads the site plug-ins.
+    SitePlugInHostTestAccess::setFolder(QFileInfo(QStringLiteral(EBAY_PLUGIN)).absolutePath());
     test::writeTextFile(QDir(root.path()).filePath(QStringLiteral("counters/counters.xml")), kCounters);
     test::writeTextFile(QDir(root.path()).filePath(QStringLiteral("partners/partners.xml")), "<partners/>");
     ASSERT_TRUE(test::startBatchTestApp(root.path()));
     setBrowser(&browser);
     KyGlobals::KyApp().cfg()->setConfirmCheckEBayPromo(true);
-    SitePlugInHostTestAccess::setFolder(QFileInfo(QStringLiteral(EBAY_PLUGIN)).absolutePath());
     prefs()->SiteInfo()->AddSiteInfo(1, QStringLiteral("seller1"), QStringLiteral("secret"),
                                      QStringLiteral("s@example.com"), true);
     KyGlobals::KyApp().cfg()->setNotShowCreationMessage(true);
@@ -184,6 +199,8 @@ class BatchListing : public ::testing::Test {
 
   test::TestRoot root;
   Browser browser;
+  // The site options' check of the listings in a batch (the tests' validation host).
+  test::FakeValidationHost validation;
   QTimer guard;
   std::unique_ptr<frmMainMDI> main;
   frmBatchManager* batch = nullptr;
@@ -480,4 +497,148 @@ TEST_F(BatchListing, TheSiteDialogRefusesAMissingChoice) {
   // The store site is not offered for a listing of the batch.
   for (int i = 0; i < dialog.siteList()->count(); ++i)
     EXPECT_NE(dialog.siteList()->item(i)->data(Qt::UserRole).toInt(), 78);
+}
+
+// The program's windows on a display: the main window, a batch window and the
+// editor, driven through the main window's commands as a seller does.
+class BatchListingOnDisplay : public BatchListing {};
+
+TEST_F(BatchListingOnDisplay, ANewListingFromTheMainWindowsCommandOpensTheEditorOnEbay) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "run under Xvfb";
+  const QString file = QDir(root.path()).filePath(QStringLiteral("spring.kyb"));
+  frmBatchManager::setFileChooser([file](QWidget*, const QString&, const QString&, int& filter) {
+    filter = 1;
+    return file;
+  });
+  // A picture in the seller's library.
+  const QString desktop = QDir(root.path()).filePath(QStringLiteral("lamp.jpg"));
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(QColor(200, 150, 40));
+  ASSERT_TRUE(image.save(desktop, "JPG"));
+  auto pictures = KyGlobals::KyApp().memberAs<CUsrImgList>(AppMember::ImgList);
+  ASSERT_TRUE(pictures);
+  bool existed = false;
+  auto picture = pictures->AddFile(desktop, false, std::shared_ptr<CUsrImgFolder>(), false, existed);
+  ASSERT_TRUE(picture);
+
+  // The seller stored no payment options: new listings carry no winning-bidder
+  // notice and no checkout button.
+  prefs()->UseKyCheckout()->SetRawValue(Variant(false));
+  prefs()->WBNAutoSend()->SetRawValue(Variant(false));
+  main->resize(1200, 1000);
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  main->command(QStringLiteral("mnuFileNew"))->trigger();
+  auto* batchWindow = qobject_cast<frmBatchManager*>(main->registry().ActiveBatch());
+  ASSERT_TRUE(batchWindow);
+  batchWindow->UsrBatchList()->setAutoSave(false);
+
+  // New Batch Listing: the site dialog, then the editor.
+  {
+    WhenShown chooseEbay([](QWidget* w) {
+      auto* dialog = qobject_cast<frmSiteSelect*>(w);
+      if (!dialog) {
+        w->close();
+        return;
+      }
+      chooseSite(*dialog, QStringLiteral("eBay"));
+      dialog->listingTypeList()->setCurrentIndex(dialog->listingTypeList()->findText(QStringLiteral("Auction")));
+      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    main->command(QStringLiteral("mnuListingNew"))->trigger();
+    EXPECT_TRUE(chooseEbay.shown());
+  }
+  const auto editors = main->findChildren<frmBatchListing*>();
+  ASSERT_EQ(editors.size(), 1);
+  frmBatchListing* editor = editors.front();
+  EXPECT_EQ(editor->windowTitle(), QStringLiteral("New batch listing - fields with red titles are required"));
+  EXPECT_TRUE(editor->LaunchNow->isChecked());
+  QTest::keyClicks(editor->Title, QStringLiteral("Brass desk lamp"));
+  editor->Desc->setPlainText(QStringLiteral("<b>A brass lamp</b>"));
+  QTest::keyClicks(editor->StartBid, QStringLiteral("9.95"));
+  editor->ctlShipping1->setShipOption1(true);
+  editor->ctlShipping1->setShippingCarrier1(QStringLiteral("UPS Ground"));
+  editor->ctlShipping1->setShipAmount1(QStringLiteral("5.00"));
+  ASSERT_TRUE(editor->CtlImgSel1->AddImages({picture}, false));
+  editor->tabs()->setCurrentIndex(1);
+  QComboBox* duration = editor->CtlSite1->durationCombo();
+  duration->setCurrentIndex(duration->findText(CtlSite::durationText(7)));
+  Dictionary* panel = editor->editCopy()->SiteSpecific()->sharedDict().get();
+  panel->setItem(QStringLiteral("shippingInternationally"), QStringLiteral("siteonly"));
+  panel->setItem(QStringLiteral("location"), QStringLiteral("Springfield, IL"));
+  panel->setItem(QStringLiteral("zip"), QStringLiteral("10"));
+  panel->setItem(QStringLiteral("countryid"), QStringLiteral("1"));
+  editor->CtlSite1->fillForm();
+  QComboBox* category = editor->CtlSite1->categoryChooser()->textBox();
+  category->setCurrentText(QStringLiteral("99"));
+  QTest::qWait(100);
+
+  // The picture of the editor with the eBay listing.
+  editor->tabs()->setCurrentIndex(0);
+  QTest::qWait(100);
+  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  QDir().mkpath(folder);
+  auto* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget());
+  QWidget* framed = sub ? static_cast<QWidget*>(sub) : editor;
+  framed->resize(900, 980);
+  QTest::qWait(100);
+  const QImage shot = framed->grab().toImage();
+  int differing = 0;
+  for (int y = 0; y < shot.height(); y += 7)
+    for (int x = 0; x < shot.width(); x += 7) differing += shot.pixel(x, y) != shot.pixel(0, 0);
+  EXPECT_GT(differing, 100);
+  EXPECT_TRUE(shot.save(folder + QStringLiteral("/frmBatchItemEdit-ebay.png")));
+  editor->tabs()->setCurrentIndex(1);
+  QTest::qWait(50);
+  EXPECT_TRUE(framed->grab().save(folder + QStringLiteral("/frmBatchItemEdit-ebay-site.png")));
+
+  // Cancel: the exit question, and the batch stays empty.
+  Answers answers;
+  answers.answer = ShellMessages::Answer::Yes;
+  editor->CancelClicked();
+  EXPECT_EQ(answers.asked.size(), 1);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(batchWindow->UsrBatchList()->count(), 0);
+}
+
+TEST_F(BatchListing, AnEditedListingIsThereAfterSaveCloseAndReopen) {
+  auto item = batchWithListing();
+  ASSERT_TRUE(item);
+  const QString file = QDir(root.path()).filePath(QStringLiteral("spring.kyb"));
+  frmBatchManager::setFileChooser([file](QWidget*, const QString&, const QString&, int& filter) {
+    filter = 1;
+    return file;
+  });
+  frmBatchListing* editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  editor->Title->setText(QStringLiteral("Brass desk lamp"));
+  editor->StartBid->setText(QStringLiteral("9.95"));
+  editor->SKU->setText(QStringLiteral("L-7"));
+  QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+  ASSERT_FALSE(editorOf(item));
+  batch->FileSave();
+  ASSERT_TRUE(QFileInfo::exists(file));
+  item.reset();
+  batch->FileClose();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  list.reset();
+
+  frmBatchManager* reopened = frmBatchManager::OpenBatch(*main, file);
+  ASSERT_TRUE(reopened);
+  auto items = reopened->UsrBatchList();
+  ASSERT_EQ(items->count(), 1);
+  auto listing = std::dynamic_pointer_cast<CUsrBatchItem>(items->GetFirst(IAllocItem::kTNOPRESERVE));
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(listing->title()->ValueText(), QStringLiteral("Brass desk lamp"));
+  EXPECT_EQ(listing->StartBid()->ValueText(), QStringLiteral("9.95"));
+  EXPECT_EQ(listing->SKU()->ValueText(), QStringLiteral("L-7"));
+  EXPECT_EQ(listing->Category()->ValueText(), QStringLiteral("253"));
+  // It opens in the editor again with those values.
+  batch = reopened;
+  list = items;
+  editor = openEditor(listing);
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->Title->text(), QStringLiteral("Brass desk lamp"));
+  EXPECT_EQ(editor->SKU->text(), QStringLiteral("L-7"));
+  editor->CancelClicked();
 }
