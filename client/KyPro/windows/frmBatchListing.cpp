@@ -863,11 +863,8 @@ void frmBatchListing::FinishClicked() {
   const auto list = m_parent->UsrBatchList();
   const bool release = list && list->AutoSave();
   if (m_newItem) {
-    // The new listing joins the batch under its next key, then is announced and saved.
-    if (!list) return;
-    const auto added = list->NewItem(m_copy, true, true);
-    if (!added || !added->CommitAdd()) return;
-    m_editor->ObjectCleanup();
+    // The batch window made the new listing for its batch; it joins the batch now.
+    if (!m_editor->Commit(false, false)) return;
     const QString batchCaption = m_parent->windowTitle();
     QCoreApplication::processEvents();
     Unload();

@@ -503,7 +503,7 @@ TEST_F(BatchListing, TheSiteDialogRefusesAMissingChoice) {
 // editor, driven through the main window's commands as a seller does.
 class BatchListingOnDisplay : public BatchListing {};
 
-TEST_F(BatchListingOnDisplay, ANewListingFromTheMainWindowsCommandOpensTheEditorOnEbay) {
+TEST_F(BatchListingOnDisplay, ANewListingMadeInTheEditorIsThereAfterSaveCloseAndReopen) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "run under Xvfb";
   const QString file = QDir(root.path()).filePath(QStringLiteral("spring.kyb"));
   frmBatchManager::setFileChooser([file](QWidget*, const QString&, const QString&, int& filter) {
@@ -592,13 +592,31 @@ TEST_F(BatchListingOnDisplay, ANewListingFromTheMainWindowsCommandOpensTheEditor
   QTest::qWait(50);
   EXPECT_TRUE(framed->grab().save(folder + QStringLiteral("/frmBatchItemEdit-ebay-site.png")));
 
-  // Cancel: the exit question, and the batch stays empty.
-  Answers answers;
-  answers.answer = ShellMessages::Answer::Yes;
-  editor->CancelClicked();
-  EXPECT_EQ(answers.asked.size(), 1);
-  EXPECT_FALSE(editor->isVisible());
-  EXPECT_EQ(batchWindow->UsrBatchList()->count(), 0);
+  // OK adds the listing to the batch; Save writes the file; the window closes.
+  QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+  EXPECT_TRUE(editor->notifier()->texts().isEmpty()) << editor->notifier()->texts().join(QLatin1Char(',')).toStdString();
+  ASSERT_EQ(batchWindow->UsrBatchList()->count(), 1);
+  batchWindow->FileSave();
+  ASSERT_TRUE(QFileInfo::exists(file));
+  batchWindow->FileClose();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Reopened: the listing with its values, and the editor shows them again.
+  frmBatchManager* reopened = frmBatchManager::OpenBatch(*main, file);
+  ASSERT_TRUE(reopened);
+  auto items = reopened->UsrBatchList();
+  ASSERT_EQ(items->count(), 1);
+  auto listing = std::dynamic_pointer_cast<CUsrBatchItem>(items->GetFirst(IAllocItem::kTNOPRESERVE));
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(listing->title()->ValueText(), QStringLiteral("Brass desk lamp"));
+  EXPECT_EQ(listing->StartBid()->ValueText(), QStringLiteral("9.95"));
+  EXPECT_EQ(listing->Category()->ValueText(), QStringLiteral("99"));
+  EXPECT_EQ(listing->site()->ValueText(), QStringLiteral("ebay"));
+  ASSERT_TRUE(frmBatchListing::open(*main, reopened, listing, frmBatchListing::Request{}));
+  auto* again = qobject_cast<frmBatchListing*>(main->registry().GetFormBatchItemEdit(listing.get(), items.get(), false));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Title->text(), QStringLiteral("Brass desk lamp"));
+  again->CancelClicked();
 }
 
 TEST_F(BatchListing, AnEditedListingIsThereAfterSaveCloseAndReopen) {
