@@ -863,8 +863,10 @@ void frmBatchListing::FinishClicked() {
   const auto list = m_parent->UsrBatchList();
   const bool release = list && list->AutoSave();
   if (m_newItem) {
-    // The batch window made the new listing for its batch; it joins the batch now.
-    if (!m_editor->Commit(false, false)) return;
+    // The batch window made the new listing for its batch; it joins the batch now. The
+    // batch list's add reports no result, so only a refused check stops here.
+    if (!m_copy->Validate()) return;
+    m_editor->Commit(false, false);
     const QString batchCaption = m_parent->windowTitle();
     QCoreApplication::processEvents();
     Unload();

@@ -595,6 +595,7 @@ TEST_F(BatchListingOnDisplay, ANewListingMadeInTheEditorIsThereAfterSaveCloseAnd
   // OK adds the listing to the batch; Save writes the file; the window closes.
   QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
   EXPECT_TRUE(editor->notifier()->texts().isEmpty()) << editor->notifier()->texts().join(QLatin1Char(',')).toStdString();
+  EXPECT_FALSE(editor->isVisible());
   ASSERT_EQ(batchWindow->UsrBatchList()->count(), 1);
   batchWindow->FileSave();
   ASSERT_TRUE(QFileInfo::exists(file));
