@@ -613,10 +613,13 @@ TEST_F(BatchListingOnDisplay, ANewListingMadeInTheEditorIsThereAfterSaveCloseAnd
   EXPECT_EQ(listing->StartBid()->ValueText(), QStringLiteral("9.95"));
   EXPECT_EQ(listing->Category()->ValueText(), QStringLiteral("99"));
   EXPECT_EQ(listing->site()->ValueText(), QStringLiteral("ebay"));
+  EXPECT_TRUE(listing->Images()->IsUsed(picture->Name()));
   ASSERT_TRUE(frmBatchListing::open(*main, reopened, listing, frmBatchListing::Request{}));
   auto* again = qobject_cast<frmBatchListing*>(main->registry().GetFormBatchItemEdit(listing.get(), items.get(), false));
   ASSERT_TRUE(again);
   EXPECT_EQ(again->Title->text(), QStringLiteral("Brass desk lamp"));
+  // The picture came back with it.
+  EXPECT_EQ(again->ImagesNumber(), 1);
   again->CancelClicked();
 }
 
