@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "shell/ProgramStart.h"
+#include "windows/frmBatchListing.h"
 #include "windows/frmBatchManager.h"
 #include "windows/frmQuickPrefs.h"
 #include "windows/frmSync.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   options.arguments = app.arguments().mid(1);
   options.installWindows = [](ky::frmMainMDI& main) {
     ky::frmBatchManager::InstallServices(main);
+    ky::frmBatchListing::InstallServices(main);
     ky::frmSync::InstallServices(main);
     ky::frmQuickPrefs::InstallServices(main);
   };
