@@ -863,10 +863,10 @@ void frmBatchListing::FinishClicked() {
   const auto list = m_parent->UsrBatchList();
   const bool release = list && list->AutoSave();
   if (m_newItem) {
-    // The batch window made the new listing for its batch; it joins the batch now. The
-    // batch list's add reports no result, so only a refused check stops here.
-    if (!m_copy->Validate()) return;
-    m_editor->Commit(false, false);
+    // The batch window made the new listing for its batch; it joins the batch now. A
+    // refused check or a failed add keeps the editor open with the seller's values; once
+    // added, the listing goes back to the allocator (the batch reaches it by its key).
+    if (!m_editor->Commit(false, true)) return;
     const QString batchCaption = m_parent->windowTitle();
     QCoreApplication::processEvents();
     Unload();
