@@ -864,9 +864,10 @@ void frmBatchListing::FinishClicked() {
   const bool release = list && list->AutoSave();
   if (m_newItem) {
     // The batch window made the new listing for its batch; it joins the batch now. A
-    // refused check or a failed add keeps the editor open with the seller's values; once
-    // added, the listing goes back to the allocator (the batch reaches it by its key).
-    if (!m_editor->Commit(false, true)) return;
+    // refused check or a failed add keeps the editor open with the seller's values. Once
+    // added it stays with its batch, as an edited listing does: it is handed back only
+    // when the batch saves itself (a batch saved later would otherwise lose it).
+    if (!m_editor->Commit(false, release)) return;
     const QString batchCaption = m_parent->windowTitle();
     QCoreApplication::processEvents();
     Unload();
