@@ -642,8 +642,12 @@ void CUsrBatchList::RaiseChildAdded(IDatItem* child) {
 
 bool CUsrBatchList::AddChildren(const QString&, const ObjectRef& obj) {
   m_data->setIsModified(true);
-  emit ChildAdded(dynamic_cast<CUsrBatchItem*>(obj.get()));
-  return false;
+  auto* child = dynamic_cast<CUsrBatchItem*>(obj.get());
+  emit ChildAdded(child);
+  // The item joins the list through the allocator link its own add made; the list
+  // reports the add so that the item's add (and an editor's commit) can tell the
+  // seller's listing is in the batch. Anything that is not a listing is not added.
+  return child != nullptr;
 }
 
 void CUsrBatchList::RaiseModified(KyObject* child, bool bNoValidation) {

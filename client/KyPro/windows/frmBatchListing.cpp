@@ -863,10 +863,11 @@ void frmBatchListing::FinishClicked() {
   const auto list = m_parent->UsrBatchList();
   const bool release = list && list->AutoSave();
   if (m_newItem) {
-    // The batch window made the new listing for its batch; it joins the batch now. The
-    // batch list's add reports no result, so only a refused check stops here.
-    if (!m_copy->Validate()) return;
-    m_editor->Commit(false, false);
+    // The batch window made the new listing for its batch; it joins the batch now. A
+    // refused check or a failed add keeps the editor open with the seller's values. Once
+    // added it stays with its batch, as an edited listing does: it is handed back only
+    // when the batch saves itself (a batch saved later would otherwise lose it).
+    if (!m_editor->Commit(false, release)) return;
     const QString batchCaption = m_parent->windowTitle();
     QCoreApplication::processEvents();
     Unload();

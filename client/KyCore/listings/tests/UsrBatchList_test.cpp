@@ -26,6 +26,7 @@
 #include "foundation/host/Utilities.h"
 #include "foundation/items/IAllocItem.h"
 #include "foundation/items/IBatchLoadSink.h"
+#include "foundation/records/CDatEditor.h"
 #include "foundation/records/CDatFieldCurrency.h"
 #include "foundation/records/CDatFieldString.h"
 #include "foundation/storage/CSplitWriter.h"
@@ -372,6 +373,48 @@ TEST_F(UsrBatchList, SingleItemsAndDeletedItems) {
   test::readDataStream(file, QStringLiteral("batch"), QStringLiteral("0.xml"), &found);
   EXPECT_FALSE(found);
   EXPECT_EQ(titles(*again), (QStringList{QStringLiteral("Clock"), QStringLiteral("Lamp 3")}));
+}
+
+// Adding a listing reports success, both for the item's own add and for an editor's
+// commit of a new listing; the list announces each added listing once and only a
+// listing is taken.
+TEST_F(UsrBatchList, AddingAListingReportsItsSuccess) {
+  auto list = newList();
+  list->LoadNew();
+  list->setAutoSave(true);
+  QList<CUsrBatchItem*> added;
+  QObject::connect(list.get(), &CUsrBatchList::ChildAdded, [&](CUsrBatchItem* child) { added << child; });
+
+  auto direct = list->NewItem(nullptr, false, true);
+  ASSERT_TRUE(direct);
+  direct->Paste(*test::validBatchItem(QStringLiteral("ebay")));
+  direct->title()->setValue(QStringLiteral("Clock"));
+  EXPECT_TRUE(direct->CommitAdd());
+
+  auto edited = list->NewItem(nullptr, false, true);
+  ASSERT_TRUE(edited);
+  edited->Paste(*test::validBatchItem(QStringLiteral("ebay")));
+  edited->title()->setValue(QStringLiteral("Vase"));
+  auto editor = CDatEditor::create();
+  ASSERT_TRUE(editor->StartEdit(edited, true));
+  EXPECT_TRUE(editor->Commit(false, false));
+  EXPECT_EQ(added, (QList<CUsrBatchItem*>{direct.get(), edited.get()}));
+  EXPECT_TRUE(list->IsModified());
+
+  // Something that is not a listing is announced as nothing and reported as not added.
+  auto other = std::make_shared<FakeSink>();
+  EXPECT_FALSE(list->AddChildren(QStringLiteral("7"), other));
+  EXPECT_EQ(added.size(), 3);
+  EXPECT_EQ(added.back(), nullptr);
+
+  ASSERT_TRUE(list->SaveItemAs(path("added.kyb"), direct));
+  ASSERT_TRUE(list->SaveItem(edited));
+  alloc()->iunlocko(direct, false);
+  alloc()->iunlocko(edited, false);
+  list->ObjectCleanup();
+  auto again = newList();
+  ASSERT_TRUE(again->Load(path("added.kyb")));
+  EXPECT_EQ(titles(*again), (QStringList{QStringLiteral("Clock"), QStringLiteral("Vase")}));
 }
 
 // The first item of a new list that saves itself makes the file; an existing file

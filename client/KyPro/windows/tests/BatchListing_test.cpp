@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -46,6 +47,11 @@
 #include "listings/CUsrImg.h"
 #include "listings/CUsrImgFolder.h"
 #include "listings/CUsrImgList.h"
+#include "listings/CUsrInvItem.h"
+#include "listings/CUsrInvList.h"
+#include "listings/CUsrProfileItem.h"
+#include "listings/CUsrProfileItemSite.h"
+#include "listings/CUsrProfileList.h"
 #include "app/AppMembers.h"
 #include "controls/CtlCatChooser.h"
 #include "controls/CtlSite.h"
@@ -370,6 +376,73 @@ TEST_F(BatchListing, ARefusedValueKeepsTheEditorOpenAndTheListingUnchanged) {
   auto* label = editor->findChild<QLabel*>(QStringLiteral("TitleLabel"));
   ASSERT_TRUE(label);
   EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+// A new listing pasted from a complete inventory item needs nothing more of the
+// seller: it joins the batch at once, the editor never shows, and the caller is told
+// so by the key "-1".
+TEST_F(BatchListing, ANewListingPastedFromAValidInventoryItemIsAddedWithoutBeingShown) {
+  ASSERT_TRUE(batchWithListing());
+  auto inv = KyGlobals::KyApp().memberAs<CUsrInvList>(AppMember::UsrInvList);
+  ASSERT_TRUE(inv);
+  auto stock = inv->NewItem(nullptr);
+  ASSERT_TRUE(stock);
+  stock->title()->SetRawValue(QStringLiteral("Copper kettle"));
+  stock->desc()->SetRawValue(QStringLiteral("<BODY>A copper kettle</BODY>"));
+  stock->StartBid()->SetRawValue(Money{20000});
+  stock->QtyNow()->SetRawValue(1);
+  stock->ShipOption1()->SetRawValue(true);
+  stock->Carrier1()->SetRawValue(QStringLiteral("UPS Ground"));
+  stock->Amount1()->SetRawValue(Money{40000});
+  stock->OverrideCategories()->Dict().setItem(QStringLiteral("ebay"), QStringLiteral("253"));
+
+  // The eBay details come from the seller's default profile, which the item lists with.
+  auto profiles = std::dynamic_pointer_cast<CUsrProfileList>(KyGlobals::KyApp().UsrProfileList());
+  ASSERT_TRUE(profiles && profiles->GetDefaultProfile());
+  auto ebay = profiles->GetDefaultProfile()->ItemSiteById(QStringLiteral("ebay"));
+  ASSERT_TRUE(ebay);
+  ebay->Duration()->SetRawValue(7);
+  Dictionary& site = ebay->SiteSpecific()->Dict();
+  site.setItem(QStringLiteral("shippingInternationally"), QStringLiteral("siteonly"));
+  site.setItem(QStringLiteral("location"), QStringLiteral("Springfield, IL"));
+  site.setItem(QStringLiteral("zip"), QStringLiteral("10"));
+  site.setItem(QStringLiteral("countryid"), QStringLiteral("1"));
+  // No payment options stored: no winning-bidder notice, no checkout button.
+  prefs()->UseKyCheckout()->SetRawValue(Variant(false));
+  prefs()->WBNAutoSend()->SetRawValue(Variant(false));
+  // The new listing as the batch window makes it for the paste.
+  auto item = list->NewItem(nullptr, false, true);
+  ASSERT_TRUE(item);
+  QList<CUsrBatchItem*> added;
+  QObject::connect(list.get(), &CUsrBatchList::ChildAdded, [&](CUsrBatchItem* child) { added << child; });
+
+  Answers answers;
+  frmBatchListing::Request request;
+  request.newItem = true;
+  request.invItem = stock.get();
+  request.site = siteOf(QStringLiteral("ebay"));
+  request.quantity = 1;
+  request.pasted = true;
+  QPointer<frmBatchListing> editor = new frmBatchListing(main.get());
+  QString key = main->registry().AddFormBatchItemEdit(editor, item.get(), list.get(), true);
+  ASSERT_NE(key, frmBatchListing::kClosedKey);
+  editor->Init(batch, item, key, request);
+
+  EXPECT_EQ(key, QStringLiteral("-1"));
+  EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(!editor || !editor->isVisible());
+  EXPECT_FALSE(editorOf(item)) << "the editor is no longer registered";
+  ASSERT_EQ(added, QList<CUsrBatchItem*>{item.get()});
+  EXPECT_EQ(item->title()->text(), QStringLiteral("Copper kettle"));
+  EXPECT_EQ(item->Category()->text(), QStringLiteral("253"));
+  EXPECT_EQ(item->qty()->number(), 1);
+  QStringList titles;
+  for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE))
+    titles << std::dynamic_pointer_cast<CUsrBatchItem>(i)->title()->text();
+  titles.sort();
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("Brass lamp"), QStringLiteral("Copper kettle")}));
+  EXPECT_TRUE(list->IsModified());
+  delete editor.data();
 }
 
 TEST_F(BatchListing, CheckSiteAccount) {
