@@ -23,6 +23,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "WhenShown.h"
 #include "BatchTestSites.h"
 #include "CatalogueTestFiles.h"
 #include "SitePlugInHostTestAccess.h"
@@ -84,27 +85,7 @@ std::shared_ptr<CGblSite> siteOf(const QString& id) {
   return std::dynamic_pointer_cast<CGblSiteList>(KyGlobals::KyApp().SiteList())->SiteById(id);
 }
 
-// Runs act on the first visible modal window once it shows; shown() tells whether one did.
-class WhenShown {
- public:
-  explicit WhenShown(std::function<void(QWidget*)> act) : m_act(std::move(act)) {
-    m_timer.setInterval(5);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (!w || !w->isVisible()) return;
-      m_timer.stop();
-      m_shown = true;
-      m_act(w);
-    });
-    m_timer.start();
-  }
-  bool shown() const { return m_shown; }
-
- private:
-  std::function<void(QWidget*)> m_act;
-  QTimer m_timer;
-  bool m_shown = false;
-};
+using ky::test::WhenShown;
 
 // The message boxes' answers, and what was asked.
 struct Answers {

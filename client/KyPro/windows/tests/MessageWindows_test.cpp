@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "WhenShown.h"
 #include "AppTestEnv.h"
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
@@ -49,28 +50,7 @@ class WindowsEnv {
   bool initialised = false;
 };
 
-// Runs act on the first visible modal window once it shows (a modal window's
-// exec() blocks the test); the result tells whether one showed.
-class WhenShown {
- public:
-  explicit WhenShown(std::function<void(QWidget*)> act) : m_act(std::move(act)) {
-    m_timer.setInterval(5);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (!w || !w->isVisible()) return;
-      m_timer.stop();
-      m_shown = true;
-      m_act(w);
-    });
-    m_timer.start();
-  }
-  bool shown() const { return m_shown; }
-
- private:
-  std::function<void(QWidget*)> m_act;
-  QTimer m_timer;
-  bool m_shown = false;
-};
+using ky::test::WhenShown;
 
 QColor textColour(QWidget* w) { return w->palette().color(QPalette::WindowText); }
 
