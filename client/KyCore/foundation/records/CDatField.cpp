@@ -82,7 +82,7 @@ void CDatField::WriteXML(CUtlXMLWriter& xmlWriter) {
 
 bool CDatField::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   if (m_derived) return true;
-  pugi::xml_node element;
+  pugi::xml_node element = parentNode;  // the field's own once found (a copy makes no call into the reader)
   dattext::ElementBytes bytes{nullptr, 0};
   bool present = false;
   if (!m_names->asciiTag.isEmpty()) {

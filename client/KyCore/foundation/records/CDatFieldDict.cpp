@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
+
 namespace ky {
 
 void CDatFieldDict::init(IDatItem* parentIn, const QString& keyIn, const QString& labelIn,
@@ -113,6 +115,32 @@ void CDatFieldDict::WriteXML(CUtlXMLWriter& xmlWriter) {
   xmlWriter.TagPop();
 }
 
+namespace {
+// The texts of the last dictionary read on this thread, by entry position: the
+// dictionaries of one record type name the same keys in the same order, often with
+// the same values, so that an entry whose plain bytes equal the text kept for its
+// place shares that text instead of making another one.
+constexpr int kSharedPlaces = 8;
+struct RecentTexts {
+  QString keys[kSharedPlaces];
+  QString values[kSharedPlaces];
+};
+thread_local RecentTexts t_recent;
+
+// The text of plain bytes (dattext::isPlainText, without line ends) from kept, when
+// it holds the same; else a new one, which kept takes.
+QString sharedText(const char* text, size_t length, QString& kept) {
+  const QLatin1StringView bytes(text, static_cast<qsizetype>(length));
+  if (kept.size() == bytes.size() && kept == bytes) return kept;
+  kept = QString(bytes);
+  return kept;
+}
+
+bool plainOneLine(const char* text, size_t length) {
+  return dattext::isPlainText(text, length) && !std::memchr(text, '\n', length) && !std::memchr(text, '\r', length);
+}
+}  // namespace
+
 bool CDatFieldDict::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   if (derived()) return true;
   const pugi::xml_node el = element(parentNode);
@@ -120,12 +148,26 @@ bool CDatFieldDict::ReadXML(const pugi::xml_node& parentNode, bool& isValid) {
   Dictionary& d = Dict();
   d.RemoveAll();
   const DatFieldCursor cursor(el);  // the entries' indentation is counted once
+  int place = 0;
   for (pugi::xml_node entry = el.child(entryTagUtf8().constData()); entry;
-       entry = entry.next_sibling(entryTagUtf8().constData())) {
-    const QString k = dattext::attributeText(entry.attribute("key"));
+       entry = entry.next_sibling(entryTagUtf8().constData()), ++place) {
+    const pugi::xml_attribute keyAttribute = entry.attribute("key");
+    const char* keyBytes = keyAttribute.value();
+    const size_t keyLength = std::strlen(keyBytes);
+    const bool shared = place < kSharedPlaces;
+    const QString k = shared && keyLength != 0 && plainOneLine(keyBytes, keyLength)
+                          ? sharedText(keyBytes, keyLength, t_recent.keys[place])
+                          : dattext::attributeText(keyAttribute);
     if (d.Exists(k)) continue;  // the first of a repeated key stays
-    QString value = dattext::elementText(entry);
-    if (value.contains(QLatin1Char('\n'))) value = dattext::normalizeLineEnds(value);
+    const dattext::ElementBytes bytes = dattext::elementBytes(entry);
+    QString value;
+    // The security key's text is never kept beyond its dictionary.
+    if (shared && bytes.length != 0 && k != kSecretKey && plainOneLine(bytes.text, bytes.length)) {
+      value = sharedText(bytes.text, bytes.length, t_recent.values[place]);
+    } else {
+      value = dattext::elementText(entry);
+      if (value.contains(QLatin1Char('\n'))) value = dattext::normalizeLineEnds(value);
+    }
     if (k == kSecretKey && SecretProtector::isProtected(value)) {
       if (!m_secret) m_secret = std::make_unique<StoredSecret>();
       value = m_secret->read(value, secretName());

@@ -1,12 +1,24 @@
 #include "foundation/records/CDatItemList.h"
 
 #include <cstring>
+#include <utility>
 #include <pugixml.hpp>
 
 #include "foundation/base/CUtlXMLWriter.h"
 #include "foundation/base/DebugSink.h"
 
 namespace ky {
+
+namespace {
+// The child record that ReadXML of a list is adding on this thread, and where, so
+// that the list's handler of its ItemAdded event has it without looking it up again.
+struct Adding {
+  const CDatItemList* list = nullptr;
+  int index = -1;
+  IDatItem* child = nullptr;
+};
+thread_local Adding t_adding;
+}  // namespace
 
 CDatItemList::CDatItemList() : m_inner(CDatItem::create()), m_children(CUtlArrayKeyed::create()) {
   connect(m_children.get(), &CUtlArrayKeyed::ItemAdded, this, &CDatItemList::onItemAdded);
@@ -99,7 +111,10 @@ bool CDatItemList::ReadXML(const pugi::xml_node& node, bool& isValidIn, KyObject
     ok = childItem->ReadXML(c, isValidIn, nullptr) && ok;
     const QString childKey = childItem->key();
     // Add refuses a key that is there already, and the first child of a key stays.
-    if (!m_children->Add(childKey, Variant(childItem))) {
+    const Adding outer = std::exchange(t_adding, Adding{this, m_children->count(), childItem.get()});
+    const bool added = m_children->Add(childKey, Variant(childItem));
+    t_adding = outer;
+    if (!added) {
       kyErr(QStringLiteral("ReadXML - ") + XMLTagName() + QStringLiteral(": a second child record with key '") +
             childKey + QStringLiteral("' is left out"));
       ObjectDelete(childItem);
@@ -122,6 +137,10 @@ QString CDatItemList::GetExtClipText() {
 
 void CDatItemList::onItemAdded(const QString&, int index) {
   if (!m_item) return;
+  if (t_adding.list == this && t_adding.index == index) {
+    m_item->RaiseChildAdded(t_adding.child);  // the record being read
+    return;
+  }
   if (DatItemRef c = childAt(index)) m_item->RaiseChildAdded(c.get());
 }
 

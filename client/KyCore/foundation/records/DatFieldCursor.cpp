@@ -36,6 +36,7 @@ pugi::xml_node search(const pugi::xml_node& parentNode, const Tag& tag) {
 
 DatFieldCursor::DatFieldCursor(const pugi::xml_node& recordElement)
     : m_record(recordElement.internal_object()),
+      m_recordNode(&recordElement),
       m_next(firstElement(recordElement).internal_object()),
       m_outer(s_current) {
   s_current = this;
@@ -65,25 +66,29 @@ pugi::xml_node DatFieldCursor::find(const pugi::xml_node& parentNode, const QByt
   return findTag(parentNode, asciiTag);
 }
 
-bool DatFieldCursor::findValue(const pugi::xml_node& parentNode, const QByteArray& asciiTag, pugi::xml_node* element,
-                               dattext::ElementBytes* value) {
+bool DatFieldCursor::takeNext(const QByteArray& asciiTag, pugi::xml_node* element, dattext::ElementBytes* value) {
+  // The element after the last one found, nearly always this field's own: taken
+  // with as few steps as the XML reader allows (each is a call into it).
+  const pugi::xml_node next(m_next);
+  if (asciiTag.isEmpty() || std::strcmp(next.name(), asciiTag.constData()) != 0) return false;
+  m_found = m_next;
+  // The following sibling is tried next; should it be no element, its name is
+  // empty and the next field's look-up takes the general way.
+  m_next = next.next_sibling().internal_object();
+  const char* text = next.child_value();
+  const int depth = text[0] != '\t' ? 0 : m_depth >= 0 ? m_depth : depthOf(next);
+  *value = dattext::valueBytes(text, depth);
+  *element = next;
+  return true;
+}
+
+bool DatFieldCursor::findValueElsewhere(const pugi::xml_node& parentNode, const QByteArray& asciiTag,
+                                        pugi::xml_node* element, dattext::ElementBytes* value) {
   DatFieldCursor* c = s_current;
-  if (c && !asciiTag.isEmpty() && c->m_record == parentNode.internal_object()) {
-    // The element after the last one found, nearly always this field's own: taken
-    // with as few steps as the XML reader allows (each is a call into it).
-    const pugi::xml_node next(c->m_next);
-    if (std::strcmp(next.name(), asciiTag.constData()) == 0) {
-      c->m_found = c->m_next;
-      // The following sibling is tried next; should it be no element, its name is
-      // empty and the next field's look-up takes the general way.
-      c->m_next = next.next_sibling().internal_object();
-      const char* text = next.child_value();
-      const int depth = text[0] != '\t' ? 0 : c->m_depth >= 0 ? c->m_depth : depthOf(next);
-      *value = dattext::valueBytes(text, depth);
-      *element = next;
-      return true;
-    }
-  }
+  // Another node object of the record's element.
+  if (c && &parentNode != c->m_recordNode && c->m_record == parentNode.internal_object() &&
+      c->takeNext(asciiTag, element, value))
+    return true;
   const pugi::xml_node found = find(parentNode, asciiTag);
   if (!found) return false;
   *value = dattext::elementBytes(found);

@@ -168,6 +168,41 @@ TEST_F(DatRecords, ListReadingSkipsOwnFieldsAndLogsRepeatedKeys) {
   EXPECT_EQ(list->GetExtClipText(), QStringLiteral("mine\r\n\t2\t1.00\t\r\n\t1\t1.00\t"));
 }
 
+// Dictionaries of one record type read one after another, with entries that repeat
+// the previous record's at the same place, that differ, that move, are empty, hold a
+// line end or repeat a key: each reads exactly what its own element holds, and a
+// change to one record's entry leaves the others' alone.
+TEST_F(DatRecords, DictionariesOfSuccessiveRecordsReadTheirOwnEntries) {
+  auto list = TestList::create(listLayout, layout);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(
+      "<Top key=\"t\">"
+      "<Rec key=\"1\"><Opts><value key=\"a\">7</value><value key=\"b\">x</value></Opts></Rec>"
+      "<Rec key=\"2\"><Opts><value key=\"a\">7</value><value key=\"b\">y</value></Opts></Rec>"
+      "<Rec key=\"3\"><Opts><value key=\"b\">7</value><value key=\"a\"></value>"
+      "<value key=\"c\">two\nlines</value></Opts></Rec>"
+      "<Rec key=\"4\"><Opts><value key=\"a\">1</value><value key=\"a\">2</value>"
+      "<value key=\"caf\xc3\xa9\">\xe2\x82\xac</value></Opts></Rec>"
+      "</Top>"));
+  bool valid = true;
+  ASSERT_TRUE(list->ReadXML(doc.document_element(), valid));
+  auto entries = [&](const char* key) {
+    QStringList out;
+    const Dictionary& d = fieldOf<CDatFieldDict>(*list->data().child(QString::fromLatin1(key)), "Opts").Dict();
+    for (const auto& [k, v] : d) out << k + QLatin1Char('=') + v.toString();
+    return out;
+  };
+  EXPECT_EQ(entries("1"), (QStringList{"a=7", "b=x"}));
+  EXPECT_EQ(entries("2"), (QStringList{"a=7", "b=y"}));
+  EXPECT_EQ(entries("3"), (QStringList{"b=7", "a=", "c=two\r\nlines"}));
+  EXPECT_EQ(entries("4"), (QStringList{"a=1", QString::fromUtf8("caf\xc3\xa9=\xe2\x82\xac")}));
+  fieldOf<CDatFieldDict>(*list->data().child("2"), "Opts").Dict().setItem("a", "8");
+  EXPECT_EQ(entries("1"), (QStringList{"a=7", "b=x"}));
+  EXPECT_EQ(entries("2"), (QStringList{"a=8", "b=y"}));
+  // Each child read is the one its ChildAdded names.
+  EXPECT_EQ(list->added, (QStringList{"1", "2", "3", "4"}));
+}
+
 // Fields are looked for where the field order puts them first; a document in
 // another order, with strangers between, a nested record whose fields share
 // names with the list's, or a field missing, must read exactly the same values.
