@@ -1002,6 +1002,34 @@ void frmBatchListing::InstallServices(frmMainMDI& main) {
     }
     return open(*window, &batch, item, request);
   });
+  // A listing made from an inventory item: pasted or dropped into a batch.
+  frmBatchManager::setInventoryEditorOpener([window](frmBatchManager& batch, const std::shared_ptr<CUsrBatchItem>& item,
+                                                     const frmBatchManager::InventoryListing& listing) {
+    const auto* source = dynamic_cast<const IInvItemSource*>(listing.invItem.get());
+    if (!window || !item || !source) return false;
+    Request request;
+    request.newItem = true;
+    request.invItem = source;
+    request.site = listing.site;
+    request.quantity = listing.quantity;
+    request.categoryType = listing.categoryType;
+    request.listingType = listing.listingType.isEmpty() ? kFalse : listing.listingType;
+    request.pasted = listing.pasting;
+    return open(*window, &batch, item, request);
+  });
+  // The site of a paste of inventory items: one site, listing type and category group
+  // for all of them, and the quantity the seller gives for each.
+  frmBatchManager::setInventoryPasteChooser([window](frmBatchManager&, const std::vector<ObjectRef>& invItems)
+                                                -> std::optional<frmBatchManager::InventoryPaste> {
+    if (!window || invItems.empty()) return std::nullopt;
+    frmSiteSelect* dialog = frmSiteSelect::GetFormSiteSelect(window->registry(), window);
+    qint32 quantity = 1;
+    const auto site = dialog->SelectSite(true, nullptr, quantity, true, false, kFalse);
+    if (!site) return std::nullopt;
+    frmBatchManager::InventoryPaste paste{site, dialog->GetCategory(), dialog->GetListingType(), {}};
+    for (const ObjectRef& item : invItems) paste.items.emplace_back(item, quantity);
+    return paste;
+  });
   frmCounterChooser::installAsSiteCounterChooser(&main);
 }
 
