@@ -32,6 +32,7 @@
 #include "app/CUsrPrefs.h"
 #include "app/KyGlobals.h"
 #include "controls/CtlSite.h"
+#include "controls/CtlTableNEW.h"
 #include "controls/ctlShipping.h"
 #include "controls/frmCounterChooser.h"
 #include "controls/frmTemplateChooser.h"
@@ -1015,7 +1016,14 @@ void frmBatchListing::InstallServices(frmMainMDI& main) {
     request.categoryType = listing.categoryType;
     request.listingType = listing.listingType.isEmpty() ? kFalse : listing.listingType;
     request.pasted = listing.pasting;
-    return open(*window, &batch, item, request);
+    if (!open(*window, &batch, item, request)) return false;
+    // An editor that closed at once without adding the listing (no site, no account)
+    // ends the paste it belongs to; it has told the seller why.
+    const auto list = batch.UsrBatchList();
+    if (batch.grid()->RowIndex(item->key()) < 0 &&
+        !window->registry().GetFormBatchItemEdit(item.get(), list.get(), false))
+      item->IsError = true;
+    return true;
   });
   // The site of a paste of inventory items: one site, listing type and category group
   // for all of them, and the quantity the seller gives for each.

@@ -3,6 +3,8 @@
 // deleting, saving, automatic saving and closing.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -11,8 +13,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <functional>
@@ -23,11 +27,16 @@
 #include "BatchTestSites.h"
 #include "CatalogueTestFiles.h"
 #include "TestRoot.h"
+#include "app/CGblSite.h"
+#include "app/CGblSiteList.h"
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
+#include "app/CKyAppConst.h"
 #include "app/CStatistics.h"
+#include "app/ClipboardFormats.h"
 #include "app/KyGlobals.h"
 #include "controls/CtlTableNEW.h"
+#include "controls/TableEvents.h"
 #include "foundation/base/CUtlXMLWriter.h"
 #include "foundation/base/DictionaryObject.h"
 #include "foundation/host/Utilities.h"
@@ -39,7 +48,10 @@
 #include "foundation/storage/CSplitWriter.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrBatchList.h"
+#include "listings/CUsrInvItem.h"
+#include "listings/CUsrInvList.h"
 #include "listings/IForeignBatchConverter.h"
+#include "shell/CTransferData.h"
 #include "shell/FormRegistry.h"
 #include "shell/ShellMessages.h"
 #include "shell/Utilities.h"
@@ -47,18 +59,6 @@
 #include "windows/BatchRowData.h"
 #include "windows/BatchWindowTexts.h"
 #include "windows/frmBatchManager.h"
-#include "app/CGblSite.h"
-#include "app/CKyAppConst.h"
-#include "app/CGblSiteList.h"
-#include "app/ClipboardFormats.h"
-#include "controls/TableEvents.h"
-#include "listings/CUsrInvItem.h"
-#include "listings/CUsrInvList.h"
-#include "shell/CTransferData.h"
-#include <QDrag>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QSet>
 
 using namespace ky;
 
@@ -135,7 +135,7 @@ class BatchWindow : public ::testing::Test {
     }
     std::shared_ptr<CUsrBatchItem> item = list.NewItem(nullptr, false, true);
     if (!item) return nullptr;
-    item->Paste(*test::validBatchItem(QStringLiteral("ebay")));
+    item->Paste(*model);
     item->title()->SetRawValue(title);
     return item;
   }
@@ -647,10 +647,14 @@ std::unique_ptr<QMimeData> foreignDrag(const QString& format, const QString& tex
   return data;
 }
 
-// Drops data on a batch window's grid as Qt delivers a drop.
+// Drops data on a batch window's grid as Qt delivers a drop: the drag enters the
+// grid, then is dropped there.
 void dropOn(frmBatchManager& w, const QMimeData* data) {
+  QWidget* viewport = w.grid()->grid()->viewport();
+  QDragEnterEvent enter(QPoint(30, 40), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
   QDropEvent drop(QPointF(30, 40), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w.grid()->grid()->viewport(), &drop);
+  QApplication::sendEvent(viewport, &drop);
 }
 
 }  // namespace

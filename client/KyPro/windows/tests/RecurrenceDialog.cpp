@@ -3,6 +3,9 @@
 // rules. Built into the batch window's test program.
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -259,6 +262,26 @@ TEST_F(RecurrenceDialog, ARecurrenceHasAtMostAThousandLaunches) {
   EXPECT_EQ(frmAddReocc::LeadingNumber(QStringLiteral("-4")), -4);
   EXPECT_EQ(frmAddReocc::LeadingNumber(QStringLiteral("x4")), 0);
   EXPECT_EQ(frmAddReocc::LeadingNumber(QStringLiteral("99999999999")), 2147483647);
+}
+
+// What a person sees: the weekly rule with its launch times listed (under Xvfb).
+TEST_F(RecurrenceDialog, Screenshot) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "taken under Xvfb";
+  frmAddReocc d;
+  d.Init(QStringLiteral("Brass lamp, 1920s, working"), now);
+  start(d, at(2027, 1, 6, 18, 30));
+  weekly(d, QStringLiteral("1"), {1, 4});
+  endAfter(d, QStringLiteral("6"));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  QTest::mouseClick(d.detailsButton(), Qt::LeftButton);
+  ASSERT_EQ(d.datesList()->count(), 6);
+  QTest::qWait(200);
+  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  QDir().mkpath(folder);
+  const QImage shot = d.grab().toImage();
+  EXPECT_GT(shot.height(), 300);
+  EXPECT_TRUE(shot.save(folder + QStringLiteral("/frmAddReocc-weekly.png")));
 }
 
 // ----- against dateutil
