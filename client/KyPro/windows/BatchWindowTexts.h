@@ -62,6 +62,20 @@ struct BatchWindowTexts {
   }
   static QString EditorsOpen() { return QStringLiteral("Unable to close because there are batch items opened"); }
   static QString Title() { return QStringLiteral("QdPro"); }
+  // The recurring listings dialog.
+  static QString RecurWeeksRefused() {
+    return QStringLiteral("Please enter a number of weeks of 1 or more between the launches.");
+  }
+  static QString RecurCapped(int most) {
+    return QStringLiteral("This recurrence gives more than %1 launch times. Only the first %1 will be added.")
+        .arg(most);
+  }
+  // A paste or drop that stopped part-way.
+  static QString PasteStopped(int added) {
+    if (added == 0) return QStringLiteral("The paste stopped: no listing was added to this batch.");
+    if (added == 1) return QStringLiteral("The paste stopped after 1 listing was added to this batch.");
+    return QStringLiteral("The paste stopped after %1 listings were added to this batch.").arg(added);
+  }
 
   // The import preview.
   static QString ModeDesign() { return QStringLiteral("Validate  all and press Finish"); }

@@ -32,6 +32,7 @@
 #include "app/CUsrPrefs.h"
 #include "app/KyGlobals.h"
 #include "controls/CtlSite.h"
+#include "controls/CtlTableNEW.h"
 #include "controls/ctlShipping.h"
 #include "controls/frmCounterChooser.h"
 #include "controls/frmTemplateChooser.h"
@@ -1001,6 +1002,41 @@ void frmBatchListing::InstallServices(frmMainMDI& main) {
       chosenCategory->clear();
     }
     return open(*window, &batch, item, request);
+  });
+  // A listing made from an inventory item: pasted or dropped into a batch.
+  frmBatchManager::setInventoryEditorOpener([window](frmBatchManager& batch, const std::shared_ptr<CUsrBatchItem>& item,
+                                                     const frmBatchManager::InventoryListing& listing) {
+    const auto* source = dynamic_cast<const IInvItemSource*>(listing.invItem.get());
+    if (!window || !item || !source) return false;
+    Request request;
+    request.newItem = true;
+    request.invItem = source;
+    request.site = listing.site;
+    request.quantity = listing.quantity;
+    request.categoryType = listing.categoryType;
+    request.listingType = listing.listingType.isEmpty() ? kFalse : listing.listingType;
+    request.pasted = listing.pasting;
+    if (!open(*window, &batch, item, request)) return false;
+    // An editor that closed at once without adding the listing (no site, no account)
+    // ends the paste it belongs to; it has told the seller why.
+    const auto list = batch.UsrBatchList();
+    if (batch.grid()->RowIndex(item->key()) < 0 &&
+        !window->registry().GetFormBatchItemEdit(item.get(), list.get(), false))
+      item->IsError = true;
+    return true;
+  });
+  // The site of a paste of inventory items: one site, listing type and category group
+  // for all of them, and the quantity the seller gives for each.
+  frmBatchManager::setInventoryPasteChooser([window](frmBatchManager&, const std::vector<ObjectRef>& invItems)
+                                                -> std::optional<frmBatchManager::InventoryPaste> {
+    if (!window || invItems.empty()) return std::nullopt;
+    frmSiteSelect* dialog = frmSiteSelect::GetFormSiteSelect(window->registry(), window);
+    qint32 quantity = 1;
+    const auto site = dialog->SelectSite(true, nullptr, quantity, true, false, kFalse);
+    if (!site) return std::nullopt;
+    frmBatchManager::InventoryPaste paste{site, dialog->GetCategory(), dialog->GetListingType(), {}};
+    for (const ObjectRef& item : invItems) paste.items.emplace_back(item, quantity);
+    return paste;
   });
   frmCounterChooser::installAsSiteCounterChooser(&main);
 }

@@ -28,11 +28,14 @@
 #include "app/CKyAppCfg.h"
 #include "app/CKyAppConst.h"
 #include "app/CStatistics.h"
+#include "app/ClipboardFormats.h"
 #include "app/KyGlobals.h"
 #include "controls/CtlTableNEW.h"
+#include "controls/TableEvents.h"
 #include "foundation/base/DebugSink.h"
 #include "foundation/base/DictionaryObject.h"
 #include "foundation/items/IAllocItem.h"
+#include "foundation/items/ItemLease.h"
 #include "foundation/records/CDatFieldLong.h"
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
@@ -46,6 +49,7 @@
 #include "windows/BatchRowData.h"
 #include "windows/BatchWindowSink.h"
 #include "windows/BatchWindowTexts.h"
+#include "windows/frmAddReocc.h"
 #include "windows/frmNotifier.h"
 
 namespace ky {
@@ -67,6 +71,14 @@ frmBatchManager::EditorOpener& editorOpener() {
 frmBatchManager::SiteChooser& siteChooser() {
   static frmBatchManager::SiteChooser chooser;
   return chooser;
+}
+frmBatchManager::InventoryPasteChooser& inventoryPasteChooser() {
+  static frmBatchManager::InventoryPasteChooser chooser;
+  return chooser;
+}
+frmBatchManager::InventoryEditorOpener& inventoryEditorOpener() {
+  static frmBatchManager::InventoryEditorOpener opener;
+  return opener;
 }
 
 // The common file dialog of Save As, with the two filters of a batch.
@@ -98,6 +110,12 @@ bool sameFile(const QString& a, const QString& b) {
 void frmBatchManager::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
 void frmBatchManager::setEditorOpener(EditorOpener opener) { editorOpener() = std::move(opener); }
 void frmBatchManager::setSiteChooser(SiteChooser chooser) { siteChooser() = std::move(chooser); }
+void frmBatchManager::setInventoryPasteChooser(InventoryPasteChooser chooser) {
+  inventoryPasteChooser() = std::move(chooser);
+}
+void frmBatchManager::setInventoryEditorOpener(InventoryEditorOpener opener) {
+  inventoryEditorOpener() = std::move(opener);
+}
 
 // ===== creation and opening
 
@@ -160,6 +178,7 @@ void frmBatchManager::InstallServices(frmMainMDI& main) {
   frmMainMDI* window = &main;
   s.newBatchManager = [window]() -> IBatchWindow* { return NewBatchManager(*window); };
   s.openBatchFile = [window](const QString& path) { return OpenBatch(*window, path) != nullptr; };
+  s.askRecurrence = [](const QString& title, QWidget* parent) { return frmAddReocc::Ask(title, parent); };
   main.setServices(std::move(s));
 }
 
@@ -357,6 +376,11 @@ void frmBatchManager::buildControls() {
   connect(CtlTable1, &CtlTableNEW::SelectionChanged, this, &frmBatchManager::onSelectionChanged);
   connect(CtlTable1, &CtlTableNEW::MouseUp, this, &frmBatchManager::onMouseUp);
   connect(CtlTable1, &CtlTableNEW::MouseDown, this, &frmBatchManager::onMouseDown);
+  connect(CtlTable1, &CtlTableNEW::OLEStartDrag, this, &frmBatchManager::onStartDrag);
+  connect(CtlTable1, &CtlTableNEW::OLEGiveFeedback, this, &frmBatchManager::onGiveFeedback);
+  connect(CtlTable1, &CtlTableNEW::OLEDragOver, this, &frmBatchManager::onDragOver);
+  connect(CtlTable1, &CtlTableNEW::OLEDragDrop, this, &frmBatchManager::onDragDrop);
+  connect(CtlTable1, &CtlTableNEW::OLECompleteDrag, this, &frmBatchManager::onCompleteDrag);
 }
 
 void frmBatchManager::createColumns() {
@@ -848,7 +872,7 @@ void frmBatchManager::onMouseDown(int button, int, double x, double y) {
   if (inSync() || button != 1) return;
   const int row = CtlTable1->HitItem(x, y);
   if (row < 0 || !CtlTable1->RowSelected(row)) return;
-  // Drags of listings out of the grid come with the copy and paste commands.
+  if (!IsValidator(m_behavior)) CtlTable1->OLEDrag();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   onSelectionChanged();
 }
@@ -926,13 +950,250 @@ bool frmBatchManager::AddItem(const std::shared_ptr<CUsrBatchItem>& newItem, con
   }
   item->site()->SetRawValue(choice.site);
   if (!choice.listingType.isEmpty()) item->FixedPrice()->SetRawValue(choice.listingType);
-  if (!editorOpener()) throw std::runtime_error("no editor");
-  if (!editorOpener()(*this, item, true)) {
+  bool opened = false;
+  if (invItem) {
+    if (!inventoryEditorOpener()) throw std::runtime_error("no editor");
+    opened = inventoryEditorOpener()(*this, item,
+                                     InventoryListing{invItem, site, quantity, categoryType, listingType, pasting});
+  } else {
+    if (!editorOpener()) throw std::runtime_error("no editor");
+    opened = editorOpener()(*this, item, true);
+  }
+  if (!opened) {
     item->IsError = true;
     showNoSite();
     return true;
   }
-  return m_list && CtlTable1->RowIndex(item->key()) >= 0;
+  // An editor that finished the listing at once has added it to the batch.
+  const bool added = m_list && CtlTable1->RowIndex(item->key()) >= 0;
+  if (added) linkToBatch(*item);
+  return added;
+}
+
+// ===== copy, paste and drops
+
+QString frmBatchManager::fileKey() const {
+  IAllocItem* alloc = allocator();
+  return alloc && m_list ? alloc->ifilekey(m_list->FileName()) : QString();
+}
+
+void frmBatchManager::linkToBatch(const CUsrBatchItem& item) {
+  if (IAllocItem* alloc = allocator(); alloc && m_list)
+    alloc->ilinkt(item.token(), m_list->FileName(), QString::number(Utilities::TrailingNumber(item.key())), QString());
+}
+
+QString frmBatchManager::BatchRowText(int row) const {
+  const QString proxy = CtlTable1->GetProxyFromTag(QString::number(row));
+  const QString key = fileKey();
+  if (proxy.isEmpty() || key.isEmpty()) return {};
+  return proxy + QLatin1Char(',') + key;
+}
+
+void frmBatchManager::EditMenuCopy(CTransferData& data) {
+  if (inSync()) return;
+  try {
+    // One row at a time: a row's item is only good until the next row is read.
+    const auto rows = CtlTable1->SelectedRows();
+    for (int i = 0; i < rows->count(); ++i) {
+      const auto item = itemOfRow(int(rows->item(i).toLong()));
+      const DatItemRef copy = item ? item->Copy() : nullptr;
+      if (!copy) throw std::runtime_error("no copy");
+      data.DataArr()->Add(Variant(ObjectRef(copy)));
+    }
+  } catch (...) {
+    data.HardClear();
+  }
+}
+
+void frmBatchManager::EditMenuPaste(CTransferData& data) { PasteTransfer(data); }
+
+void frmBatchManager::pasteCopy(CUsrBatchItem& source) {
+  const std::shared_ptr<CUsrBatchItem> item = m_list->NewItem(nullptr, true, true);
+  if (!item) throw std::runtime_error("no item");
+  item->Paste(source);
+  item->ResetLUID();
+  item->ResetStatus();
+  if (!item->CommitAdd()) {
+    Utilities::ReleaseItem(item);
+    throw std::runtime_error("not added");
+  }
+  linkToBatch(*item);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // A batch that saves itself has the listing in its file; otherwise the batch keeps
+  // it until the seller saves.
+  if (m_list->AutoSave()) Utilities::ReleaseItem(item);
+}
+
+void frmBatchManager::pasteInventory(const std::vector<ObjectRef>& invItems, PasteResult& result) {
+  if (!inventoryPasteChooser()) throw std::runtime_error("no site-and-quantities choice");
+  const std::optional<InventoryPaste> choice = inventoryPasteChooser()(*this, invItems);
+  if (!choice || !choice->site) return;
+  for (const auto& [invItem, quantity] : choice->items) {
+    const std::shared_ptr<CUsrBatchItem> item = m_list->NewItem(nullptr, false, false);
+    if (!item) throw std::runtime_error("no item");
+    const bool added =
+        AddItem(item, invItem, choice->site, quantity, choice->categoryType, choice->listingType, true);
+    if (item->IsError) {
+      // The editor said what went wrong.
+      Utilities::ReleaseItem(item);
+      result.failed = true;
+      reportStoppedPaste(result, false);
+      return;
+    }
+    if (added)
+      ++result.added;
+    else
+      ++result.pending;
+  }
+}
+
+frmBatchManager::PasteResult frmBatchManager::PasteTransfer(CTransferData& data) {
+  PasteResult result;
+  if (inSync() || IsValidator(m_behavior) || !m_list) return result;
+  const qint32 type = data.dataTypeHeld();
+  if (type != CTransferData::kBatchItems && type != CTransferData::kBatchItemProxies &&
+      type != CTransferData::kInvItems && type != CTransferData::kInvItemProxies)
+    return result;
+  // The entries as they are now: a paste lets window messages run, and a drag's
+  // transfer object may be emptied meanwhile.
+  const std::vector<Variant> entries(data.DataArr()->begin(), data.DataArr()->end());
+  try {
+    if (type == CTransferData::kBatchItems) {
+      for (const Variant& entry : entries) {
+        const auto source = entry.isObject() ? std::dynamic_pointer_cast<CUsrBatchItem>(entry.toObject()) : nullptr;
+        if (!source) throw std::runtime_error("not a batch item");
+        pasteCopy(*source);
+        ++result.added;
+      }
+    } else if (type == CTransferData::kBatchItemProxies) {
+      for (const Variant& entry : entries) {
+        ItemLease source(Utilities::ProxyToItem(entry.toString(), CTransferData::kBatchItemProxies,
+                                                IAllocItem::kTLOCKED));
+        auto* batchItem = dynamic_cast<CUsrBatchItem*>(source.get());
+        if (!batchItem) throw std::runtime_error("the row is gone");
+        pasteCopy(*batchItem);
+        ++result.added;
+      }
+    } else {
+      // Inventory items, or the items that inventory rows name (held until the paste ends).
+      std::vector<ObjectRef> items;
+      std::vector<ItemLease> named;
+      for (const Variant& entry : entries) {
+        if (entry.isObject()) {
+          items.push_back(entry.toObject());
+          continue;
+        }
+        ItemLease item(Utilities::ProxyToItem(entry.toString(), CTransferData::kInvItemProxies, IAllocItem::kTLOCKED));
+        if (!item) throw std::runtime_error("the inventory item is gone");
+        items.push_back(item.ref());
+        named.push_back(std::move(item));
+      }
+      pasteInventory(items, result);
+    }
+  } catch (...) {
+    result.failed = true;
+    reportStoppedPaste(result, true);
+  }
+  CtlTable1->UpdateSortedColumn();
+  CtlTable1->RefreshList();
+  RefreshCommands(false);
+  return result;
+}
+
+void frmBatchManager::reportStoppedPaste(const PasteResult& result, bool withReason) {
+  QString text = BatchWindowTexts::PasteStopped(result.added);
+  if (withReason) text = KyGlobals::KyAppConst().MSG_NO_SITE() + QStringLiteral("\n\n") + text;
+  ShellMessages::ask(BatchWindowTexts::Title(), text, ShellMessages::Buttons::Ok, ShellMessages::Icon::Critical,
+                     ShellMessages::Answer::Ok);
+}
+
+bool frmBatchManager::dragHoldsOwnRows() const {
+  if (!m_main) return false;
+  const QString own = fileKey();
+  for (const Variant& entry : *m_main->dragData().DataArr()) {
+    if (entry.type() != Variant::Type::String) continue;
+    const QStringList parts = entry.stringRef().split(QLatin1Char(','));
+    if (parts.size() >= 4 && parts[0] == QLatin1String("b") && parts[3] == own) return true;
+  }
+  return false;
+}
+
+bool frmBatchManager::acceptsDrop(const QMimeData* data) const {
+  if (!data || !m_main || !m_list || inSync() || IsValidator(m_behavior)) return false;
+  for (const QString& format : {kFormatBatchItem, kFormatInvItem, kFormatInvItemProxy, kFormatBatchItemProxy}) {
+    const QString mime = ClipboardFormats::mimeTypeForName(format);
+    if (!data->hasFormat(mime)) continue;
+    QString text;
+    quint32 token = 0;
+    Utilities::ReadDragPayload(data->data(mime), text, token);
+    // Only this program's own drags: another running program has another token.
+    if (token != Utilities::DragToken()) return false;
+    // A batch does not take its own rows. The rows name their batch's file, so two
+    // batches of the same title still take each other's rows.
+    if ((format == kFormatBatchItem || format == kFormatBatchItemProxy) && dragHoldsOwnRows()) return false;
+    return true;
+  }
+  return false;
+}
+
+qint32 frmBatchManager::DropEffect(const QMimeData* data, int button) const {
+  if (!(button & 1)) return TableEvents::kEffectNone;
+  return acceptsDrop(data) ? TableEvents::kEffectCopy : TableEvents::kEffectNone;
+}
+
+frmBatchManager::PasteResult frmBatchManager::DropOnGrid(const QMimeData* data) {
+  if (!acceptsDrop(data)) return {};
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const PasteResult result = PasteTransfer(m_main->dragData());
+  QApplication::restoreOverrideCursor();
+  if (m_main) m_main->DragDone();
+  return result;
+}
+
+void frmBatchManager::onStartDrag(QMimeData* data, qint32* allowedEffects) {
+  if (!m_main || !m_list || inSync() || IsValidator(m_behavior)) return;
+  try {
+    CTransferData& drag = m_main->dragData();
+    drag.Clear();
+    const auto rows = CtlTable1->SelectedRows();
+    for (int i = 0; i < rows->count(); ++i) {
+      const QString text = BatchRowText(int(rows->item(i).toLong()));
+      if (!text.isEmpty()) drag.DataArr()->Add(Variant(text));
+    }
+    if (drag.DataArr()->count() == 0) return;
+    data->clear();
+    // The payload's text is at most 255 characters long.
+    data->setData(ClipboardFormats::mimeTypeForName(kFormatBatchItemProxy),
+                  Utilities::MakeDragPayload(m_list->title().left(255), Utilities::DragToken()));
+    *allowedEffects = TableEvents::kEffectCopy;
+    CtlTable1->RefreshList();
+  } catch (...) {
+    *allowedEffects = TableEvents::kEffectNone;
+  }
+}
+
+void frmBatchManager::onGiveFeedback(qint32 effect, bool* defaultCursors) {
+  // The drag's own cursor shows while a copy is possible after a real move.
+  *defaultCursors = !((effect & TableEvents::kEffectCopy) && CtlTable1->RelevantMove());
+}
+
+void frmBatchManager::onDragOver(const QMimeData* data, qint32* effect, int button, int, double, double, int state) {
+  *effect = state == TableEvents::kStateLeave ? TableEvents::kEffectNone : DropEffect(data, button);
+}
+
+void frmBatchManager::onDragDrop(const QMimeData* data, qint32* effect, int, int, double, double) {
+  if (!acceptsDrop(data)) {
+    *effect = TableEvents::kEffectNone;
+    return;
+  }
+  *effect = TableEvents::kEffectCopy;
+  DropOnGrid(data);
+}
+
+void frmBatchManager::onCompleteDrag(qint32) {
+  if (inSync()) return;
+  CtlTable1->ForceMouseUp();
 }
 
 // ===== deleting

@@ -23,6 +23,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMdiSubWindow;
+class QMimeData;
 class QPushButton;
 class QScrollBar;
 class QToolBar;
@@ -72,12 +73,57 @@ class frmBatchManager : public QWidget, public IForm, public IBatchWindow {
   };
   using SiteChooser = std::function<std::optional<SiteChoice>(frmBatchManager& window, qint32 quantity)>;
 
+  // ----- listings pasted or dropped from the inventory
+  // The site-and-quantities choice of a paste of inventory items: one site, category
+  // type and listing type for all of them, and the items with their quantities in
+  // the order they are to be added. None (or no site) when the seller cancelled.
+  struct InventoryPaste {
+    std::shared_ptr<CGblSite> site;
+    QString categoryType;
+    QString listingType;
+    std::vector<std::pair<ObjectRef, qint32>> items;  // inventory item, quantity
+  };
+  // invItems: the inventory items (CUsrInvItem) being pasted, in the transfer's order.
+  using InventoryPasteChooser =
+      std::function<std::optional<InventoryPaste>(frmBatchManager& window, const std::vector<ObjectRef>& invItems)>;
+  // One new listing made from an inventory item, as AddItem hands it to its editor.
+  struct InventoryListing {
+    ObjectRef invItem;
+    std::shared_ptr<CGblSite> site;
+    qint32 quantity = 0;
+    QString categoryType;
+    QString listingType;
+    bool pasting = false;
+  };
+  // Opens the listing editor of a new item made from an inventory item; true when it
+  // opened (the editor may have added the complete listing at once). The editor
+  // windows install it.
+  using InventoryEditorOpener = std::function<bool(frmBatchManager& window, const std::shared_ptr<CUsrBatchItem>& item,
+                                                   const InventoryListing& listing)>;
+
+  // What a paste or a drop did: the listings added to this batch, the listings whose
+  // editors stay open (they join the batch on their OK), and whether it stopped
+  // part-way (the seller was then told how many listings were added).
+  struct PasteResult {
+    int added = 0;
+    int pending = 0;
+    bool failed = false;
+  };
+
+  // The drag formats the grid writes (batch rows) and takes.
+  static inline const QString kFormatBatchItem = QStringLiteral("KyOleFormatBatchItem");
+  static inline const QString kFormatInvItem = QStringLiteral("KyOleFormatInvItem");
+  static inline const QString kFormatInvItemProxy = QStringLiteral("KyOleFormatInvItemProxy");
+  static inline const QString kFormatBatchItemProxy = QStringLiteral("KyOleFormatBatchItemProxy");
+
   explicit frmBatchManager(frmMainMDI* main, QWidget* parent = nullptr);
   ~frmBatchManager() override;
 
   static void setFileChooser(FileChooser chooser);
   static void setEditorOpener(EditorOpener opener);
   static void setSiteChooser(SiteChooser chooser);
+  static void setInventoryPasteChooser(InventoryPasteChooser chooser);
+  static void setInventoryEditorOpener(InventoryEditorOpener opener);
 
   // ----- opening (the main window's NewBatchManager and its opening of a file)
   // A new window in the main window's area, registered and shown, on a new empty
@@ -137,8 +183,30 @@ class frmBatchManager : public QWidget, public IForm, public IBatchWindow {
   void DeleteSelected();
   Q_INVOKABLE int RunMessageAvi(int hWnd, int msg, int wParam, int lParam);
 
+  // ----- copy, paste and drops
+  // Pastes the content of data into this batch by its code: batch items (4) and the
+  // rows named by batch row references (8) are copied as new listings (new keys,
+  // statuses reset); inventory items (2) and the items named by inventory row
+  // references (7) become new listings through the site-and-quantities choice and
+  // the listing editor. data keeps its entries. Nothing while an upload runs or in a
+  // preview.
+  PasteResult PasteTransfer(CTransferData& data);
+  // The effect a drag's data may have on the grid: copy (TableEvents::kEffectCopy)
+  // when the left button is down (button bit 1), the window is a normal batch, data
+  // carries one of the four listing formats from this program, and rows of a batch
+  // come from another batch than this one; none otherwise.
+  qint32 DropEffect(const QMimeData* data, int button) const;
+  // A drop on the grid: when data may be dropped (as DropEffect, the button aside),
+  // pastes the main window's drag transfer object (what the drag carries), then ends
+  // the drag (frmMainMDI::DragDone).
+  PasteResult DropOnGrid(const QMimeData* data);
+  // The text that names row in a drag: "b,-1,<key number>,<file key of the batch>".
+  QString BatchRowText(int row) const;
+
   // ----- IForm
   void GetMenuInfo(CTransferData& data, QString& objectName, qint32& availOpt) override;
+  void EditMenuCopy(CTransferData& data) override;
+  void EditMenuPaste(CTransferData& data) override;
   void EditMenuDelete() override;
   void FileSave() override;
   void FileSaveAs(bool bFromSaveAsMenu) override;
@@ -210,6 +278,24 @@ class frmBatchManager : public QWidget, public IForm, public IBatchWindow {
   void onMouseUp(int button, int shift, double x, double y);
   void onMouseDown(int button, int shift, double x, double y);
   void onUpload();
+  void onStartDrag(QMimeData* data, qint32* allowedEffects);
+  void onGiveFeedback(qint32 effect, bool* defaultCursors);
+  void onDragOver(const QMimeData* data, qint32* effect, int button, int shift, double x, double y, int state);
+  void onDragDrop(const QMimeData* data, qint32* effect, int button, int shift, double x, double y);
+  void onCompleteDrag(qint32 effect);
+  // One pasted copy of source, committed into this batch; throws when it fails.
+  void pasteCopy(CUsrBatchItem& source);
+  // New listings of inventory items through the site-and-quantities choice.
+  void pasteInventory(const std::vector<ObjectRef>& invItems, PasteResult& result);
+  // The allocator's key of this batch's file.
+  QString fileKey() const;
+  void reportStoppedPaste(const PasteResult& result, bool withReason);
+  // Links a listing added to the batch to the batch's file in the item allocator.
+  void linkToBatch(const CUsrBatchItem& item);
+  // Whether data may be dropped here, the mouse button aside.
+  bool acceptsDrop(const QMimeData* data) const;
+  // Whether the main window's drag carries rows of this batch.
+  bool dragHoldsOwnRows() const;
   static bool inSync();
 
   QPointer<frmMainMDI> m_main;

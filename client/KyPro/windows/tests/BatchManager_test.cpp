@@ -3,6 +3,8 @@
 // deleting, saving, automatic saving and closing.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -11,8 +13,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <functional>
@@ -23,11 +27,16 @@
 #include "BatchTestSites.h"
 #include "CatalogueTestFiles.h"
 #include "TestRoot.h"
+#include "app/CGblSite.h"
+#include "app/CGblSiteList.h"
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
+#include "app/CKyAppConst.h"
 #include "app/CStatistics.h"
+#include "app/ClipboardFormats.h"
 #include "app/KyGlobals.h"
 #include "controls/CtlTableNEW.h"
+#include "controls/TableEvents.h"
 #include "foundation/base/CUtlXMLWriter.h"
 #include "foundation/base/DictionaryObject.h"
 #include "foundation/host/Utilities.h"
@@ -39,7 +48,10 @@
 #include "foundation/storage/CSplitWriter.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrBatchList.h"
+#include "listings/CUsrInvItem.h"
+#include "listings/CUsrInvList.h"
 #include "listings/IForeignBatchConverter.h"
+#include "shell/CTransferData.h"
 #include "shell/FormRegistry.h"
 #include "shell/ShellMessages.h"
 #include "shell/Utilities.h"
@@ -105,6 +117,8 @@ class BatchWindow : public ::testing::Test {
   void TearDown() override {
     frmBatchManager::setFileChooser({});
     frmBatchManager::setEditorOpener({});
+    frmBatchManager::setInventoryPasteChooser({});
+    frmBatchManager::setInventoryEditorOpener({});
     main.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     KyGlobals::KyAppCleanup();
@@ -618,6 +632,264 @@ TEST_F(BatchWindow, AnAutomaticSaveThatCannotSaveSaysSoAndTheCloseAsks) {
   EXPECT_TRUE(QFileInfo::exists(chosenPath));
   EXPECT_TRUE(auto2->UsrBatchList()->AutoSave());
   EXPECT_FALSE(auto2->AutoSaveSuspended());
+}
+
+// ----- copy, paste and drag
+
+namespace {
+
+QString mimeOf(const QString& format) { return ClipboardFormats::mimeTypeForName(format); }
+
+// The drag data another program would carry: the format's payload with its own token.
+std::unique_ptr<QMimeData> foreignDrag(const QString& format, const QString& text) {
+  auto data = std::make_unique<QMimeData>();
+  data->setData(mimeOf(format), Utilities::MakeDragPayload(text, Utilities::DragToken() + 1));
+  return data;
+}
+
+// Drops data on a batch window's grid as Qt delivers a drop: the drag enters the
+// grid, then is dropped there.
+void dropOn(frmBatchManager& w, const QMimeData* data) {
+  QWidget* viewport = w.grid()->grid()->viewport();
+  QDragEnterEvent enter(QPoint(30, 40), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  QDropEvent drop(QPointF(30, 40), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+}
+
+}  // namespace
+
+TEST_F(BatchWindow, CopiesPastedIntoAnAutoSavingBatchAreSavedOnceEachWithNewKeys) {
+  frmBatchManager* source = frmBatchManager::OpenBatch(*main, batchFile("source.kyb", {"Lamp", "Vase", "Clock"}));
+  frmBatchManager* target = frmBatchManager::OpenBatch(*main, batchFile("target.kyb", {"Chair"}));
+  ASSERT_TRUE(source && target);
+  const auto list = target->UsrBatchList();
+  list->setAutoSave(true);
+  const QStringList sourceTitles = gridTitles(*source);
+  source->grid()->SetSelectedRows({1, 3});
+  CTransferData& transfer = main->editTransfer();
+  transfer.HardClear();
+  source->EditMenuCopy(transfer);
+  ASSERT_EQ(transfer.dataTypeHeld(), CTransferData::kBatchItems);
+  ASSERT_EQ(transfer.DataArr()->count(), 2);
+  // The copies carry an upload identity and status, which the pasted listings lose.
+  for (const Variant& entry : *transfer.DataArr()) {
+    auto copy = std::dynamic_pointer_cast<CUsrBatchItem>(entry.toObject());
+    ASSERT_TRUE(copy);
+    copy->luid()->SetRawValue(QStringLiteral("110042"));
+    copy->status()->SetRawValue(QStringLiteral("Sent"));
+  }
+  // Each listing is in the file as soon as it is added: read its stream there and then.
+  QStringList keys, savedOnAdd;
+  QObject::connect(list.get(), &CUsrBatchList::ChildAdded, [&](CUsrBatchItem* item) {
+    keys << item->key();
+    savedOnAdd << stream(*list, QStringLiteral("%1.xml").arg(Utilities::TrailingNumber(item->key())));
+  });
+  const QString chairKey = list->GetFirst(IAllocItem::kTNOPRESERVE)->key();
+  answers.asked.clear();
+  frmBatchManager::PasteResult result = target->PasteTransfer(transfer);
+  EXPECT_EQ(result.added, 2);
+  EXPECT_FALSE(result.failed);
+  EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(keys.size(), 2);
+  EXPECT_NE(keys[0], keys[1]);
+  EXPECT_FALSE(keys.contains(chairKey));
+  QStringList titles = gridTitles(*target);
+  titles.sort();
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("Chair"), QStringLiteral("Clock"), QStringLiteral("Lamp")}));
+  for (const QString& written : savedOnAdd) {
+    SCOPED_TRACE(written.toStdString());
+    EXPECT_TRUE(written.contains(QStringLiteral("Lamp")) || written.contains(QStringLiteral("Clock")));
+    EXPECT_FALSE(written.contains(QStringLiteral("110042"))) << "a pasted listing has no upload identity";
+    EXPECT_TRUE(written.contains(QRegularExpression(QStringLiteral("<Status>\\s*Valid\\s*</Status>"))));
+  }
+  EXPECT_FALSE(list->IsModified()) << "nothing is left to save";
+  EXPECT_FALSE(target->HasUnsavedChanges());
+  // The copies stay in the transfer object: a second paste adds two more, again new.
+  result = target->PasteTransfer(transfer);
+  EXPECT_EQ(result.added, 2);
+  ASSERT_EQ(keys.size(), 4);
+  EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 4);
+  EXPECT_EQ(target->grid()->NumRows(), 5);
+  // The source batch is as it was.
+  EXPECT_EQ(gridTitles(*source), sourceTitles);
+  EXPECT_FALSE(source->UsrBatchList()->IsModified());
+  transfer.HardClear();
+  // The batch file holds the five listings when read again.
+  const QString file = list->FileName();
+  target->FileClose();
+  EXPECT_EQ(fileTitles(file), (QStringList{QStringLiteral("Chair"), QStringLiteral("Clock"), QStringLiteral("Clock"),
+                                           QStringLiteral("Lamp"), QStringLiteral("Lamp")}));
+}
+
+TEST_F(BatchWindow, DropsAreTakenFromThisProgramOnlyAndNeverOntoTheirOwnBatch) {
+  QDir(root.path()).mkpath(QStringLiteral("other"));
+  frmBatchManager* source = frmBatchManager::OpenBatch(*main, batchFile("stock.kyb", {"Lamp", "Vase"}));
+  // Another batch of the same title, from another folder.
+  frmBatchManager* twin = frmBatchManager::OpenBatch(*main, batchFile("other/stock.kyb", {"Chair"}));
+  frmBatchManager* preview = frmBatchManager::OpenBatch(*main, batchFile("preview.kyb", {"Desk", ""}));
+  ASSERT_TRUE(source && twin && preview);
+  ASSERT_EQ(twin->BatchTitle(), source->BatchTitle());
+  ASSERT_EQ(preview->Behavior(), frmBatchManager::kInvalidRecords);
+  source->UsrBatchList()->setAutoSave(false);
+  twin->UsrBatchList()->setAutoSave(false);
+  const qint32 copy = TableEvents::kEffectCopy, none = TableEvents::kEffectNone;
+
+  source->grid()->SetSelectedRows({1, 2});
+  qint32 completed = -1;
+  QObject::connect(source->grid(), &CtlTableNEW::OLECompleteDrag, [&](qint32 effect) { completed = effect; });
+  bool dragged = false;
+  source->grid()->setDragRunner([&](QDrag& drag, Qt::DropActions allowed) {
+    dragged = true;
+    const QMimeData* data = drag.mimeData();
+    EXPECT_EQ(allowed, Qt::DropActions(Qt::CopyAction));
+    EXPECT_TRUE(data->hasFormat(mimeOf(frmBatchManager::kFormatBatchItemProxy)));
+    EXPECT_EQ(main->dragData().DataArr()->count(), 2);
+    EXPECT_EQ(main->dragData().dataTypeHeld(), CTransferData::kBatchItemProxies);
+    EXPECT_EQ(main->dragData().DataArr()->item(0).toString(), source->BatchRowText(1));
+    EXPECT_EQ(source->DropEffect(data, 1), none) << "a batch does not take its own rows";
+    EXPECT_EQ(preview->DropEffect(data, 1), none) << "nothing is dropped on a preview";
+    EXPECT_EQ(twin->DropEffect(data, 2), none) << "only with the left button";
+    EXPECT_EQ(twin->DropEffect(data, 1), copy) << "the same title is another batch";
+    dropOn(*source, data);
+    EXPECT_EQ(source->grid()->NumRows(), 2);
+    dropOn(*twin, data);
+    return Qt::CopyAction;
+  });
+  source->grid()->OLEDrag();
+  ASSERT_TRUE(dragged);
+  EXPECT_EQ(completed, copy);
+  QStringList titles = gridTitles(*twin);
+  titles.sort();
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("Chair"), QStringLiteral("Lamp"), QStringLiteral("Vase")}));
+  EXPECT_EQ(gridTitles(*source), (QStringList{QStringLiteral("Lamp"), QStringLiteral("Vase")}));
+  EXPECT_EQ(main->dragData().DataArr()->count(), 0) << "the drop ended the drag";
+  EXPECT_TRUE(twin->HasUnsavedChanges());
+
+  // Another running program has another token; the drop of its data adds nothing.
+  for (const QString& format : {frmBatchManager::kFormatBatchItemProxy, frmBatchManager::kFormatInvItemProxy,
+                                frmBatchManager::kFormatBatchItem, frmBatchManager::kFormatInvItem}) {
+    SCOPED_TRACE(format.toStdString());
+    const auto foreign = foreignDrag(format, QStringLiteral("stock"));
+    main->dragData().Clear();
+    main->dragData().DataArr()->Add(Variant(source->BatchRowText(1)));
+    EXPECT_EQ(twin->DropEffect(foreign.get(), 1), none);
+    dropOn(*twin, foreign.get());
+    EXPECT_EQ(twin->grid()->NumRows(), 3);
+  }
+  main->dragData().Clear();
+  QMimeData text;
+  text.setText(QStringLiteral("Lamp"));
+  EXPECT_EQ(twin->DropEffect(&text, 1), none);
+}
+
+TEST_F(BatchWindow, APasteThatStopsPartWaySaysHowManyListingsWereAdded) {
+  frmBatchManager* source = frmBatchManager::OpenBatch(*main, batchFile("source.kyb", {"Lamp", "Vase"}));
+  frmBatchManager* target = frmBatchManager::OpenBatch(*main, batchFile("target.kyb", {"Chair"}));
+  ASSERT_TRUE(source && target);
+  target->UsrBatchList()->setAutoSave(true);
+  // The second row named is gone by the time of the paste.
+  QStringList gone = source->BatchRowText(1).split(QLatin1Char(','));
+  ASSERT_EQ(gone.size(), 4);
+  gone[2] = QStringLiteral("999");
+  CTransferData transfer;
+  for (const QString& row : {source->BatchRowText(1), gone.join(QLatin1Char(',')), source->BatchRowText(2)})
+    transfer.DataArr()->Add(Variant(row));
+  ASSERT_EQ(transfer.dataTypeHeld(), CTransferData::kBatchItemProxies);
+  const frmBatchManager::PasteResult result = target->PasteTransfer(transfer);
+  EXPECT_TRUE(result.failed);
+  EXPECT_EQ(result.added, 1);
+  EXPECT_TRUE(answers.askedAbout(BatchWindowTexts::PasteStopped(1)));
+  EXPECT_TRUE(answers.askedAbout(KyGlobals::KyAppConst().MSG_NO_SITE()));
+  QStringList titles = gridTitles(*target);
+  titles.sort();
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("Chair"), QStringLiteral("Lamp")})) << "the listing added stays";
+  EXPECT_FALSE(target->UsrBatchList()->IsModified()) << "and was saved";
+  // While an upload runs, nothing is pasted.
+  KyGlobals::KyApp().setInSync(true);
+  EXPECT_EQ(target->PasteTransfer(transfer).added, 0);
+  KyGlobals::KyApp().setInSync(false);
+  EXPECT_EQ(target->grid()->NumRows(), 2);
+}
+
+TEST_F(BatchWindow, InventoryItemsBecomeListingsThroughTheSiteAndQuantitiesChoice) {
+  frmBatchManager* target = frmBatchManager::OpenBatch(*main, batchFile("target.kyb", {"Chair"}));
+  ASSERT_NE(target, nullptr);
+  target->UsrBatchList()->setAutoSave(false);
+  auto inv = KyGlobals::KyApp().memberAs<CUsrInvList>(AppMember::UsrInvList);
+  ASSERT_TRUE(inv);
+  CTransferData transfer;
+  for (const char* title : {"Copper kettle", "Tin jug", "Oak box"}) {
+    auto stock = inv->NewItem(nullptr);
+    ASSERT_TRUE(stock);
+    stock->title()->SetRawValue(QString::fromLatin1(title));
+    transfer.DataArr()->Add(Variant(ObjectRef(stock)));
+  }
+  ASSERT_EQ(transfer.dataTypeHeld(), CTransferData::kInvItems);
+  const auto ebay = std::dynamic_pointer_cast<CGblSiteList>(KyGlobals::KyApp().SiteList())->SiteById(QStringLiteral("ebay"));
+  ASSERT_TRUE(ebay);
+  auto invTitle = [](const ObjectRef& o) { return std::dynamic_pointer_cast<CUsrInvItem>(o)->title()->text(); };
+
+  // The seller's choice: eBay, fixed price, and the items in reverse order with their quantities.
+  bool cancel = false;
+  QStringList offered;
+  frmBatchManager::setInventoryPasteChooser([&](frmBatchManager&, const std::vector<ObjectRef>& items)
+                                                -> std::optional<frmBatchManager::InventoryPaste> {
+    offered.clear();
+    for (const ObjectRef& o : items) offered << invTitle(o);
+    if (cancel) return std::nullopt;
+    frmBatchManager::InventoryPaste paste{ebay, QString(), QStringLiteral("true"), {}};
+    for (qint32 i = qint32(items.size()) - 1; i >= 0; --i) paste.items.emplace_back(items[size_t(i)], i + 2);
+    return paste;
+  });
+  // The editor adds a complete listing at once and keeps the others open; it fails on "Oak box" when asked to.
+  bool failOnOak = false;
+  QStringList opened;
+  frmBatchManager::setInventoryEditorOpener([&](frmBatchManager&, const std::shared_ptr<CUsrBatchItem>& item,
+                                                const frmBatchManager::InventoryListing& l) {
+    const QString title = invTitle(l.invItem);
+    opened << QStringLiteral("%1 x%2 on %3 %4%5")
+                  .arg(title)
+                  .arg(l.quantity)
+                  .arg(l.site ? l.site->Id() : QString(), l.listingType, l.pasting ? QStringLiteral(" pasted") : QString());
+    if (failOnOak && title == QLatin1String("Oak box")) return false;
+    if (title == QLatin1String("Tin jug")) return true;  // stays open for the seller
+    item->Paste(*test::validBatchItem(QStringLiteral("ebay")));
+    item->title()->SetRawValue(title);
+    item->qty()->SetRawValue(Variant(l.quantity));
+    return item->CommitAdd();
+  });
+
+  cancel = true;
+  EXPECT_EQ(target->PasteTransfer(transfer).added, 0);
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("Copper kettle"), QStringLiteral("Tin jug"), QStringLiteral("Oak box")}));
+  EXPECT_TRUE(opened.isEmpty()) << "a cancelled choice opens no editor";
+  EXPECT_EQ(target->grid()->NumRows(), 1);
+
+  cancel = false;
+  frmBatchManager::PasteResult result = target->PasteTransfer(transfer);
+  EXPECT_EQ(result.added, 2);
+  EXPECT_EQ(result.pending, 1);
+  EXPECT_FALSE(result.failed);
+  EXPECT_EQ(opened, (QStringList{QStringLiteral("Oak box x4 on ebay true pasted"),
+                                 QStringLiteral("Tin jug x3 on ebay true pasted"),
+                                 QStringLiteral("Copper kettle x2 on ebay true pasted")}));
+  QStringList titles = gridTitles(*target);
+  titles.sort();
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("Chair"), QStringLiteral("Copper kettle"), QStringLiteral("Oak box")}));
+
+  // An editor that fails ends the paste, and the seller learns how many were added.
+  failOnOak = true;
+  opened.clear();
+  answers.asked.clear();
+  result = target->PasteTransfer(transfer);
+  EXPECT_TRUE(result.failed);
+  EXPECT_EQ(result.added, 0);
+  EXPECT_EQ(opened.size(), 1) << "nothing after the failed item";
+  EXPECT_TRUE(answers.askedAbout(BatchWindowTexts::PasteStopped(0)));
+  EXPECT_EQ(target->grid()->NumRows(), 3);
+  frmBatchManager::setInventoryPasteChooser({});
+  frmBatchManager::setInventoryEditorOpener({});
 }
 
 // ----- what a person sees
