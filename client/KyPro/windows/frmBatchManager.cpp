@@ -64,6 +64,21 @@ frmBatchManager::EditorOpener& editorOpener() {
   static frmBatchManager::EditorOpener opener;
   return opener;
 }
+frmBatchManager::EditorOpener& storeEditorOpener() {
+  static frmBatchManager::EditorOpener opener;
+  return opener;
+}
+frmBatchManager::MultiEditorOpener& multiEditorOpener(bool store) {
+  static frmBatchManager::MultiEditorOpener listing;
+  static frmBatchManager::MultiEditorOpener storeOpener;
+  return store ? storeOpener : listing;
+}
+bool isStoreItem(const CUsrBatchItem& item) { return item.site()->text() == KyGlobals::STOREFRONT(); }
+// The editor of item's site.
+bool openEditor(frmBatchManager& window, const std::shared_ptr<CUsrBatchItem>& item, bool newItem) {
+  const frmBatchManager::EditorOpener& opener = isStoreItem(*item) ? storeEditorOpener() : editorOpener();
+  return opener && opener(window, item, newItem);
+}
 frmBatchManager::SiteChooser& siteChooser() {
   static frmBatchManager::SiteChooser chooser;
   return chooser;
@@ -98,6 +113,11 @@ bool sameFile(const QString& a, const QString& b) {
 void frmBatchManager::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
 void frmBatchManager::setEditorOpener(EditorOpener opener) { editorOpener() = std::move(opener); }
 void frmBatchManager::setSiteChooser(SiteChooser chooser) { siteChooser() = std::move(chooser); }
+void frmBatchManager::setStoreEditorOpener(EditorOpener opener) { storeEditorOpener() = std::move(opener); }
+void frmBatchManager::setMultiEditorOpener(MultiEditorOpener opener) { multiEditorOpener(false) = std::move(opener); }
+void frmBatchManager::setStoreMultiEditorOpener(MultiEditorOpener opener) {
+  multiEditorOpener(true) = std::move(opener);
+}
 
 // ===== creation and opening
 
@@ -879,11 +899,11 @@ void frmBatchManager::EditSelItem() {
 void frmBatchManager::EditItem(const std::shared_ptr<CUsrBatchItem>& item) {
   if (!item || !m_main) throw std::runtime_error("no item");
   FormRegistry& reg = m_main->registry();
-  const bool store = item->site()->text() == KyGlobals::STOREFRONT();
+  const bool store = isStoreItem(*item);
   QWidget* open = store ? reg.GetFormBatchItemStorefrontEdit(item.get(), m_list.get(), true)
                         : reg.GetFormBatchItemEdit(item.get(), m_list.get(), true);
   if (open) return;
-  if (!editorOpener() || !editorOpener()(*this, item, false)) throw std::runtime_error("no editor");
+  if (!openEditor(*this, item, false)) throw std::runtime_error("no editor");
 }
 
 void frmBatchManager::MultiEditItems(const std::vector<std::shared_ptr<CUsrBatchItem>>& items) {
@@ -893,8 +913,10 @@ void frmBatchManager::MultiEditItems(const std::vector<std::shared_ptr<CUsrBatch
   scratch->setMultiEdit(true);
   scratch->site()->SetRawValue(items.front()->site()->text());
   scratch->qty()->SetRawValue(Variant(0));
-  if (scratch->site()->text() != KyGlobals::STOREFRONT()) scratch->launch()->SetRawValue(QString());
-  if (!editorOpener() || !editorOpener()(*this, scratch, false)) {
+  const bool store = isStoreItem(*scratch);
+  if (!store) scratch->launch()->SetRawValue(QString());
+  const MultiEditorOpener& opener = multiEditorOpener(store);
+  if (!opener || !opener(*this, scratch, items)) {
     scratch->IsError = true;
     throw std::runtime_error("no editor");
   }
@@ -926,8 +948,8 @@ bool frmBatchManager::AddItem(const std::shared_ptr<CUsrBatchItem>& newItem, con
   }
   item->site()->SetRawValue(choice.site);
   if (!choice.listingType.isEmpty()) item->FixedPrice()->SetRawValue(choice.listingType);
-  if (!editorOpener()) throw std::runtime_error("no editor");
-  if (!editorOpener()(*this, item, true)) {
+  if (!(isStoreItem(*item) ? storeEditorOpener() : editorOpener())) throw std::runtime_error("no editor");
+  if (!openEditor(*this, item, true)) {
     item->IsError = true;
     showNoSite();
     return true;
