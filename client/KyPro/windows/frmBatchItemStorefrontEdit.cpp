@@ -574,7 +574,8 @@ bool frmBatchItemStorefrontEdit::ReadFormMulti() {
   if (!CategoryChooser->CategoryText().isEmpty()) readCategories(ok);
   ListingFormFields::ReadShipping(*ctlShipping1, *m_copy);
   ok = ctlShipping1->validate(m_notifier.get()) && ok;
-  Utilities::SetFieldText(m_copy->WinningBidderNotification(), kTrue, ok);
+  // The buyer's notice is not written here: every store listing has it already, and
+  // on the blank listing it would count as a change of every listing.
   m_copy->SiteSpecific()->CheckIfChangedFromBackup();
   return ok;
 }

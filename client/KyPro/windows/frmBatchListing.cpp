@@ -465,10 +465,6 @@ void frmBatchListing::Init(frmBatchManager* parent, const std::shared_ptr<CUsrBa
     // The listing type shows the first listing's and stays; profiles apply to one listing.
     for (QWidget* w : std::initializer_list<QWidget*>{rbAuction, rbFixed, rbStore, ProfileCombo, ProfileLabel, cmdApply})
       w->setEnabled(false);
-    // A blank form chooses nothing: a duration, template or counter the lists would
-    // offer first is no choice of the seller's and must not reach the listings.
-    for (QComboBox* c : {CtlSite1->durationCombo(), CtlSite1->templateCombo(), CtlSite1->counterCombo()})
-      c->setCurrentIndex(-1);
   }
   UpdateCaption();
   ShowSection(0);
@@ -671,12 +667,21 @@ bool frmBatchListing::FillForm() {
   autopayAccepted->setChecked(isTrue(m_copy->AutopayAccepted()));
   FillShipping();
   CtlSite1->fillForm();
+  if (m_multi) {
+    // A blank form chooses nothing: a duration, template or counter the lists would
+    // offer first is no choice of the seller's and must not reach the listings.
+    for (QComboBox* c : {CtlSite1->durationCombo(), CtlSite1->templateCombo(), CtlSite1->counterCombo()})
+      c->setCurrentIndex(-1);
+  }
 
   bool valid = m_copy->Validate();
   ReadShipping();
   valid = ctlShipping1->validate(m_notifier.get()) && valid;
   m_notifier->MarkSection(1);
-  CtlSite1->readForm(valid, m_notifier.get());
+  if (m_multi)
+    CtlSite1->readFormMulti(valid, m_notifier.get());
+  else
+    CtlSite1->readForm(valid, m_notifier.get());
   m_notifier->MarkSection(0);
   m_filling = false;
   return m_newItem && valid;

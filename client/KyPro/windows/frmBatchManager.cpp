@@ -33,6 +33,7 @@
 #include "foundation/base/DebugSink.h"
 #include "foundation/base/DictionaryObject.h"
 #include "foundation/items/IAllocItem.h"
+#include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldLong.h"
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
@@ -911,6 +912,11 @@ void frmBatchManager::MultiEditItems(const std::vector<std::shared_ptr<CUsrBatch
   auto scratch = m_list ? m_list->NewItem(nullptr, false, false) : nullptr;
   if (!scratch) throw std::runtime_error("no scratch item");
   scratch->setMultiEdit(true);
+  // Blank: the preferences' flags a new listing starts with are no choice of the seller's.
+  for (IDatField* flag : {static_cast<IDatField*>(scratch->UseKyCheckout()),
+                          static_cast<IDatField*>(scratch->WinningBidderNotification()),
+                          static_cast<IDatField*>(scratch->AutopayAccepted())})
+    flag->SetRawValue(Variant(false));
   scratch->site()->SetRawValue(items.front()->site()->text());
   scratch->qty()->SetRawValue(Variant(0));
   const bool store = isStoreItem(*scratch);

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "AppTestEnv.h"
@@ -33,6 +34,9 @@
 #include "windows/frmBatchItemStorefrontEdit.h"
 #include "windows/frmBatchListing.h"
 #include "windows/frmBatchManager.h"
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace ky::test {
 

@@ -56,9 +56,9 @@ class MultiItemEdit : public test::EditorTestApp {
     return editor && editor->multiItem() ? editor : nullptr;
   }
 
-  static QStringList forms(const std::vector<std::shared_ptr<CUsrBatchItem>>& items) {
-    QStringList out;
-    for (const auto& i : items) out << storedForm(*i);
+  static std::vector<std::string> forms(const std::vector<std::shared_ptr<CUsrBatchItem>>& items) {
+    std::vector<std::string> out;
+    for (const auto& i : items) out.push_back(storedForm(*i).toStdString());
     return out;
   }
 };
@@ -76,7 +76,7 @@ struct ScratchPair {
 
 }  // namespace
 
-TEST(MultiItemApplierRules, EachKindOfFieldIsCarriedOverByItsOwnRule) {
+TEST_F(MultiItemEdit, EachKindOfFieldIsCarriedOverByItsOwnRule) {
   struct Case {
     const char* what;
     std::function<void(CUsrBatchItem& edited)> type;
@@ -213,7 +213,7 @@ TEST_F(MultiItemEdit, OnlyWhatWasTypedReachesEveryListing) {
 
 TEST_F(MultiItemEdit, OkWithNothingTypedTouchesNoListing) {
   auto items = threeAuctions();
-  const QStringList before = forms(items);
+  const auto before = forms(items);
   frmBatchListing* editor = openMulti(items);
   ASSERT_TRUE(editor);
   QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
@@ -225,13 +225,13 @@ TEST_F(MultiItemEdit, OneListingThatWouldTurnInvalidMeansNoListingChanges) {
   auto items = threeAuctions();
   // Two listings with a buy-now price below the starting bid the seller is about to type.
   for (size_t i : {size_t(0), size_t(2)}) {
-    items[i]->BuyNowPrice()->SetRawValue(Money{200000});
+    items[i]->BuyNowPrice()->SetRawValue(Money{30000});
     items[i]->setIsModified(false);
   }
-  const QStringList before = forms(items);
+  const auto before = forms(items);
   frmBatchListing* editor = openMulti(items);
   ASSERT_TRUE(editor);
-  QTest::keyClicks(editor->StartBid, QStringLiteral("50"));
+  QTest::keyClicks(editor->StartBid, QStringLiteral("5"));
   QTest::keyClicks(editor->SKU, QStringLiteral("LOT-8"));
   QString shown;
   {
@@ -244,7 +244,7 @@ TEST_F(MultiItemEdit, OneListingThatWouldTurnInvalidMeansNoListingChanges) {
   }
   EXPECT_TRUE(shown.contains(QStringLiteral("Item with title 'Brass lamp' is invalid"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QStringLiteral("Item with title 'Tin box' is invalid"))) << shown.toStdString();
-  EXPECT_FALSE(shown.contains(QStringLiteral("Oak chair")));
+  EXPECT_FALSE(shown.contains(QStringLiteral("Oak chair"))) << shown.toStdString();
   EXPECT_EQ(forms(items), before);
   // The editor stays open for corrections.
   EXPECT_EQ(openEditor<frmBatchListing>(), editor);
@@ -254,7 +254,7 @@ TEST_F(MultiItemEdit, OneListingThatWouldTurnInvalidMeansNoListingChanges) {
 TEST_F(MultiItemEdit, AFailedThirdCommitOfFiveLeavesAllFiveAsTheyWere) {
   std::vector<std::shared_ptr<CUsrBatchItem>> items;
   for (int n = 1; n <= 5; ++n) items.push_back(addListing(QStringLiteral("ebay"), QStringLiteral("Lot %1").arg(n)));
-  const QStringList before = forms(items);
+  const auto before = forms(items);
   auto scratch = list->NewItem(nullptr, false, false);
   scratch->site()->SetRawValue(QStringLiteral("ebay"));
   scratch->qty()->SetRawValue(Variant(0));
@@ -311,7 +311,10 @@ TEST_F(MultiItemEdit, ChangeSiteToTheSameSiteOtherThanEbayChangesNothing) {
   {
     WhenShown choose([](QWidget* w) {
       auto* dialog = qobject_cast<frmSiteSelect*>(w);
-      if (!dialog) return w->close();
+      if (!dialog) {
+        w->close();
+        return;
+      }
       QListWidget* sites = dialog->siteList();
       for (int i = 0; i < sites->count(); ++i)
         if (sites->item(i)->text() == QLatin1String("Yahoo!")) {

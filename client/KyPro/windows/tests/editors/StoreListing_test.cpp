@@ -2,6 +2,7 @@
 // several at once.
 #include <QDir>
 #include <QImage>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -152,9 +153,9 @@ TEST_F(StoreWithPlan, OkWithoutACategoryReportsItOnTheCategoryFrame) {
   EXPECT_TRUE(editor->editCopy());
 
   // With the shelf's category the listing joins the batch.
-  editor->CategoryChooser->setCategory(storeSite()->Category(QStringLiteral("s1")));
+  editor->CategoryChooser->textBox()->setCurrentText(QStringLiteral("s1"));
   QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
-  EXPECT_TRUE(!editor || !editor->editCopy());
+  ASSERT_TRUE(!editor || !editor->editCopy()) << editor->notifier()->texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(StoreWithPlan, WeightBoxesConvertWhenLeft) {
@@ -182,7 +183,7 @@ TEST_F(StoreWithPlan, WeightBoxesConvertWhenLeft) {
 TEST_F(StoreWithPlan, SeveralListingsTakeOnlyWhatWasTyped) {
   std::vector<std::shared_ptr<CUsrBatchItem>> items = {storeListing(QStringLiteral("Copper kettle"), 2),
                                                        storeListing(QStringLiteral("Tin cup"), 7)};
-  const QString untouched = storedForm(*items[1]);
+  const std::string untouched = storedForm(*items[1]).toStdString();
   batch->MultiEditItems(items);
   QPointer<frmBatchItemStorefrontEdit> editor = openEditor<frmBatchItemStorefrontEdit>();
   ASSERT_TRUE(editor);
@@ -192,7 +193,7 @@ TEST_F(StoreWithPlan, SeveralListingsTakeOnlyWhatWasTyped) {
   // OK with nothing typed closes the window and changes no listing.
   QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
   EXPECT_TRUE(!editor || !editor->editCopy());
-  EXPECT_EQ(storedForm(*items[1]), untouched);
+  EXPECT_EQ(storedForm(*items[1]).toStdString(), untouched);
 
   batch->MultiEditItems(items);
   editor = openEditor<frmBatchItemStorefrontEdit>();
@@ -214,7 +215,10 @@ TEST_F(StoreWithPlan, NewListingOnTheStoreSiteOpensTheStoreEditor) {
   {
     WhenShown choose([](QWidget* w) {
       auto* dialog = qobject_cast<frmSiteSelect*>(w);
-      if (!dialog) return w->close();
+      if (!dialog) {
+        w->close();
+        return;
+      }
       QListWidget* sites = dialog->siteList();
       for (int i = 0; i < sites->count(); ++i)
         if (sites->item(i)->text() == QLatin1String("My Store")) {
