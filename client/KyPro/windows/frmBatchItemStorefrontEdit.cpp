@@ -228,6 +228,7 @@ void frmBatchItemStorefrontEdit::buildControls() {
   ctlShipping1 = new ctlShipping(shipping);
   ctlShipping1->setObjectName(QStringLiteral("ctlShipping1"));
   ctlShipping1->ModeBatchEditor();
+  ctlShipping1->setMinimumSize(ctlShipping1->size().expandedTo(ctlShipping1->sizeHint()));
   sh->addWidget(ctlShipping1, 1);
   auto* measures = new QGridLayout;
   measures->addWidget(caption(shipping, QStringLiteral("Weight:"), k.USR_BATCH_WEIGHT()), 0, 0);
@@ -485,7 +486,7 @@ bool frmBatchItemStorefrontEdit::FillForm() {
 }
 
 void frmBatchItemStorefrontEdit::FillCategories() {
-  CategoryChooser->setSite(m_site);
+  CategoryChooser->setSite(m_site, m_copy->GetCategoryType());
   CategoryChooser->setCategory(m_site->Category(Utilities::FieldText(m_copy->Category(), false)));
   CategoryChooser->setSpecEnabled(false);
   if (m_site->TwoCategories())
@@ -767,6 +768,7 @@ bool frmBatchItemStorefrontEdit::open(frmMainMDI& main, frmBatchManager* batch,
   QMdiSubWindow* sub = main.mdiArea() ? main.mdiArea()->addSubWindow(editor) : nullptr;
   if (sub) {
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     sub->move(0, 0);
   }
   editor->Init(batch, item, key, request);
