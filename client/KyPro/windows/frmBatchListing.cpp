@@ -1,5 +1,6 @@
 #include "windows/frmBatchListing.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 #include "app/CGblSite.h"
@@ -64,6 +66,8 @@
 #include "windows/frmNotifier.h"
 #include "windows/frmSiteSelect.h"
 #include "windows/frmUReg.h"
+#include "windows/ListingFormFields.h"
+#include "windows/MultiItemApplier.h"
 
 namespace ky {
 
@@ -73,7 +77,6 @@ const QString kFalse = QStringLiteral("false");
 const QString kTrue = QStringLiteral("true");
 const QString kStore = QStringLiteral("store");
 const QString kNow = QStringLiteral("now");
-const QString kCalculatedCarrier = QStringLiteral("USPS Priority (calculated)");
 constexpr int kDays = 21;
 constexpr int kTimes = 288;
 
@@ -310,8 +313,10 @@ void frmBatchListing::buildControls() {
           [this](bool on) { setRaw(m_copy->WinningBidderNotification(), Variant(on)); });
   connect(chkUseKyCheckout, &QCheckBox::clicked, this,
           [this](bool on) { setRaw(m_copy->UseKyCheckout(), Variant(on)); });
-  connect(autopayAccepted, &QCheckBox::clicked, this,
-          [this](bool on) { setRaw(m_copy->AutopayAccepted(), Variant(on)); });
+  // Immediate payment is never applied to several listings at once.
+  connect(autopayAccepted, &QCheckBox::clicked, this, [this](bool on) {
+    if (!m_multi) setRaw(m_copy->AutopayAccepted(), Variant(on));
+  });
 
   ctlShipping1 = new ctlShipping(basic);
   ctlShipping1->setObjectName(QStringLiteral("ctlShipping1"));
@@ -381,7 +386,9 @@ void frmBatchListing::buildControls() {
 
   // --- below the pages
   auto* foot = new QHBoxLayout;
-  foot->addWidget(new QLabel(QStringLiteral("Profile"), this));
+  ProfileLabel = new QLabel(QStringLiteral("Profile"), this);
+  ProfileLabel->setObjectName(QStringLiteral("ProfileLabel"));
+  foot->addWidget(ProfileLabel);
   ProfileCombo = new QComboBox(this);
   ProfileCombo->setObjectName(QStringLiteral("ProfileCombo"));
   foot->addWidget(ProfileCombo);
@@ -420,6 +427,8 @@ void frmBatchListing::Init(frmBatchManager* parent, const std::shared_ptr<CUsrBa
   m_newItem = request.newItem;
   m_launchInFuture = request.launchInFuture;
   m_key = key;
+  m_multi = request.multiItem;
+  m_targets = request.targets;
   m_listingType = request.listingType.isEmpty() ? kFalse : request.listingType;
   hide();
   QString categoryType = request.categoryType;
@@ -453,6 +462,11 @@ void frmBatchListing::Init(frmBatchManager* parent, const std::shared_ptr<CUsrBa
   m_copy->ItemSpecific2()->MakeBackup();
   m_pasted = request.pasted;
   m_copy->setIsModified(false);
+  if (m_multi) {
+    // The listing type shows the first listing's and stays; profiles apply to one listing.
+    for (QWidget* w : std::initializer_list<QWidget*>{rbAuction, rbFixed, rbStore, ProfileCombo, ProfileLabel, cmdApply})
+      w->setEnabled(false);
+  }
   UpdateCaption();
   ShowSection(0);
   shpImageValid->setVisible(!m_item->ItemValidity().ImagesValid);
@@ -463,18 +477,19 @@ void frmBatchListing::Init(frmBatchManager* parent, const std::shared_ptr<CUsrBa
 bool frmBatchListing::InitSiteInfo(const Request& request, QString& categoryType) {
   m_editor = CDatEditor::create();
   m_notifier = std::make_unique<CFormNotifier>();
-  m_notifier->Init(this, false);
+  m_notifier->Init(this, m_multi);
   const auto sites = catalogue();
   if (!m_newItem) {
     if (!m_editor->StartEdit(m_item, false)) return false;
     m_copy = std::dynamic_pointer_cast<CUsrBatchItem>(m_editor->DataItem());
     if (!m_copy) return false;
-    m_copy->setMultiEdit(false);
+    m_copy->setMultiEdit(m_multi);
     bindCopy();
     const auto site = sites ? sites->SiteById(Utilities::FieldText(m_copy->site(), false)) : nullptr;
     if (!site) return false;
     if (!m_main || !CheckSiteAccount(*m_main, *site)) return false;
-    m_listingType = Utilities::FieldText(m_copy->FixedPrice(), false);
+    // A multi-item edit shows the first listing's type, which the caller gave.
+    if (!m_multi) m_listingType = Utilities::FieldText(m_copy->FixedPrice(), false);
     if (m_listingType.isEmpty()) m_listingType = kFalse;
     setSiteSettings(site, categoryType);
     return true;
@@ -605,6 +620,7 @@ void frmBatchListing::FillProfiles(const QString& profileKey) {
 }
 
 void frmBatchListing::UpdateCaption() {
+  if (m_multi) return setWindowTitle(QStringLiteral("Multiple items edited"));
   setWindowTitle(m_newItem ? QStringLiteral("New batch listing - fields with red titles are required")
                            : QStringLiteral("Editing batch listing titled '") +
                                  Utilities::FieldText(m_copy->title(), false) + QLatin1Char('\''));
@@ -652,68 +668,31 @@ bool frmBatchListing::FillForm() {
   autopayAccepted->setChecked(isTrue(m_copy->AutopayAccepted()));
   FillShipping();
   CtlSite1->fillForm();
+  if (m_multi) {
+    // A blank form chooses nothing: a duration, template or counter the lists would
+    // offer first is no choice of the seller's and must not reach the listings.
+    for (QComboBox* c : {CtlSite1->durationCombo(), CtlSite1->templateCombo(), CtlSite1->counterCombo()})
+      c->setCurrentIndex(-1);
+  }
 
   bool valid = m_copy->Validate();
   ReadShipping();
   valid = ctlShipping1->validate(m_notifier.get()) && valid;
   m_notifier->MarkSection(1);
-  CtlSite1->readForm(valid, m_notifier.get());
+  if (m_multi)
+    CtlSite1->readFormMulti(valid, m_notifier.get());
+  else
+    CtlSite1->readForm(valid, m_notifier.get());
   m_notifier->MarkSection(0);
   m_filling = false;
   return m_newItem && valid;
 }
 
-void frmBatchListing::FillShipping() {
-  ctlShipping1->setShipOption1(isTrue(m_copy->shipping_option_1()));
-  ctlShipping1->setShipOption2(isTrue(m_copy->shipping_option_2()));
-  ctlShipping1->setShipOptionCust(isTrue(m_copy->custom_shipping()));
-  ctlShipping1->setShipOptionCust1(isTrue(m_copy->custom_shipping1()));
-  ctlShipping1->setShippingCarrier1(Utilities::FieldText(m_copy->shipping_1_carrier(), false));
-  ctlShipping1->setShippingCarrier2(Utilities::FieldText(m_copy->shipping_2_carrier(), false));
-  ctlShipping1->setShippingCarrierCust(Utilities::FieldText(m_copy->custom_shipping_carrier(), false));
-  ctlShipping1->setShippingCarrierCust1(Utilities::FieldText(m_copy->custom_shipping_carrier1(), false));
-  auto amount = [](IDatField* carrier, IDatField* value) {
-    return Utilities::FieldText(carrier, false) == kCalculatedCarrier ? ctlShipping::kCalculatedText
-                                                                       : Utilities::FieldText(value, false);
-  };
-  ctlShipping1->setShipAmount1(amount(m_copy->shipping_1_carrier(), m_copy->shipping_1_amount()));
-  ctlShipping1->setShipAmount2(amount(m_copy->shipping_2_carrier(), m_copy->shipping_2_amount()));
-  ctlShipping1->setShipAmountCust(Utilities::FieldText(m_copy->custom_shipping_amount(), false));
-  ctlShipping1->setShipAmountCust1(Utilities::FieldText(m_copy->custom_shipping_amount1(), false));
-}
+void frmBatchListing::FillShipping() { ListingFormFields::FillShipping(*ctlShipping1, *m_copy); }
 
-void frmBatchListing::ReadShipping() {
-  auto flag = [this](IDatField* field, bool on) {
-    if (isTrue(field) != on) setRaw(field, Variant(on));
-  };
-  auto text = [this](IDatField* field, const QString& value) { setRaw(field, value); };
-  auto money = [](IDatField* field, const QString& value) {
-    if (value == ctlShipping::kCalculatedText || Utilities::FieldText(field, false) == value) return;
-    bool ok = true;
-    Utilities::SetFieldText(field, value, ok);
-  };
-  flag(m_copy->shipping_option_1(), ctlShipping1->ShipOption1());
-  flag(m_copy->shipping_option_2(), ctlShipping1->ShipOption2());
-  flag(m_copy->custom_shipping(), ctlShipping1->ShipOptionCust());
-  flag(m_copy->custom_shipping1(), ctlShipping1->ShipOptionCust1());
-  text(m_copy->shipping_1_carrier(), ctlShipping1->ShippingCarrier1());
-  text(m_copy->shipping_2_carrier(), ctlShipping1->ShippingCarrier2());
-  text(m_copy->custom_shipping_carrier(), ctlShipping1->ShippingCarrierCust());
-  text(m_copy->custom_shipping_carrier1(), ctlShipping1->ShippingCarrierCust1());
-  money(m_copy->shipping_1_amount(), ctlShipping1->ShipAmount1());
-  money(m_copy->shipping_2_amount(), ctlShipping1->ShipAmount2());
-  money(m_copy->custom_shipping_amount(), ctlShipping1->ShipAmountCust());
-  money(m_copy->custom_shipping_amount1(), ctlShipping1->ShipAmountCust1());
-}
+void frmBatchListing::ReadShipping() { ListingFormFields::ReadShipping(*ctlShipping1, *m_copy); }
 
-void frmBatchListing::setRaw(IDatField* field, const Variant& value) {
-  const QString before = Utilities::FieldText(field, false);
-  field->SetRawValue(value);
-  if (Utilities::FieldText(field, false) == before) return;
-  m_copy->setIsModified(true);
-  // Those who follow the listing (the site's panel) hear of the change.
-  m_copy->RaiseModified(field, true);
-}
+void frmBatchListing::setRaw(IDatField* field, const Variant& value) { ListingFormFields::SetRaw(*m_copy, field, value); }
 
 void frmBatchListing::readBox(IDatField* field, QLineEdit* box, bool& ok) {
   // An unchanged text leaves the field (and so the stored listing) alone.
@@ -775,6 +754,76 @@ bool frmBatchListing::ReadForm() {
   return ok;
 }
 
+bool frmBatchListing::ReadFormMulti() {
+  bool ok = true;
+  ReadShipping();
+  m_notifier->MarkSection(0);
+  const QString type = rbAuction->isChecked() ? kFalse
+                       : rbFixed->isChecked() ? kTrue
+                       : rbStore->isChecked() ? kStore
+                                              : QString();
+  if (!type.isEmpty()) setRaw(m_copy->FixedPrice(), type);
+  // Only what the seller typed: an empty box leaves that value of every listing.
+  auto typed = [&ok](IDatField* field, QLineEdit* box) {
+    if (!box->text().isEmpty()) box->setText(Utilities::SetFieldText(field, box->text(), ok));
+  };
+  typed(m_copy->title(), Title);
+  if (!Desc->toPlainText().isEmpty())
+    Desc->setPlainText(Utilities::SetFieldText(m_copy->desc(), Desc->toPlainText(), ok));
+  typed(m_copy->SKU(), SKU);
+  typed(m_copy->ISBN(), ISBN);
+  typed(m_copy->StartBid(), StartBid);
+  // A typed 0 is a change although the blank listing holds 0 as well.
+  m_reserveZero = Reserve->text().trimmed() == QLatin1String("0");
+  typed(m_copy->Reserve(), Reserve);
+  m_buyNowZero = editBuyNowPrice->text().trimmed() == QLatin1String("0");
+  typed(m_copy->BuyNowPrice(), editBuyNowPrice);
+  typed(m_copy->Weight(), editWeight);
+  typed(m_copy->Length(), editLength);
+  typed(m_copy->width(), editWidth);
+  typed(m_copy->height(), editHeight);
+  if (Qty->text() != QLatin1String("0")) typed(m_copy->qty(), Qty);
+  ok = m_copy->Images()->isValid() && ok;
+  if (LaunchNow->isChecked()) {
+    setRaw(m_copy->launch(), kNow);
+  } else if (LaunchFuture->isChecked()) {
+    QString msg;
+    if (!ReadLaunchTime(msg)) {
+      m_notifier->FieldInvalid(m_copy->launch(), msg);
+      ok = false;
+    }
+  }
+  ok = ctlShipping1->validate(m_notifier.get()) && ok;
+  auto flag = [](IDatField* field, bool on) {
+    if (isTrue(field) == on) return;
+    bool accepted = true;
+    Utilities::SetFieldText(field, on ? kTrue : kFalse, accepted);
+  };
+  flag(m_copy->WinningBidderNotification(), chkWinningBidderNotification->isChecked());
+  flag(m_copy->UseKyCheckout(), chkUseKyCheckout->isChecked());
+  m_notifier->MarkSection(1);
+  bool siteValid = true;
+  CtlSite1->readFormMulti(siteValid, m_notifier.get());
+  m_notifier->MarkSection(0);
+  m_copy->SiteSpecific()->CheckIfChangedFromBackup();
+  m_copy->ItemSpecific1()->CheckIfChangedFromBackup();
+  m_copy->ItemSpecific2()->CheckIfChangedFromBackup();
+  return ok;
+}
+
+void frmBatchListing::CommitMultiEdit() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  MultiItemApplier applier(*m_item, *m_copy, MultiItemApplier::Rules::Listing);
+  applier.setZeroTyped(m_reserveZero, m_buyNowZero);
+  const auto list = m_parent ? m_parent->UsrBatchList() : nullptr;
+  const MultiItemApplier::Outcome outcome = applier.Run(m_targets, list && list->AutoSave());
+  QApplication::restoreOverrideCursor();
+  if (outcome == MultiItemApplier::Outcome::NothingChanged || outcome == MultiItemApplier::Outcome::Applied)
+    return Unload();
+  // Nothing was changed: the editor stays open for corrections.
+  frmNotifier::shared().DisplayMessage(applier.message(), true, QString(), false);
+}
+
 void frmBatchListing::ListingTypeChanged() {
   const QString type = !m_site || !m_site->AllowFixedPrice() || rbAuction->isChecked() ? kFalse
                        : rbFixed->isChecked()                                           ? kTrue
@@ -808,7 +857,7 @@ void frmBatchListing::ShowSection(int section) {
 
 void frmBatchListing::tabClicked(int index) {
   if (index == 2 && m_copy && !m_filling) {
-    ReadForm();
+    m_multi ? ReadFormMulti() : ReadForm();
     m_preview->setHtml(m_copy->GetPreviewHTML());
   }
   if (m_main) m_main->RefreshMenus(false);
@@ -843,6 +892,14 @@ void frmBatchListing::FinishClicked() {
   if (!m_copy || m_unloaded) return;
   m_notifier->StartValidate(m_copy.get());
   m_notifier->setIgnore(false);
+  if (m_multi) {
+    // No check of the blank listing itself: every target is checked with the changes.
+    const bool read = ReadFormMulti();
+    int section = 0;
+    if (m_notifier->HasErrors(section)) ShowSection(section);
+    if (!m_notifier->ShowErrors() || !read) return;
+    return CommitMultiEdit();
+  }
   bool ok = ReadForm();
   if (ok) {
     m_notifier->MarkSection(0);
@@ -887,7 +944,7 @@ void frmBatchListing::FinishClicked() {
 }
 
 bool frmBatchListing::ConfirmClose() {
-  ReadForm();
+  m_multi ? ReadFormMulti() : ReadForm();
   return Utilities::ConfirmExitIfModified(m_copy.get());
 }
 
@@ -933,6 +990,9 @@ void frmBatchListing::Unload() {
   m_editor.reset();
   if (m_copy) m_copy->setOnFieldInvalid({});
   m_copy.reset();
+  // The scratch listing of a multi-item edit belongs to no batch.
+  if (m_multi && m_item) Utilities::ReleaseItem(DatItemRef(m_item));
+  m_targets.clear();
   m_item.reset();
   m_parent = nullptr;
   KyGlobals::KyAppLog(QStringLiteral("unload 3"));
@@ -942,6 +1002,11 @@ void frmBatchListing::Unload() {
 // ===== Change Site
 
 void frmBatchListing::PerformChangeSite() {
+  if (m_multi) {
+    message(QStringLiteral("You cannot change the site while you edit multiple items !"), QStringLiteral("QdPro"),
+            ShellMessages::Icon::Critical);
+    return;
+  }
   try {
     QString categoryType;
     qint32 quantity = 0;
@@ -985,7 +1050,8 @@ void frmBatchListing::InstallServices(frmMainMDI& main) {
                                       -> std::optional<frmBatchManager::SiteChoice> {
     if (!window) return std::nullopt;
     frmSiteSelect* dialog = frmSiteSelect::GetFormSiteSelect(window->registry(), window);
-    const auto site = dialog->SelectSite(false, nullptr, quantity, false, false, kFalse);
+    // The store site is offered too: its listings open in the store listing editor.
+    const auto site = dialog->SelectSite(true, nullptr, quantity, false, false, kFalse);
     if (!site) return std::nullopt;
     *chosenCategory = dialog->GetCategory();
     return frmBatchManager::SiteChoice{site->Id(), dialog->GetCategory(), dialog->GetListingType()};
@@ -1038,6 +1104,18 @@ void frmBatchListing::InstallServices(frmMainMDI& main) {
     for (const ObjectRef& item : invItems) paste.items.emplace_back(item, quantity);
     return paste;
   });
+  // Several listings selected: one editor on a blank listing of the first one's site,
+  // with the first one's category group and listing type.
+  frmBatchManager::setMultiEditorOpener([window](frmBatchManager& batch, const std::shared_ptr<CUsrBatchItem>& scratch,
+                                                 const std::vector<std::shared_ptr<CUsrBatchItem>>& targets) {
+    if (!window || !scratch || targets.empty() || !targets.front()) return false;
+    Request request;
+    request.multiItem = true;
+    request.targets = targets;
+    request.categoryType = targets.front()->GetCategoryType();
+    request.listingType = Utilities::FieldText(targets.front()->FixedPrice(), false);
+    return open(*window, &batch, scratch, request);
+  });
   frmCounterChooser::installAsSiteCounterChooser(&main);
 }
 
@@ -1045,7 +1123,9 @@ bool frmBatchListing::open(frmMainMDI& main, frmBatchManager* batch, const std::
                            const Request& request) {
   auto* editor = new frmBatchListing(&main);
   const auto list = batch ? batch->UsrBatchList() : nullptr;
-  QString key = main.registry().AddFormBatchItemEdit(editor, item.get(), list.get(), request.newItem);
+  // A multi-item edit is registered as a new listing: it edits no listing of its own.
+  QString key =
+      main.registry().AddFormBatchItemEdit(editor, item.get(), list.get(), request.newItem || request.multiItem);
   QMdiSubWindow* sub = main.mdiArea() ? main.mdiArea()->addSubWindow(editor) : nullptr;
   if (sub) sub->setAttribute(Qt::WA_DeleteOnClose, false);
   editor->Init(batch, item, key, request);

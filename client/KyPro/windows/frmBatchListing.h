@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "controls/IBatchItemEditor.h"
 #include "foundation/base/InstanceRegistry.h"
@@ -64,6 +65,10 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
     QString categoryType;
     QString listingType = QStringLiteral("false");
     bool pasted = false;
+    // The edit of several listings at once: item is the blank scratch listing, and
+    // what the seller types goes into every target on OK.
+    bool multiItem = false;
+    std::vector<std::shared_ptr<CUsrBatchItem>> targets;
   };
   void Init(frmBatchManager* parent, const std::shared_ptr<CUsrBatchItem>& item, QString& key, const Request& request);
 
@@ -106,6 +111,7 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   const std::shared_ptr<CUsrBatchItem>& editCopy() const { return m_copy; }
   std::shared_ptr<CGblSite> site() const { return m_site; }
   QString listingType() const { return m_listingType; }
+  bool multiItem() const { return m_multi; }
   CFormNotifier* notifier() const { return m_notifier.get(); }
   QTabWidget* tabs() const { return m_tabs; }
   QLineEdit* Title = nullptr;
@@ -138,6 +144,7 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   CtlImgSel* CtlImgSel1 = nullptr;
   QFrame* shpImageValid = nullptr;
   QComboBox* ProfileCombo = nullptr;
+  QLabel* ProfileLabel = nullptr;
   QPushButton* cmdApply = nullptr;
   CtlSite* CtlSite1 = nullptr;
   IHtmlView* preview() const { return m_preview.get(); }
@@ -170,6 +177,8 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   void FillProfiles(const QString& profileKey);
   bool FillForm();
   bool ReadForm();
+  bool ReadFormMulti();
+  void CommitMultiEdit();
   void FillShipping();
   void ReadShipping();
   void ListingTypeChanged();
@@ -203,6 +212,10 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   bool m_weightChanged = false;
   bool m_unloaded = false;
   bool m_closing = false;
+  bool m_multi = false;
+  bool m_reserveZero = false;
+  bool m_buyNowZero = false;
+  std::vector<std::shared_ptr<CUsrBatchItem>> m_targets;
   QTabWidget* m_tabs = nullptr;
   std::unique_ptr<IHtmlView> m_preview;
 };

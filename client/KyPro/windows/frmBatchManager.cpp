@@ -36,6 +36,7 @@
 #include "foundation/base/DictionaryObject.h"
 #include "foundation/items/IAllocItem.h"
 #include "foundation/items/ItemLease.h"
+#include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldLong.h"
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
@@ -67,6 +68,21 @@ frmBatchManager::FileChooser& fileChooser() {
 frmBatchManager::EditorOpener& editorOpener() {
   static frmBatchManager::EditorOpener opener;
   return opener;
+}
+frmBatchManager::EditorOpener& storeEditorOpener() {
+  static frmBatchManager::EditorOpener opener;
+  return opener;
+}
+frmBatchManager::MultiEditorOpener& multiEditorOpener(bool store) {
+  static frmBatchManager::MultiEditorOpener listing;
+  static frmBatchManager::MultiEditorOpener storeOpener;
+  return store ? storeOpener : listing;
+}
+bool isStoreItem(const CUsrBatchItem& item) { return item.site()->text() == KyGlobals::STOREFRONT(); }
+// The editor of item's site.
+bool openEditor(frmBatchManager& window, const std::shared_ptr<CUsrBatchItem>& item, bool newItem) {
+  const frmBatchManager::EditorOpener& opener = isStoreItem(*item) ? storeEditorOpener() : editorOpener();
+  return opener && opener(window, item, newItem);
 }
 frmBatchManager::SiteChooser& siteChooser() {
   static frmBatchManager::SiteChooser chooser;
@@ -115,6 +131,11 @@ void frmBatchManager::setInventoryPasteChooser(InventoryPasteChooser chooser) {
 }
 void frmBatchManager::setInventoryEditorOpener(InventoryEditorOpener opener) {
   inventoryEditorOpener() = std::move(opener);
+}
+void frmBatchManager::setStoreEditorOpener(EditorOpener opener) { storeEditorOpener() = std::move(opener); }
+void frmBatchManager::setMultiEditorOpener(MultiEditorOpener opener) { multiEditorOpener(false) = std::move(opener); }
+void frmBatchManager::setStoreMultiEditorOpener(MultiEditorOpener opener) {
+  multiEditorOpener(true) = std::move(opener);
 }
 
 // ===== creation and opening
@@ -903,11 +924,11 @@ void frmBatchManager::EditSelItem() {
 void frmBatchManager::EditItem(const std::shared_ptr<CUsrBatchItem>& item) {
   if (!item || !m_main) throw std::runtime_error("no item");
   FormRegistry& reg = m_main->registry();
-  const bool store = item->site()->text() == KyGlobals::STOREFRONT();
+  const bool store = isStoreItem(*item);
   QWidget* open = store ? reg.GetFormBatchItemStorefrontEdit(item.get(), m_list.get(), true)
                         : reg.GetFormBatchItemEdit(item.get(), m_list.get(), true);
   if (open) return;
-  if (!editorOpener() || !editorOpener()(*this, item, false)) throw std::runtime_error("no editor");
+  if (!openEditor(*this, item, false)) throw std::runtime_error("no editor");
 }
 
 void frmBatchManager::MultiEditItems(const std::vector<std::shared_ptr<CUsrBatchItem>>& items) {
@@ -915,10 +936,17 @@ void frmBatchManager::MultiEditItems(const std::vector<std::shared_ptr<CUsrBatch
   auto scratch = m_list ? m_list->NewItem(nullptr, false, false) : nullptr;
   if (!scratch) throw std::runtime_error("no scratch item");
   scratch->setMultiEdit(true);
+  // Blank: the preferences' flags a new listing starts with are no choice of the seller's.
+  for (IDatField* flag : {static_cast<IDatField*>(scratch->UseKyCheckout()),
+                          static_cast<IDatField*>(scratch->WinningBidderNotification()),
+                          static_cast<IDatField*>(scratch->AutopayAccepted())})
+    flag->SetRawValue(Variant(false));
   scratch->site()->SetRawValue(items.front()->site()->text());
   scratch->qty()->SetRawValue(Variant(0));
-  if (scratch->site()->text() != KyGlobals::STOREFRONT()) scratch->launch()->SetRawValue(QString());
-  if (!editorOpener() || !editorOpener()(*this, scratch, false)) {
+  const bool store = isStoreItem(*scratch);
+  if (!store) scratch->launch()->SetRawValue(QString());
+  const MultiEditorOpener& opener = multiEditorOpener(store);
+  if (!opener || !opener(*this, scratch, items)) {
     scratch->IsError = true;
     throw std::runtime_error("no editor");
   }
@@ -956,8 +984,8 @@ bool frmBatchManager::AddItem(const std::shared_ptr<CUsrBatchItem>& newItem, con
     opened = inventoryEditorOpener()(*this, item,
                                      InventoryListing{invItem, site, quantity, categoryType, listingType, pasting});
   } else {
-    if (!editorOpener()) throw std::runtime_error("no editor");
-    opened = editorOpener()(*this, item, true);
+    if (!(isStoreItem(*item) ? storeEditorOpener() : editorOpener())) throw std::runtime_error("no editor");
+    opened = openEditor(*this, item, true);
   }
   if (!opened) {
     item->IsError = true;

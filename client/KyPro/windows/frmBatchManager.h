@@ -72,6 +72,11 @@ class frmBatchManager : public QWidget, public IForm, public IBatchWindow {
     QString listingType;
   };
   using SiteChooser = std::function<std::optional<SiteChoice>(frmBatchManager& window, qint32 quantity)>;
+  // Opens the editor of several listings at once: scratch is the blank listing of
+  // the first target's site that the seller fills in; on OK what was typed goes
+  // into every target. True when the editor opened.
+  using MultiEditorOpener = std::function<bool(frmBatchManager& window, const std::shared_ptr<CUsrBatchItem>& scratch,
+                                               const std::vector<std::shared_ptr<CUsrBatchItem>>& targets)>;
 
   // ----- listings pasted or dropped from the inventory
   // The site-and-quantities choice of a paste of inventory items: one site, category
@@ -124,6 +129,11 @@ class frmBatchManager : public QWidget, public IForm, public IBatchWindow {
   static void setSiteChooser(SiteChooser chooser);
   static void setInventoryPasteChooser(InventoryPasteChooser chooser);
   static void setInventoryEditorOpener(InventoryEditorOpener opener);
+  // The listings of the store site open in the store listing editor, the others in
+  // the batch listing editor; each editor installs its two openers.
+  static void setStoreEditorOpener(EditorOpener opener);
+  static void setMultiEditorOpener(MultiEditorOpener opener);
+  static void setStoreMultiEditorOpener(MultiEditorOpener opener);
 
   // ----- opening (the main window's NewBatchManager and its opening of a file)
   // A new window in the main window's area, registered and shown, on a new empty

@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "shell/ProgramStart.h"
+#include "windows/frmBatchItemStorefrontEdit.h"
 #include "windows/frmBatchListing.h"
 #include "windows/frmBatchManager.h"
 #include "windows/frmQuickPrefs.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   options.installWindows = [](ky::frmMainMDI& main) {
     ky::frmBatchManager::InstallServices(main);
     ky::frmBatchListing::InstallServices(main);
+    ky::frmBatchItemStorefrontEdit::InstallServices(main);
     ky::frmSync::InstallServices(main);
     ky::frmQuickPrefs::InstallServices(main);
   };
