@@ -211,8 +211,10 @@ void frmAddReocc::buildControls() {
   auto* weekly = new QGridLayout(weeklyPanel);
   weekly->setContentsMargins(0, 0, 0, 0);
   auto* recur = new QHBoxLayout;
-  recur->addWidget(new QLabel(QStringLiteral("Re&cur every"), weeklyPanel));
+  auto* recurLabel = new QLabel(QStringLiteral("Re&cur every"), weeklyPanel);
   txtWeeks = numberBox(weeklyPanel, "txtWeeks");
+  recurLabel->setBuddy(txtWeeks);
+  recur->addWidget(recurLabel);
   recur->addWidget(txtWeeks);
   recur->addWidget(new QLabel(QStringLiteral("week(s) on:"), weeklyPanel));
   recur->addStretch();
