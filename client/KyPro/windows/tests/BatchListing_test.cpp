@@ -1059,7 +1059,7 @@ ProgramRun runJdPro(const QString& root, const QString& data, const QString& mod
   limit.setSingleShot(true);
   QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
   program.start(QStringLiteral(JDPRO_BINARY_DIR "/client/KyPro/JdPro"), arguments);
-  limit.start(120000);
+  limit.start(90000);
   // The fake service of this process answers while the program runs.
   loop.exec();
   run.finished = program.state() == QProcess::NotRunning;
@@ -1071,7 +1071,9 @@ ProgramRun runJdPro(const QString& root, const QString& data, const QString& mod
   run.errors = QString::fromLocal8Bit(program.readAllStandardError()).right(3000);
   QFile file(out);
   if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QString text = QString::fromUtf8(file.readAll());
+    run.errors = text + QStringLiteral("\n---\n") + run.errors;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
       const qsizetype eq = line.indexOf(QLatin1Char('='));
       if (eq > 0) run.seen[line.left(eq)] << line.mid(eq + 1);
     }
@@ -1079,7 +1081,9 @@ ProgramRun runJdPro(const QString& root, const QString& data, const QString& mod
   return run;
 }
 
-QString seen(const ProgramRun& run, const char* key) { return run.seen.value(QLatin1String(key)).value(0); }
+std::string seen(const ProgramRun& run, const char* key) {
+  return run.seen.value(QLatin1String(key)).value(0).toStdString();
+}
 
 }  // namespace
 
@@ -1110,20 +1114,20 @@ TEST(ProgramOnDisplay, JdProMakesAnEbayListingThatIsThereAfterSaveCloseAndReopen
                                    picture, {});
   ASSERT_TRUE(made.finished) << made.errors.toStdString();
   EXPECT_EQ(made.exitCode, 0) << made.errors.toStdString();
-  EXPECT_FALSE(made.seen.contains(QStringLiteral("error"))) << seen(made, "error").toStdString();
+  EXPECT_FALSE(made.seen.contains(QStringLiteral("error"))) << seen(made, "error");
   EXPECT_TRUE(made.seen.value(QStringLiteral("dialog")).contains(QStringLiteral("Select Site for Listing")));
-  EXPECT_EQ(seen(made, "editor"), QStringLiteral("New batch listing - fields with red titles are required"));
-  EXPECT_EQ(seen(made, "problems"), QString());
-  EXPECT_EQ(seen(made, "count"), QStringLiteral("1"));
-  EXPECT_EQ(seen(made, "reopened"), QStringLiteral("1"));
-  EXPECT_EQ(seen(made, "title"), QStringLiteral("Brass desk lamp"));
-  EXPECT_EQ(seen(made, "price"), QStringLiteral("9.95"));
-  EXPECT_EQ(seen(made, "category"), QStringLiteral("99"));
-  EXPECT_EQ(seen(made, "site"), QStringLiteral("ebay"));
-  EXPECT_FALSE(seen(made, "picture").isEmpty());
+  EXPECT_EQ(seen(made, "editor"), "New batch listing - fields with red titles are required");
+  EXPECT_EQ(seen(made, "problems"), "");
+  EXPECT_EQ(seen(made, "count"), "1");
+  EXPECT_EQ(seen(made, "reopened"), "1");
+  EXPECT_EQ(seen(made, "title"), "Brass desk lamp");
+  EXPECT_EQ(seen(made, "price"), "9.95");
+  EXPECT_EQ(seen(made, "category"), "99");
+  EXPECT_EQ(seen(made, "site"), "ebay");
+  EXPECT_FALSE(seen(made, "picture").empty());
   EXPECT_EQ(seen(made, "pictures"), seen(made, "picture"));
-  EXPECT_EQ(seen(made, "editorTitle"), QStringLiteral("Brass desk lamp"));
-  EXPECT_EQ(seen(made, "editorPictures"), QStringLiteral("1"));
+  EXPECT_EQ(seen(made, "editorTitle"), "Brass desk lamp");
+  EXPECT_EQ(seen(made, "editorPictures"), "1");
   ASSERT_TRUE(QFileInfo::exists(batchFile));
 
   // The program started again on the batch file opens it with the listing.
@@ -1131,12 +1135,12 @@ TEST(ProgramOnDisplay, JdProMakesAnEbayListingThatIsThereAfterSaveCloseAndReopen
                                     picture, {batchFile});
   ASSERT_TRUE(again.finished) << again.errors.toStdString();
   EXPECT_EQ(again.exitCode, 0) << again.errors.toStdString();
-  EXPECT_EQ(seen(again, "reopened"), QStringLiteral("1"));
-  EXPECT_EQ(seen(again, "title"), QStringLiteral("Brass desk lamp"));
-  EXPECT_EQ(seen(again, "price"), QStringLiteral("9.95"));
-  EXPECT_EQ(seen(again, "category"), QStringLiteral("99"));
+  EXPECT_EQ(seen(again, "reopened"), "1");
+  EXPECT_EQ(seen(again, "title"), "Brass desk lamp");
+  EXPECT_EQ(seen(again, "price"), "9.95");
+  EXPECT_EQ(seen(again, "category"), "99");
   EXPECT_EQ(seen(again, "pictures"), seen(made, "picture"));
-  EXPECT_EQ(seen(again, "editorTitle"), QStringLiteral("Brass desk lamp"));
-  EXPECT_EQ(seen(again, "editorPrice"), QStringLiteral("9.95"));
-  EXPECT_EQ(seen(again, "editorPictures"), QStringLiteral("1"));
+  EXPECT_EQ(seen(again, "editorTitle"), "Brass desk lamp");
+  EXPECT_EQ(seen(again, "editorPrice"), "9.95");
+  EXPECT_EQ(seen(again, "editorPictures"), "1");
 }

@@ -29,6 +29,7 @@
 #include "EbayListingSteps.h"
 #include "app/AppMembers.h"
 #include "app/CKyApp.h"
+#include "app/CUsrPrefs.h"
 #include "app/KyGlobals.h"
 #include "controls/CtlCatChooser.h"
 #include "controls/CtlSite.h"
@@ -37,6 +38,7 @@
 #include "foundation/base/Dictionary.h"
 #include "foundation/host/Utilities.h"
 #include "foundation/items/IAllocItem.h"
+#include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldCurrency.h"
 #include "foundation/records/CDatFieldDict.h"
 #include "foundation/records/CDatFieldImgSet.h"
@@ -77,8 +79,12 @@ class Driver : public QObject {
       // Leaving an editor or a batch: the seller leaves without saving.
       return title == Utilities::ExitQuestionTitle() ? ShellMessages::Answer::Yes : def;
     });
+    // Two timers: a timer does not fire again while its own handler runs, and the
+    // road's steps wait in the dialogs they open.
     connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
     m_timer.start(100);
+    connect(&m_dialogs, &QTimer::timeout, this, [this] { answerDialog(); });
+    m_dialogs.start(100);
   }
 
  private:
@@ -118,7 +124,7 @@ class Driver : public QObject {
   }
 
   void tick() {
-    if (answerDialog() || m_busy) return;
+    if (QApplication::activeModalWidget() || m_busy) return;
     frmMainMDI* main = mainWindow();
     // Start-up is over once it has given the seller the first batch window.
     if (!main || !main->registry().ActiveBatch()) return;
@@ -140,6 +146,12 @@ class Driver : public QObject {
     });
     auto picture = test::addLibraryPicture(m_picture, QColor(200, 150, 40));
     put(QStringLiteral("picture"), picture ? picture->Name() : QString());
+    // A new root stores no payment options: new listings carry no winning-bidder
+    // notice and no checkout button (as the seller's preferences say).
+    if (const auto prefs = KyGlobals::KyApp().memberAs<CUsrPrefs>(AppMember::UsrPrefs)) {
+      prefs->UseKyCheckout()->SetRawValue(Variant(false));
+      prefs->WBNAutoSend()->SetRawValue(Variant(false));
+    }
     main.command(QStringLiteral("mnuFileNew"))->trigger();
     auto* batch = qobject_cast<frmBatchManager*>(main.registry().ActiveBatch());
     if (!batch) return put(QStringLiteral("error"), QStringLiteral("no batch window"));
@@ -192,6 +204,7 @@ class Driver : public QObject {
   QString m_mode, m_batch, m_picture;
   QFile m_out;
   QTimer m_timer;
+  QTimer m_dialogs;
   bool m_busy = false;
 };
 
