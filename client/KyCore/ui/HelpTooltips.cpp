@@ -116,10 +116,15 @@ bool SetHelpTooltips(QWidget* oForm, CTooltip& oTooltip) {
   if (!oTooltip.create(oForm)) return false;
   oTooltip.setMaxTipWidth(350);
   oTooltip.DisableDisappear();
-  const QString form = className(oForm);
-  bool known = false;
-  for (const Row& r : rows()) known = known || form == QLatin1String(r.form);
-  if (!known) return true;
+  auto known = [](const QString& name) {
+    for (const Row& r : rows())
+      if (name == QLatin1String(r.form)) return true;
+    return false;
+  };
+  // A window whose class has another name carries the table's name as its object name.
+  QString form = className(oForm);
+  if (!known(form)) form = oForm->objectName();
+  if (!known(form)) return true;
   for (const HelpTip& tip : helpTips(helpWebSite())) {
     if (tip.form != form) continue;
     QWidget* control = oForm->findChild<QWidget*>(tip.control);

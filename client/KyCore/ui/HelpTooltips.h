@@ -10,7 +10,8 @@ namespace ky {
 
 class CTooltip;
 
-// The help tips of the program's windows: each known window (by its class name)
+// The help tips of the program's windows: each known window (by its class name, or
+// by its object name when its class is named otherwise)
 // has help picture controls (by object name) whose tip is a title, an empty line
 // and paragraphs separated by empty lines.
 struct HelpTip {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,13 +19,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTime>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
 
+#include "app/AppMembers.h"
 #include "app/CGblSite.h"
 #include "app/CGblSiteCatOrGrp.h"
 #include "app/CGblSiteList.h"
@@ -35,8 +39,12 @@
 #include "app/KyGlobals.h"
 #include "controls/CtlSite.h"
 #include "controls/CtlTableNEW.h"
+#include "controls/SpellButton.h"
+#include "controls/URLLink.h"
 #include "controls/ctlShipping.h"
 #include "controls/frmCounterChooser.h"
+#include "controls/frmEnlargedPreview.h"
+#include "controls/frmHTMLEdit.h"
 #include "controls/frmTemplateChooser.h"
 #include "foundation/host/Utilities.h"
 #include "foundation/records/CDatEditor.h"
@@ -50,6 +58,11 @@
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrBatchList.h"
+#include "listings/CUsrGlintList.h"
+#include "listings/CUsrInvItem.h"
+#include "listings/CUsrImg.h"
+#include "listings/CUsrImgList.h"
+#include "listings/CUsrPartnerList.h"
 #include "listings/CUsrProfileItem.h"
 #include "listings/CUsrProfileItemSite.h"
 #include "listings/CUsrProfileList.h"
@@ -60,11 +73,14 @@
 #include "shell/ShellMessages.h"
 #include "shell/Utilities.h"
 #include "shell/frmMainMDI.h"
+#include "ui/CTooltip.h"
+#include "ui/HelpTooltips.h"
 #include "windows/CFormNotifier.h"
 #include "windows/frmBatchManager.h"
 #include "windows/frmItemCreationMessage.h"
 #include "windows/frmNotifier.h"
 #include "windows/frmSiteSelect.h"
+#include "windows/frmSiteSelect2.h"
 #include "windows/frmUReg.h"
 #include "windows/ListingFormFields.h"
 #include "windows/MultiItemApplier.h"
@@ -206,6 +222,8 @@ frmBatchListing::frmBatchListing(frmMainMDI* main, QWidget* parent) : QWidget(pa
   setObjectName(QStringLiteral("frmBatchItemEdit"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   buildControls();
+  m_tooltip = std::make_unique<CTooltip>();
+  KyAppSetHelpTooltips(this, *m_tooltip);
   KyGlobals::KyincNoInstances(QStringLiteral("frmBatchItemEdit"));
 }
 
@@ -232,7 +250,21 @@ void frmBatchListing::buildControls() {
   Desc = new QPlainTextEdit(basic);
   Desc->setObjectName(QStringLiteral("Desc"));
   Desc->setMaximumHeight(90);
-  g->addWidget(Desc, r++, 1, 1, 5);
+  Desc->installEventFilter(this);
+  g->addWidget(Desc, r, 1, 1, 4);
+  auto* descTools = new QVBoxLayout;
+  cmdHTMLEdit = new QPushButton(QStringLiteral("HTML Editor"), basic);
+  cmdHTMLEdit->setObjectName(QStringLiteral("cmdHTMLEdit"));
+  cmdSpell = new SpellButton(basic);
+  cmdSpell->setWindow(Desc);
+  descTools->addWidget(cmdHTMLEdit);
+  descTools->addWidget(cmdSpell);
+  descTools->addStretch(1);
+  g->addLayout(descTools, r++, 5);
+  connect(cmdHTMLEdit, &QPushButton::clicked, this, [this] { EditDescriptionHtml(); });
+  connect(Desc, &QPlainTextEdit::textChanged, this, [this] {
+    if (!cmdSpell->Spelling()) cmdSpell->setRed(true);
+  });
   g->addWidget(caption(basic, QStringLiteral("SKU:"), k.USR_BATCH_SKU()), r, 0);
   SKU = box(basic, "SKU");
   g->addWidget(SKU, r, 1);
@@ -265,6 +297,11 @@ void frmBatchListing::buildControls() {
   lt->addWidget(rbAuction);
   lt->addWidget(rbFixed);
   lt->addWidget(rbStore);
+  iconHelp4 = new QLabel(listingTypeFrame);
+  iconHelp4->setObjectName(QStringLiteral("iconHelp4"));
+  iconHelp4->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(16, 16));
+  iconHelp4->setFixedSize(16, 16);
+  lt->addWidget(iconHelp4);
   g->addWidget(listingTypeFrame, r, 0, 1, 2);
   for (QRadioButton* b : {rbAuction, rbFixed, rbStore})
     connect(b, &QRadioButton::clicked, this, [this] { ListingTypeChanged(); });
@@ -322,6 +359,11 @@ void frmBatchListing::buildControls() {
   ctlShipping1->setObjectName(QStringLiteral("ctlShipping1"));
   ctlShipping1->ModeBatchEditor();
   g->addWidget(ctlShipping1, r++, 0, 1, 6);
+  lnkShippingHelp = new URLLink(basic);
+  lnkShippingHelp->setObjectName(QStringLiteral("lnkShippingHelp"));
+  lnkShippingHelp->setText(QStringLiteral("Learn more"));
+  lnkShippingHelp->setDEST(QStringLiteral("psm_howto"));
+  g->addWidget(lnkShippingHelp, r++, 0, 1, 2);
 
   g->addWidget(caption(basic, QStringLiteral("Weight:"), k.USR_BATCH_WEIGHT()), r, 0);
   auto* weights = new QHBoxLayout;
@@ -380,12 +422,28 @@ void frmBatchListing::buildControls() {
   auto* pp = new QVBoxLayout(previewPage);
   m_preview = IHtmlView::create(previewPage);
   pp->addWidget(m_preview->widget(), 1);
-  pp->addWidget(new QLabel(QStringLiteral("To create or edit your custom templates, please go to"), previewPage));
+  auto* previewFoot = new QHBoxLayout;
+  cmdEnlargedPreview = new QPushButton(QStringLiteral("Enlarged Preview"), previewPage);
+  cmdEnlargedPreview->setObjectName(QStringLiteral("cmdEnlargedPreview"));
+  previewFoot->addWidget(cmdEnlargedPreview);
+  previewFoot->addStretch(1);
+  previewFoot->addWidget(new QLabel(QStringLiteral("To create or edit your custom templates, please go to"), previewPage));
+  lnkTemplatePrefs = new URLLink(previewPage);
+  lnkTemplatePrefs->setObjectName(QStringLiteral("lnkTemplatePrefs"));
+  lnkTemplatePrefs->setText(QStringLiteral("Template Preferences"));
+  lnkTemplatePrefs->setDEST(QStringLiteral("custom_templates"));
+  previewFoot->addWidget(lnkTemplatePrefs);
+  pp->addLayout(previewFoot);
+  connect(cmdEnlargedPreview, &QPushButton::clicked, this, [this] { ShowEnlargedPreview(); });
   m_tabs->addTab(previewPage, QStringLiteral("Preview"));
   connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) { tabClicked(i); });
 
   // --- below the pages
   auto* foot = new QHBoxLayout;
+  auto* helpPlace = new QWidget(this);
+  helpPlace->setFixedSize(24, 24);
+  buildHelpIcons(helpPlace);
+  foot->addWidget(helpPlace);
   ProfileLabel = new QLabel(QStringLiteral("Profile"), this);
   ProfileLabel->setObjectName(QStringLiteral("ProfileLabel"));
   foot->addWidget(ProfileLabel);
@@ -396,6 +454,13 @@ void frmBatchListing::buildControls() {
   cmdApply->setObjectName(QStringLiteral("cmdApply"));
   foot->addWidget(cmdApply);
   connect(cmdApply, &QPushButton::clicked, this, [this] { applyProfile(); });
+  cmdProfile = new QPushButton(QStringLiteral("New Profile"), this);
+  cmdProfile->setObjectName(QStringLiteral("cmdProfile"));
+  foot->addWidget(cmdProfile);
+  // Profiles are made in the profile manager; the profile list follows its changes.
+  connect(cmdProfile, &QPushButton::clicked, this, [this] {
+    if (m_main) m_main->ShowProfileManager();
+  });
   foot->addStretch(1);
   Finish_Button = new QPushButton(QStringLiteral("OK"), this);
   Finish_Button->setObjectName(QStringLiteral("Finish_Button"));
@@ -410,6 +475,10 @@ void frmBatchListing::buildControls() {
 }
 
 bool frmBatchListing::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Desc && event->type() == QEvent::FocusOut) {
+    const auto cfg = KyGlobals::KyApp().cfg();
+    if (cfg && cfg->DescSetCursorToEnd()) Desc->moveCursor(QTextCursor::End);
+  }
   if (event->type() == QEvent::FocusOut && m_weightChanged && !m_filling &&
       (watched == editWeight || watched == editWeight_lbs || watched == editWeight_oz)) {
     const QString name = watched == editWeight ? QString() : QStringLiteral("weight_lbs_oz");
@@ -431,6 +500,7 @@ void frmBatchListing::Init(frmBatchManager* parent, const std::shared_ptr<CUsrBa
   m_targets = request.targets;
   m_listingType = request.listingType.isEmpty() ? kFalse : request.listingType;
   hide();
+  followLists();
   QString categoryType = request.categoryType;
   if (!m_item || !InitSiteInfo(request, categoryType)) {
     Unload();
@@ -582,7 +652,10 @@ void frmBatchListing::HostSiteControl(const std::shared_ptr<CGblSite>& site, QSt
   if (categoryType.isEmpty()) {
     if (site->FixedTLC()) {
       const auto category = site->Category(Utilities::FieldText(m_copy->Category(), false));
-      if (category) categoryType = category->CatType();
+      if (category)
+        categoryType = category->CatType();
+      else
+        AskCategoryType(site, categoryType);
     } else {
       categoryType = KyGlobals::KyAppConst().DEFAULT_TLC();
     }
@@ -685,6 +758,7 @@ bool frmBatchListing::FillForm() {
     CtlSite1->readForm(valid, m_notifier.get());
   m_notifier->MarkSection(0);
   m_filling = false;
+  cmdSpell->setRed(false);
   return m_newItem && valid;
 }
 
@@ -858,9 +932,10 @@ void frmBatchListing::ShowSection(int section) {
 void frmBatchListing::tabClicked(int index) {
   if (index == 2 && m_copy && !m_filling) {
     m_multi ? ReadFormMulti() : ReadForm();
-    m_preview->setHtml(m_copy->GetPreviewHTML());
+    setPreviewHtml(m_copy->GetPreviewHTML());
   }
   if (m_main) m_main->RefreshMenus(false);
+  ShowTabHelp();
 }
 
 void frmBatchListing::applyProfile() {
@@ -884,6 +959,110 @@ void frmBatchListing::applyProfile() {
   CtlSite1->fillForm();
   CtlSite1->EnableSiteControls(m_listingType == kTrue ? 2 : m_listingType == kStore ? 3 : 1);
   tabClicked(m_tabs->currentIndex());
+}
+
+// ===== the description's tools, the help icons, the preview, the lists followed
+
+namespace {
+frmBatchListing::HtmlEditorFactory& htmlEditorFactory() {
+  static frmBatchListing::HtmlEditorFactory factory;
+  return factory;
+}
+}  // namespace
+
+void frmBatchListing::setHtmlEditorFactory(HtmlEditorFactory factory) { htmlEditorFactory() = std::move(factory); }
+
+void frmBatchListing::EditDescriptionHtml() {
+  std::unique_ptr<frmHTMLEdit> window =
+      htmlEditorFactory() ? htmlEditorFactory()(this) : std::make_unique<frmHTMLEdit>(this);
+  if (!window) return;
+  window->Init(Desc->toPlainText());
+  if (window->OKPressed()) Desc->setPlainText(window->HTMLText());
+}
+
+void frmBatchListing::buildHelpIcons(QWidget* parent) {
+  // The pair of each tab: a 16 by 16 icon in a bordered 24 by 24 frame, all three at
+  // one place; the tab shown decides which pair is seen.
+  const IconPlacement place = KyGlobals::KyAppSizeIcon(0, 0);
+  const QPixmap picture = style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(16, 16);
+  for (int i = 0; i < 3; ++i) {
+    iconFrame[i] = new QFrame(parent);
+    iconFrame[i]->setObjectName(QStringLiteral("iconFrame%1").arg(i + 1));
+    iconFrame[i]->setFrameShape(place.frameBorder ? QFrame::Box : QFrame::NoFrame);
+    iconFrame[i]->setGeometry(place.frame);
+    iconHelp[i] = new QLabel(parent);
+    iconHelp[i]->setObjectName(QStringLiteral("iconHelp%1").arg(i + 1));
+    iconHelp[i]->setPixmap(picture);
+    iconHelp[i]->setGeometry(place.icon);
+  }
+}
+
+void frmBatchListing::ShowTabHelp() {
+  const int shown = m_tabs->currentIndex();
+  for (int i = 0; i < 3; ++i) {
+    iconFrame[i]->setVisible(i == shown);
+    iconHelp[i]->setVisible(i == shown);
+  }
+}
+
+void frmBatchListing::setPreviewHtml(const QString& html) {
+  m_previewHtml = html;
+  m_preview->setHtml(html);
+}
+
+frmEnlargedPreview* frmBatchListing::enlargedPreview() const { return m_enlarged.data(); }
+
+void frmBatchListing::ShowEnlargedPreview() {
+  // A preview still loading gets at most ten seconds, during which the program
+  // goes on; after that the button does nothing.
+  QElapsedTimer waited;
+  waited.start();
+  while (m_preview->Busy() && waited.elapsed() <= frmEnlargedPreview::kBusyLimitMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, frmEnlargedPreview::kPollMs);
+  if (m_preview->Busy()) return;
+  auto* window = new frmEnlargedPreview(m_main ? static_cast<QWidget*>(m_main.data()) : this);
+  window->setWindowFlag(Qt::Window, true);
+  window->setAttribute(Qt::WA_DeleteOnClose, true);
+  window->setDocumentHtml(m_previewHtml);
+  window->ShowPreview();
+  m_enlarged = window;
+}
+
+void frmBatchListing::AskCategoryType(const std::shared_ptr<CGblSite>& site, QString& categoryType) {
+  if (!m_main) return;
+  frmSiteSelect* dialog = frmSiteSelect::GetFormSiteSelect(m_main->registry(), m_main);
+  qint32 quantity = 0;
+  if (!dialog->SelectSite(false, site, quantity, false, true, m_listingType)) {
+    categoryType.clear();
+    m_listingType = kFalse;
+    return;
+  }
+  categoryType = dialog->GetCategory();
+  m_listingType = dialog->GetListingType();
+}
+
+void frmBatchListing::followLists() {
+  CKyApp& app = KyGlobals::KyApp();
+  if (const auto pictures = app.memberAs<CUsrImgList>(AppMember::ImgList))
+    m_listConnections << connect(pictures.get(), &CUsrImgList::ImageDeleted, this, &frmBatchListing::onImageDeleted);
+  if (const auto glints = app.memberAs<CUsrGlintList>(AppMember::GlintList))
+    m_listConnections << connect(glints.get(), &CUsrGlintList::GlintDeleted, this, &frmBatchListing::onGlintDeleted);
+  if (const auto list = profiles())
+    m_listConnections << connect(list.get(), &CUsrProfileList::ListChanged, this, [this] { FillProfiles(QString()); });
+  if (const auto partners = app.memberAs<CUsrPartnerList>(AppMember::UsrPartnerList))
+    m_listConnections << connect(partners.get(), &CUsrPartnerList::ListChanged, this, [this] {
+      if (m_tabs->currentIndex() == 2) tabClicked(2);
+    });
+}
+
+void frmBatchListing::onImageDeleted(CUsrImg* picture) {
+  if (!m_copy || !picture) return;
+  if (m_copy->Images()->IsUsed(picture->Name())) m_copy->Images()->DelByName(picture->Name());
+}
+
+void frmBatchListing::onGlintDeleted(CUsrImg* picture) {
+  if (!m_copy || !picture) return;
+  if (m_copy->glints()->IsUsed(picture->Name())) m_copy->glints()->DelByName(picture->Name());
 }
 
 // ===== OK, Cancel, closing
@@ -989,6 +1168,8 @@ void frmBatchListing::Unload() {
   if (m_main && !key.isEmpty() && key != kClosedKey) m_main->registry().CloseFormBatchItemEdit(this, key);
   m_editor.reset();
   if (m_copy) m_copy->setOnFieldInvalid({});
+  for (const auto& c : m_listConnections) disconnect(c);
+  m_listConnections.clear();
   m_copy.reset();
   // The scratch listing of a multi-item edit belongs to no batch.
   if (m_multi && m_item) Utilities::ReleaseItem(DatItemRef(m_item));
@@ -1092,16 +1273,26 @@ void frmBatchListing::InstallServices(frmMainMDI& main) {
     return true;
   });
   // The site of a paste of inventory items: one site, listing type and category group
-  // for all of them, and the quantity the seller gives for each.
+  // for all of them, and the quantity the seller gives for each (the site-and-quantities
+  // dialog; its order is the order of the listings).
   frmBatchManager::setInventoryPasteChooser([window](frmBatchManager&, const std::vector<ObjectRef>& invItems)
                                                 -> std::optional<frmBatchManager::InventoryPaste> {
     if (!window || invItems.empty()) return std::nullopt;
-    frmSiteSelect* dialog = frmSiteSelect::GetFormSiteSelect(window->registry(), window);
-    qint32 quantity = 1;
-    const auto site = dialog->SelectSite(true, nullptr, quantity, true, false, kFalse);
+    std::vector<frmSiteSelect2::InvEntry> entries;
+    for (const ObjectRef& ref : invItems) {
+      if (auto item = std::dynamic_pointer_cast<CUsrInvItem>(ref)) entries.push_back({item, QString()});
+    }
+    if (entries.empty()) return std::nullopt;
+    frmSiteSelect2* dialog = frmSiteSelect2::GetFormSiteSelect2(window->registry(), window);
+    dialog->InitWithInvItem(entries);
+    const auto site = dialog->SelectSite();
     if (!site) return std::nullopt;
     frmBatchManager::InventoryPaste paste{site, dialog->GetCategory(), dialog->GetListingType(), {}};
-    for (const ObjectRef& item : invItems) paste.items.emplace_back(item, quantity);
+    const frmSiteSelect2::Items& shown = dialog->GetItems();
+    for (const auto& [key, quantity] : dialog->GetQuantities()) {
+      const auto it = std::find_if(shown.begin(), shown.end(), [&key](const auto& entry) { return entry.first == key; });
+      if (it != shown.end() && it->second) paste.items.emplace_back(it->second, quantity);
+    }
     return paste;
   });
   // Several listings selected: one editor on a blank listing of the first one's site,

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +25,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QToolButton;
 
 namespace ky {
 
@@ -34,7 +37,13 @@ class CtlImgSel;
 class CtlSite;
 class IDatField;
 class IHtmlView;
+class CTooltip;
+class CUsrImg;
 class IInvItemSource;
+class SpellButton;
+class URLLink;
+class frmEnlargedPreview;
+class frmHTMLEdit;
 class ctlShipping;
 class frmBatchManager;
 class frmMainMDI;
@@ -155,6 +164,27 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   void FinishClicked();
   void CancelClicked();
 
+  // ----- the description's tools, the help icons, the preview and the lists followed
+  // The "HTML Description" window the HTML Editor button opens; the program's own
+  // unless another maker was installed (an empty one restores it).
+  using HtmlEditorFactory = std::function<std::unique_ptr<frmHTMLEdit>(QWidget* owner)>;
+  static void setHtmlEditorFactory(HtmlEditorFactory factory);
+  QPushButton* cmdHTMLEdit = nullptr;
+  SpellButton* cmdSpell = nullptr;
+  QPushButton* cmdProfile = nullptr;
+  QPushButton* cmdEnlargedPreview = nullptr;
+  URLLink* lnkTemplatePrefs = nullptr;
+  URLLink* lnkShippingHelp = nullptr;
+  // The help icon of each tab (iconHelp1..3) in its bordered frame, and the store tip's icon.
+  QLabel* iconHelp[3] = {nullptr, nullptr, nullptr};
+  QFrame* iconFrame[3] = {nullptr, nullptr, nullptr};
+  QLabel* iconHelp4 = nullptr;
+  CTooltip* tooltip() const { return m_tooltip.get(); }
+  // The enlarged preview opened last, while it is open.
+  frmEnlargedPreview* enlargedPreview() const;
+  void EditDescriptionHtml();
+  void ShowEnlargedPreview();
+
  signals:
   // The editor closed (after OK or Cancel, or at once in Init).
   void closed(const QString& key);
@@ -191,6 +221,13 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   void DiscardPastedItem();
   void Unload();
   void showBuyNowCaption(const QString& type, bool fromForm);
+  void buildHelpIcons(QWidget* parent);
+  void ShowTabHelp();
+  void setPreviewHtml(const QString& html);
+  void AskCategoryType(const std::shared_ptr<CGblSite>& site, QString& categoryType);
+  void followLists();
+  void onImageDeleted(CUsrImg* picture);
+  void onGlintDeleted(CUsrImg* picture);
   // SetRawValue on the copy, which then counts as modified when the value changed.
   void setRaw(IDatField* field, const Variant& value);
   void readBox(IDatField* field, QLineEdit* box, bool& ok);
@@ -218,6 +255,10 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   std::vector<std::shared_ptr<CUsrBatchItem>> m_targets;
   QTabWidget* m_tabs = nullptr;
   std::unique_ptr<IHtmlView> m_preview;
+  QString m_previewHtml;
+  std::unique_ptr<CTooltip> m_tooltip;
+  QPointer<frmEnlargedPreview> m_enlarged;
+  QList<QMetaObject::Connection> m_listConnections;
 };
 
 }  // namespace ky

@@ -22,15 +22,6 @@ namespace ky {
 
 namespace {
 
-const QString kSelectCategory = QStringLiteral("Select category");
-const QString kSelectListingType = QStringLiteral("Select listing type");
-const QString kAuction = QStringLiteral("Auction");
-const QString kFixedPrice = QStringLiteral("Fixed Price");
-
-std::shared_ptr<CGblSiteList> catalogue() {
-  return std::dynamic_pointer_cast<CGblSiteList>(KyGlobals::KyApp().SiteList());
-}
-
 void warn(const QString& text, const QString& title) {
   ShellMessages::ask(title, text, ShellMessages::Buttons::Ok, ShellMessages::Icon::Warning, ShellMessages::Answer::Ok);
 }
@@ -68,9 +59,8 @@ frmSiteSelect::frmSiteSelect(QWidget* owner) : QDialog(owner) {
   connect(lstSite, &QListWidget::itemClicked, this, [this] { siteClicked(); });
   connect(lstSite, &QListWidget::currentRowChanged, this, [this] { siteClicked(); });
   connect(lstSite, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-  cboCategory->addItem(kSelectCategory, 0);
-  cboListingType->addItem(kSelectListingType, 0);
-  fillLists(false);
+  m_lists = std::make_unique<SiteChoiceLists>(lstSite, cboCategory, cboListingType);
+  m_lists->fill(false);
   KyGlobals::KyincNoInstances(QStringLiteral("frmSiteSelect"));
 }
 
@@ -83,83 +73,18 @@ frmSiteSelect* frmSiteSelect::GetFormSiteSelect(FormRegistry& registry, QWidget*
   return w;
 }
 
-QString frmSiteSelect::cfg(const QString& key) {
-  const auto c = KyGlobals::KyApp().cfg();
-  return c ? c->CfgValue(kSection, key) : QString();
-}
-
-void frmSiteSelect::setCfg(const QString& key, const QString& value) {
-  // A value that cannot be written only means no preselection next time.
-  if (const auto c = KyGlobals::KyApp().cfg()) c->setCfgValue(kSection, key, value);
-}
-
-void frmSiteSelect::fillLists(bool withStoreSite) {
-  const QSignalBlocker block(lstSite);
-  lstSite->clear();
-  while (cboCategory->count() > 1) cboCategory->removeItem(1);
-  while (cboListingType->count() > 1) cboListingType->removeItem(1);
-  m_categoryTypes.clear();
-  const auto sites = catalogue();
-  if (!sites) return;
-  for (const auto& site : sites->sites()) {
-    if (!site) continue;
-    if (site->num() == KyGlobals::STOREFRONT_ID() && !withStoreSite) continue;
-    auto* entry = new QListWidgetItem(site->FullName(), lstSite);
-    entry->setData(Qt::UserRole, int(site->num()));
-    if (site->num() == KyGlobals::EBAYMOTORS_ID()) {
-      if (const auto top = site->Categories()) {
-        int j = 1;
-        for (const auto& grp : top->GrpChildren()) {
-          if (!grp) continue;
-          cboCategory->addItem(grp->desc(), j++);
-          m_categoryTypes.insert(grp->desc(), grp->CatType());
-        }
-      }
-      cboCategory->setCurrentIndex(0);
-    }
-    if (site->AllowFixedPrice() && cboListingType->count() == 1) {
-      cboListingType->addItem(kAuction, 1);
-      cboListingType->addItem(kFixedPrice, 2);
-      cboListingType->addItem(KyGlobals::EBAY_STORE_LABEL(), 3);
-      cboListingType->setCurrentIndex(0);
-    }
-  }
-}
-
-std::shared_ptr<CGblSite> frmSiteSelect::selectedSite() const {
-  const QListWidgetItem* entry = lstSite->currentItem();
-  if (!entry || !entry->isSelected()) return nullptr;
-  const auto sites = catalogue();
-  return sites ? sites->SiteByNum(qint16(entry->data(Qt::UserRole).toInt())) : nullptr;
-}
-
-void frmSiteSelect::selectListingType(const QString& caption) {
-  const int i = cboListingType->findText(caption);
-  cboListingType->setCurrentIndex(i > 0 ? i : 0);
-}
-
-void frmSiteSelect::selectCategoryType(const QString& type) {
-  int found = 0;
-  for (int i = 1; i < cboCategory->count(); ++i)
-    if (!type.isEmpty() && m_categoryTypes.value(cboCategory->itemText(i)) == type) {
-      found = i;
-      break;
-    }
-  cboCategory->setCurrentIndex(found);
-}
-
 void frmSiteSelect::siteClicked() {
-  const auto site = selectedSite();
+  const auto site = m_lists->selectedSite();
   if (site && site->AllowFixedPrice() && !m_categoryOnly) {
     cboListingType->setEnabled(true);
-    selectListingType(cfg(kLastListingType));
+    m_lists->selectListingType(SiteChoiceLists::cfg(SiteChoiceLists::kLastListingType));
   } else if (!m_categoryOnly) {
     cboListingType->setCurrentIndex(0);
     cboListingType->setEnabled(false);
   }
   if (site && site->num() == KyGlobals::EBAYMOTORS_ID()) {
     cboCategory->setEnabled(true);
-    selectCategoryType(cfg(kLastCategory));
+    m_lists->selectCategoryType(SiteChoiceLists::cfg(SiteChoiceLists::kLastCategory));
   } else {
     cboCategory->setCurrentIndex(0);
     cboCategory->setEnabled(false);
@@ -171,42 +96,26 @@ std::shared_ptr<CGblSite> frmSiteSelect::SelectSite(bool withStoreSite, const st
                                                     const QString& previousListingType) {
   m_forInvItem = forInvItem;
   m_categoryOnly = categoryOnly;
-  fillLists(withStoreSite);
+  m_lists->fill(withStoreSite);
   cboCategory->setEnabled(false);
   cboListingType->setEnabled(false);
-  {
-    const QSignalBlocker block(lstSite);
-    lstSite->clearSelection();
-    lstSite->setCurrentRow(-1);
-  }
   // Unreadable remembered values select nothing.
-  bool ok = false;
-  qint32 number = cfg(kLastSite).trimmed().toInt(&ok);
-  if (!ok) number = 0;
-  const QString lastCategory = cfg(kLastCategory);
-  QString listingTypeCaption = cfg(kLastListingType);
+  qint32 number = SiteChoiceLists::rememberedSite();
+  const QString lastCategory = SiteChoiceLists::cfg(SiteChoiceLists::kLastCategory);
+  QString listingTypeCaption = SiteChoiceLists::cfg(SiteChoiceLists::kLastListingType);
   if (categoryOnly) {
     if (previousSite) number = previousSite->num();
-    listingTypeCaption = previousListingType == QLatin1String("true")    ? kFixedPrice
-                         : previousListingType == QLatin1String("store") ? KyGlobals::EBAY_STORE_LABEL()
-                                                                         : kAuction;
+    listingTypeCaption = SiteChoiceLists::listingTypeCaption(previousListingType);
   }
-  const auto sites = catalogue();
-  if (number > 0 && sites && sites->SiteByNum(qint16(number))) {
-    const auto site = sites->SiteByNum(qint16(number));
-    const QSignalBlocker block(lstSite);
-    for (int i = 0; i < lstSite->count(); ++i)
-      if (lstSite->item(i)->data(Qt::UserRole).toInt() == number) {
-        lstSite->setCurrentRow(i);
-        lstSite->item(i)->setSelected(true);
-      }
-    if (site->num() == KyGlobals::EBAYMOTORS_ID()) {
+  if (number > 0 && m_lists->selectSiteNumber(number)) {
+    const auto site = m_lists->selectedSite();
+    if (site && site->num() == KyGlobals::EBAYMOTORS_ID()) {
       cboCategory->setEnabled(true);
-      selectCategoryType(lastCategory);
+      m_lists->selectCategoryType(lastCategory);
     }
-    if (site->AllowFixedPrice()) {
+    if (site && site->AllowFixedPrice()) {
       cboListingType->setEnabled(true);
-      selectListingType(listingTypeCaption);
+      m_lists->selectListingType(listingTypeCaption);
     }
   }
   lblQty->setVisible(forInvItem);
@@ -218,33 +127,19 @@ std::shared_ptr<CGblSite> frmSiteSelect::SelectSite(bool withStoreSite, const st
   m_accepted = false;
   exec();
 
-  const auto site = m_accepted ? selectedSite() : nullptr;
-  if (!site) return nullptr;
-  if (site->num() == KyGlobals::EBAYMOTORS_ID() && cboCategory->currentIndex() < 1) return nullptr;
-  if (site->AllowFixedPrice() && cboListingType->currentIndex() < 1) return nullptr;
+  const auto site = m_accepted ? m_lists->selectedSite() : nullptr;
+  if (!site || !m_lists->complete(*site)) return nullptr;
   if (forInvItem) quantity = txtQty->text().trimmed().toInt();
-  setCfg(kLastSite, QString::number(site->num()));
-  if (site->num() == KyGlobals::EBAYMOTORS_ID()) setCfg(kLastCategory, GetCategory());
-  if (site->AllowFixedPrice()) setCfg(kLastListingType, cboListingType->currentText());
+  m_lists->remember(*site);
   return site;
 }
 
-QString frmSiteSelect::GetCategory() const { return m_categoryTypes.value(cboCategory->currentText()); }
+QString frmSiteSelect::GetCategory() const { return m_lists->category(); }
 
-QString frmSiteSelect::GetListingType() const {
-  const QString t = cboListingType->currentText();
-  if (t == kFixedPrice) return QStringLiteral("true");
-  if (t == KyGlobals::EBAY_STORE_LABEL()) return QStringLiteral("store");
-  return QStringLiteral("false");
-}
+QString frmSiteSelect::GetListingType() const { return m_lists->listingType(); }
 
 void frmSiteSelect::accept() {
-  const auto site = selectedSite();
-  if (!site) return warn(QStringLiteral("Please select a site !"), QStringLiteral("Site ?"));
-  if (site->num() == KyGlobals::EBAYMOTORS_ID() && cboCategory->currentIndex() < 1)
-    return warn(QStringLiteral("Please select a category !"), QStringLiteral("Category ?"));
-  if (site->AllowFixedPrice() && cboListingType->currentIndex() < 1)
-    return warn(QStringLiteral("Please select a listing type !"), QStringLiteral("Listing type ?"));
+  if (!m_lists->confirm()) return;
   if (m_forInvItem) {
     bool ok = false;
     txtQty->text().trimmed().toInt(&ok);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QMap>
 #include <QString>
 #include <memory>
 
 #include "foundation/base/InstanceRegistry.h"
+#include "windows/SiteChoiceLists.h"
 
 class QComboBox;
 class QLabel;
@@ -28,10 +28,6 @@ class frmSiteSelect : public QDialog {
   Q_OBJECT
  public:
   static inline const QString kRegistryKey = QStringLiteral("SiteSelect");
-  static inline const QString kSection = QStringLiteral("general");
-  static inline const QString kLastSite = QStringLiteral("LastSelectedSite");
-  static inline const QString kLastCategory = QStringLiteral("LastCategoryType");
-  static inline const QString kLastListingType = QStringLiteral("LastListingType");
 
   explicit frmSiteSelect(QWidget* owner = nullptr);
   ~frmSiteSelect() override;
@@ -63,13 +59,7 @@ class frmSiteSelect : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void fillLists(bool withStoreSite);
   void siteClicked();
-  std::shared_ptr<CGblSite> selectedSite() const;
-  void selectListingType(const QString& caption);
-  void selectCategoryType(const QString& type);
-  static QString cfg(const QString& key);
-  static void setCfg(const QString& key, const QString& value);
 
   InstanceCount mvarCount{"frmSiteSelect"};
   QListWidget* lstSite = nullptr;
@@ -78,7 +68,7 @@ class frmSiteSelect : public QDialog {
   QLabel* lblQty = nullptr;
   QLineEdit* txtQty = nullptr;
   QPushButton* cmdOK = nullptr;
-  QMap<QString, QString> m_categoryTypes;  // group description -> category type
+  std::unique_ptr<SiteChoiceLists> m_lists;
   bool m_forInvItem = false;
   bool m_categoryOnly = false;
   bool m_accepted = false;

@@ -14,18 +14,26 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "EbayListingSteps.h"
+#include "FakeHtmlEditView.h"
 #include "WhenShown.h"
 #include "BatchTestSites.h"
 #include "CatalogueTestFiles.h"
+#include "FakeService.h"
 #include "SitePlugInHostTestAccess.h"
 #include "TestRoot.h"
 #include "app/CKyApp.h"
@@ -56,6 +64,9 @@
 #include "app/AppMembers.h"
 #include "controls/CtlCatChooser.h"
 #include "controls/CtlSite.h"
+#include "controls/SpellButton.h"
+#include "controls/frmEnlargedPreview.h"
+#include "controls/frmHTMLEdit.h"
 #include "controls/ctlShipping.h"
 #include "controls/frmTemplateChooser.h"
 #include "foundation/records/CDatFieldBoolean.h"
@@ -63,13 +74,18 @@
 #include "shell/CtlImgSel.h"
 #include "app/CGblSiteCatOrGrp.h"
 #include "shell/FormRegistry.h"
+#include "shell/IHtmlView.h"
+#include "shell/MainWindowServices.h"
+#include "ui/CTooltip.h"
 #include "shell/ShellMessages.h"
 #include "shell/frmMainMDI.h"
 #include "windows/CFormNotifier.h"
 #include "windows/frmNotifier.h"
 #include "windows/frmBatchListing.h"
 #include "windows/frmBatchManager.h"
+#include "windows/frmItemCreationMessage.h"
 #include "windows/frmSiteSelect.h"
+#include "windows/frmSiteSelect2.h"
 #include "windows/frmUReg.h"
 
 using namespace ky;
@@ -182,6 +198,67 @@ class BatchListing : public ::testing::Test {
   frmBatchListing* openEditor(const std::shared_ptr<CUsrBatchItem>& item) {
     EXPECT_TRUE(frmBatchListing::open(*main, batch, item, frmBatchListing::Request{}));
     return editorOf(item);
+  }
+
+  // An inventory item that lists on eBay with nothing more to ask: its own values and
+  // the eBay details of the seller's default profile.
+  std::shared_ptr<CUsrInvItem> completeStock(const QString& title) {
+    auto inv = KyGlobals::KyApp().memberAs<CUsrInvList>(AppMember::UsrInvList);
+    if (!inv) return nullptr;
+    auto stock = inv->NewItem(nullptr);
+    if (!stock) return nullptr;
+    stock->title()->SetRawValue(title);
+    stock->desc()->SetRawValue(QStringLiteral("<BODY>A copper kettle</BODY>"));
+    stock->StartBid()->SetRawValue(Money{20000});
+    stock->QtyNow()->SetRawValue(1);
+    stock->ShipOption1()->SetRawValue(true);
+    stock->Carrier1()->SetRawValue(QStringLiteral("UPS Ground"));
+    stock->Amount1()->SetRawValue(Money{40000});
+    stock->OverrideCategories()->Dict().setItem(QStringLiteral("ebay"), QStringLiteral("253"));
+    auto profiles = std::dynamic_pointer_cast<CUsrProfileList>(KyGlobals::KyApp().UsrProfileList());
+    if (!profiles || !profiles->GetDefaultProfile()) return nullptr;
+    auto ebay = profiles->GetDefaultProfile()->ItemSiteById(QStringLiteral("ebay"));
+    if (!ebay) return nullptr;
+    ebay->Duration()->SetRawValue(7);
+    Dictionary& site = ebay->SiteSpecific()->Dict();
+    site.setItem(QStringLiteral("shippingInternationally"), QStringLiteral("siteonly"));
+    site.setItem(QStringLiteral("location"), QStringLiteral("Springfield, IL"));
+    site.setItem(QStringLiteral("zip"), QStringLiteral("10"));
+    site.setItem(QStringLiteral("countryid"), QStringLiteral("1"));
+    // No payment options stored: no winning-bidder notice, no checkout button.
+    prefs()->UseKyCheckout()->SetRawValue(Variant(false));
+    prefs()->WBNAutoSend()->SetRawValue(Variant(false));
+    return stock;
+  }
+  // The titles of the batch's listings, sorted.
+  QStringList batchTitles() const {
+    QStringList titles;
+    for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE))
+      titles << std::dynamic_pointer_cast<CUsrBatchItem>(i)->title()->text();
+    titles.sort();
+    return titles;
+  }
+  // Pastes stock into the batch as a new listing on eBay, as the batch window does;
+  // the editor's key comes back (and the editor, which the caller then deletes).
+  QString pasteListing(const std::shared_ptr<CUsrInvItem>& stock, const std::shared_ptr<CUsrBatchItem>& item,
+                       QPointer<frmBatchListing>* editorOut = nullptr) {
+    frmBatchListing::Request request;
+    request.newItem = true;
+    request.invItem = stock.get();
+    request.site = siteOf(QStringLiteral("ebay"));
+    request.quantity = 1;
+    request.pasted = true;
+    // The main window lets an editor go once it has closed (a note shown after the
+    // add may already have let it go).
+    QPointer<frmBatchListing> editor = new frmBatchListing(main.get());
+    QString key = main->registry().AddFormBatchItemEdit(editor, item.get(), list.get(), true);
+    EXPECT_NE(key, frmBatchListing::kClosedKey);
+    editor->Init(batch, item, key, request);
+    if (editorOut)
+      *editorOut = editor;
+    else if (editor)
+      editor->deleteLater();
+    return key;
   }
 
   test::TestRoot root;
@@ -364,33 +441,8 @@ TEST_F(BatchListing, ARefusedValueKeepsTheEditorOpenAndTheListingUnchanged) {
 // so by the key "-1".
 TEST_F(BatchListing, ANewListingPastedFromAValidInventoryItemIsAddedWithoutBeingShown) {
   ASSERT_TRUE(batchWithListing());
-  auto inv = KyGlobals::KyApp().memberAs<CUsrInvList>(AppMember::UsrInvList);
-  ASSERT_TRUE(inv);
-  auto stock = inv->NewItem(nullptr);
+  auto stock = completeStock(QStringLiteral("Copper kettle"));
   ASSERT_TRUE(stock);
-  stock->title()->SetRawValue(QStringLiteral("Copper kettle"));
-  stock->desc()->SetRawValue(QStringLiteral("<BODY>A copper kettle</BODY>"));
-  stock->StartBid()->SetRawValue(Money{20000});
-  stock->QtyNow()->SetRawValue(1);
-  stock->ShipOption1()->SetRawValue(true);
-  stock->Carrier1()->SetRawValue(QStringLiteral("UPS Ground"));
-  stock->Amount1()->SetRawValue(Money{40000});
-  stock->OverrideCategories()->Dict().setItem(QStringLiteral("ebay"), QStringLiteral("253"));
-
-  // The eBay details come from the seller's default profile, which the item lists with.
-  auto profiles = std::dynamic_pointer_cast<CUsrProfileList>(KyGlobals::KyApp().UsrProfileList());
-  ASSERT_TRUE(profiles && profiles->GetDefaultProfile());
-  auto ebay = profiles->GetDefaultProfile()->ItemSiteById(QStringLiteral("ebay"));
-  ASSERT_TRUE(ebay);
-  ebay->Duration()->SetRawValue(7);
-  Dictionary& site = ebay->SiteSpecific()->Dict();
-  site.setItem(QStringLiteral("shippingInternationally"), QStringLiteral("siteonly"));
-  site.setItem(QStringLiteral("location"), QStringLiteral("Springfield, IL"));
-  site.setItem(QStringLiteral("zip"), QStringLiteral("10"));
-  site.setItem(QStringLiteral("countryid"), QStringLiteral("1"));
-  // No payment options stored: no winning-bidder notice, no checkout button.
-  prefs()->UseKyCheckout()->SetRawValue(Variant(false));
-  prefs()->WBNAutoSend()->SetRawValue(Variant(false));
   // The new listing as the batch window makes it for the paste.
   auto item = list->NewItem(nullptr, false, true);
   ASSERT_TRUE(item);
@@ -398,16 +450,8 @@ TEST_F(BatchListing, ANewListingPastedFromAValidInventoryItemIsAddedWithoutBeing
   QObject::connect(list.get(), &CUsrBatchList::ChildAdded, [&](CUsrBatchItem* child) { added << child; });
 
   Answers answers;
-  frmBatchListing::Request request;
-  request.newItem = true;
-  request.invItem = stock.get();
-  request.site = siteOf(QStringLiteral("ebay"));
-  request.quantity = 1;
-  request.pasted = true;
-  QPointer<frmBatchListing> editor = new frmBatchListing(main.get());
-  QString key = main->registry().AddFormBatchItemEdit(editor, item.get(), list.get(), true);
-  ASSERT_NE(key, frmBatchListing::kClosedKey);
-  editor->Init(batch, item, key, request);
+  QPointer<frmBatchListing> editor;
+  const QString key = pasteListing(stock, item, &editor);
 
   EXPECT_EQ(key, QStringLiteral("-1"));
   EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(QLatin1Char('\n')).toStdString();
@@ -417,11 +461,7 @@ TEST_F(BatchListing, ANewListingPastedFromAValidInventoryItemIsAddedWithoutBeing
   EXPECT_EQ(item->title()->text(), QStringLiteral("Copper kettle"));
   EXPECT_EQ(item->Category()->text(), QStringLiteral("253"));
   EXPECT_EQ(item->qty()->number(), 1);
-  QStringList titles;
-  for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE))
-    titles << std::dynamic_pointer_cast<CUsrBatchItem>(i)->title()->text();
-  titles.sort();
-  EXPECT_EQ(titles, (QStringList{QStringLiteral("Brass lamp"), QStringLiteral("Copper kettle")}));
+  EXPECT_EQ(batchTitles(), (QStringList{QStringLiteral("Brass lamp"), QStringLiteral("Copper kettle")}));
   EXPECT_TRUE(list->IsModified());
   delete editor.data();
 }
@@ -565,14 +605,7 @@ TEST_F(BatchListingOnDisplay, ANewListingMadeInTheEditorIsThereAfterSaveCloseAnd
     return file;
   });
   // A picture in the seller's library.
-  const QString desktop = QDir(root.path()).filePath(QStringLiteral("lamp.jpg"));
-  QImage image(64, 48, QImage::Format_RGB32);
-  image.fill(QColor(200, 150, 40));
-  ASSERT_TRUE(image.save(desktop, "JPG"));
-  auto pictures = KyGlobals::KyApp().memberAs<CUsrImgList>(AppMember::ImgList);
-  ASSERT_TRUE(pictures);
-  bool existed = false;
-  auto picture = pictures->AddFile(desktop, false, std::shared_ptr<CUsrImgFolder>(), false, existed);
+  auto picture = test::addLibraryPicture(QDir(root.path()).filePath(QStringLiteral("lamp.jpg")), QColor(200, 150, 40));
   ASSERT_TRUE(picture);
 
   // The seller stored no payment options: new listings carry no winning-bidder
@@ -595,9 +628,7 @@ TEST_F(BatchListingOnDisplay, ANewListingMadeInTheEditorIsThereAfterSaveCloseAnd
         w->close();
         return;
       }
-      chooseSite(*dialog, QStringLiteral("eBay"));
-      dialog->listingTypeList()->setCurrentIndex(dialog->listingTypeList()->findText(QStringLiteral("Auction")));
-      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+      test::chooseEbayAuction(*dialog);
     });
     main->command(QStringLiteral("mnuListingNew"))->trigger();
     EXPECT_TRUE(chooseEbay.shown());
@@ -607,24 +638,7 @@ TEST_F(BatchListingOnDisplay, ANewListingMadeInTheEditorIsThereAfterSaveCloseAnd
   frmBatchListing* editor = editors.front();
   EXPECT_EQ(editor->windowTitle(), QStringLiteral("New batch listing - fields with red titles are required"));
   EXPECT_TRUE(editor->LaunchNow->isChecked());
-  QTest::keyClicks(editor->Title, QStringLiteral("Brass desk lamp"));
-  editor->Desc->setPlainText(QStringLiteral("<b>A brass lamp</b>"));
-  QTest::keyClicks(editor->StartBid, QStringLiteral("9.95"));
-  editor->ctlShipping1->setShipOption1(true);
-  editor->ctlShipping1->setShippingCarrier1(QStringLiteral("UPS Ground"));
-  editor->ctlShipping1->setShipAmount1(QStringLiteral("5.00"));
-  ASSERT_TRUE(editor->CtlImgSel1->AddImages({picture}, false));
-  editor->tabs()->setCurrentIndex(1);
-  QComboBox* duration = editor->CtlSite1->durationCombo();
-  duration->setCurrentIndex(duration->findText(CtlSite::durationText(7)));
-  Dictionary* panel = editor->editCopy()->SiteSpecific()->sharedDict().get();
-  panel->setItem(QStringLiteral("shippingInternationally"), QStringLiteral("siteonly"));
-  panel->setItem(QStringLiteral("location"), QStringLiteral("Springfield, IL"));
-  panel->setItem(QStringLiteral("zip"), QStringLiteral("10"));
-  panel->setItem(QStringLiteral("countryid"), QStringLiteral("1"));
-  editor->CtlSite1->fillForm();
-  QComboBox* category = editor->CtlSite1->categoryChooser()->textBox();
-  category->setCurrentText(QStringLiteral("99"));
+  ASSERT_TRUE(test::typeBrassLamp(*editor, picture));
   QTest::qWait(100);
 
   // The picture of the editor with the eBay listing.
@@ -717,4 +731,416 @@ TEST_F(BatchListing, AnEditedListingIsThereAfterSaveCloseAndReopen) {
   EXPECT_EQ(editor->Title->text(), QStringLiteral("Brass desk lamp"));
   EXPECT_EQ(editor->SKU->text(), QStringLiteral("L-7"));
   editor->CancelClicked();
+}
+
+TEST_F(BatchListing, ThePastedListingsNoteFollowsUnlessSwitchedOff) {
+  ASSERT_TRUE(batchWithListing());
+  batch->setWindowTitle(QStringLiteral("spring.kyb"));
+  KyGlobals::KyApp().cfg()->setNotShowCreationMessage(false);
+  auto stock = completeStock(QStringLiteral("Copper kettle"));
+  ASSERT_TRUE(stock);
+  // The note names the batch; "Do not show this again" and OK switch it off.
+  QString note;
+  {
+    WhenShown answer([&note](QWidget* w) {
+      auto* message = qobject_cast<frmItemCreationMessage*>(w);
+      if (!message) {
+        w->close();
+        return;
+      }
+      note = message->view()->plainText();
+      message->checkBox()->setChecked(true);
+      QTest::mouseClick(message->okButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(pasteListing(stock, list->NewItem(nullptr, false, true)), frmBatchListing::kClosedKey);
+    EXPECT_TRUE(answer.shown());
+  }
+  EXPECT_TRUE(note.contains(QStringLiteral("spring.kyb"))) << note.toStdString();
+  EXPECT_TRUE(KyGlobals::KyApp().cfg()->NotShowCreationMessage());
+  // The next pasted listing joins its batch without a note.
+  {
+    WhenShown never([](QWidget* w) { w->close(); });
+    EXPECT_EQ(pasteListing(completeStock(QStringLiteral("Tin kettle")), list->NewItem(nullptr, false, true)),
+              frmBatchListing::kClosedKey);
+    EXPECT_FALSE(never.shown());
+  }
+  EXPECT_EQ(batchTitles(), (QStringList{QStringLiteral("Brass lamp"), QStringLiteral("Copper kettle"),
+                                        QStringLiteral("Tin kettle")}));
+}
+
+// The category group of an eBay Motors listing that has none yet is asked in the
+// site dialog with the site fixed.
+TEST_F(BatchListing, AMotorsListingWithoutACategoryAsksItsGroupWithTheSiteFixed) {
+  ASSERT_TRUE(batchWithListing());
+  // This build has the eBay plug-in only: eBay Motors is hosted by it here.
+  const QString sites = QDir(root.path()).filePath(QStringLiteral("sites"));
+  const QString motors = iniText(sites + QStringLiteral("/motors.xml"))
+                             .replace(QStringLiteral("KySiteEbayMotors.EbayMotors"), QStringLiteral("KySiteEbay.Ebay"));
+  test::writeTextFile(sites + QStringLiteral("/motors.xml"), motors.toUtf8());
+  ASSERT_EQ(siteOf(QStringLiteral("ebaymotors"))->Load(sites, QStringLiteral("motors.xml")), CGblSite::LoadResult::Read);
+  auto item = list->NewItem(nullptr, false, true);
+  bool siteListEnabled = true;
+  QString shownSite;
+  {
+    WhenShown chooseParts([&](QWidget* w) {
+      auto* dialog = qobject_cast<frmSiteSelect*>(w);
+      if (!dialog) {
+        w->close();
+        return;
+      }
+      siteListEnabled = dialog->siteList()->isEnabled();
+      shownSite = dialog->siteList()->currentItem() ? dialog->siteList()->currentItem()->text() : QString();
+      dialog->categoryList()->setCurrentIndex(dialog->categoryList()->findText(QStringLiteral("Parts")));
+      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    frmBatchListing::Request request;
+    request.newItem = true;
+    request.site = siteOf(QStringLiteral("ebaymotors"));
+    EXPECT_TRUE(frmBatchListing::open(*main, batch, item, request));
+    EXPECT_TRUE(chooseParts.shown());
+  }
+  EXPECT_FALSE(siteListEnabled);
+  EXPECT_EQ(shownSite, QStringLiteral("eBay Motors"));
+  EXPECT_TRUE(iniText(KyGlobals::KyApp().cfg()->IniFileName()).contains(QStringLiteral("LastCategoryType=pa")));
+  const auto editors = main->findChildren<frmBatchListing*>();
+  ASSERT_EQ(editors.size(), 1);
+  frmBatchListing* editor = editors.front();
+  EXPECT_EQ(editor->site()->Id(), QStringLiteral("ebaymotors"));
+  EXPECT_EQ(editor->tabs()->tabText(1), QStringLiteral("eBay Motors Site Information"));
+  editor->CancelClicked();
+}
+
+TEST_F(BatchListing, TheDescriptionsToolsTheHelpIconsAndTheProfileButtons) {
+  auto item = batchWithListing();
+  ASSERT_TRUE(item);
+  Answers answers;
+  answers.answer = ShellMessages::Answer::Ok;
+  // The HTML editor on a stand-in surface: OK hands its text to the description,
+  // Cancel leaves the description alone.
+  test::FakeHtmlEditView* surface = nullptr;
+  frmBatchListing::setHtmlEditorFactory([&surface](QWidget* owner) {
+    auto view = std::make_unique<test::FakeHtmlEditView>();
+    surface = view.get();
+    return std::make_unique<frmHTMLEdit>(owner, std::move(view));
+  });
+  frmBatchListing* editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  const QString stored = editor->Desc->toPlainText();
+  for (const bool ok : {true, false}) {
+    WhenShown edit([&surface, ok](QWidget* w) {
+      auto* window = qobject_cast<frmHTMLEdit*>(w);
+      if (!window || !surface) {
+        w->close();
+        return;
+      }
+      surface->document = QStringLiteral("<BODY><b>Brass</b> lamp</BODY>");
+      if (ok)
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
+      else
+        window->reject();
+    });
+    if (!ok) editor->Desc->setPlainText(stored);
+    QTest::mouseClick(editor->cmdHTMLEdit, Qt::LeftButton);
+    EXPECT_TRUE(edit.shown());
+    EXPECT_EQ(editor->Desc->toPlainText(), ok ? QStringLiteral("<b>Brass</b> lamp") : stored);
+  }
+  frmBatchListing::setHtmlEditorFactory({});
+  // A changed description turns the spell button red; without a checker a click says so.
+  EXPECT_TRUE(editor->cmdSpell->Red());
+  EXPECT_EQ(editor->cmdSpell->Window(), editor->Desc);
+  answers.asked.clear();
+  QTest::mouseClick(editor->cmdSpell->redButton(), Qt::LeftButton);
+  EXPECT_EQ(answers.asked, QStringList{QStringLiteral("QdPro: ") + SpellButton::kNoChecker});
+
+  // Each page's help icon carries its tip; only the shown page's pair is seen.
+  EXPECT_TRUE(editor->tooltip()->ToolText(editor->iconHelp[0]).startsWith(QStringLiteral("Batch Basic Information")));
+  EXPECT_TRUE(editor->tooltip()->ToolText(editor->iconHelp[2]).startsWith(QStringLiteral("Batch Preview Screen")));
+  EXPECT_FALSE(editor->tooltip()->ToolText(editor->iconHelp4).isEmpty());
+  for (int tab : {1, 2, 0}) {
+    editor->tabs()->setCurrentIndex(tab);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(editor->iconHelp[i]->isVisibleTo(editor), i == tab) << tab << " " << i;
+      EXPECT_EQ(editor->iconFrame[i]->isVisibleTo(editor), i == tab) << tab << " " << i;
+    }
+  }
+  EXPECT_EQ(editor->iconHelp[0]->size(), QSize(16, 16));
+  EXPECT_EQ(editor->iconFrame[0]->size(), QSize(24, 24));
+
+  // The enlarged preview shows the preview's page in a window of its own.
+  editor->tabs()->setCurrentIndex(2);
+  QTest::mouseClick(editor->cmdEnlargedPreview, Qt::LeftButton);
+  QPointer<frmEnlargedPreview> enlarged = editor->enlargedPreview();
+  ASSERT_TRUE(enlarged);
+  EXPECT_TRUE(enlarged->isWindow());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !enlarged->waiting(); }, 2000));
+  // (The tests' root has no template files: the preview says so.)
+  EXPECT_FALSE(editor->preview()->plainText().trimmed().isEmpty());
+  EXPECT_EQ(enlarged->view()->plainText(), editor->preview()->plainText());
+  enlarged->close();
+
+  // New Profile opens the profile manager of the main window.
+  int managers = 0;
+  MainWindowServices services = main->services();
+  services.makeProfileManager = [&managers]() -> QWidget* {
+    ++managers;
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("frmPreferences3"));
+    return w;
+  };
+  main->setServices(services);
+  QTest::mouseClick(editor->cmdProfile, Qt::LeftButton);
+  EXPECT_EQ(managers, 1);
+  editor->tabs()->setCurrentIndex(0);
+  answers.answer = ShellMessages::Answer::Yes;
+  editor->CancelClicked();
+}
+
+TEST_F(BatchListing, TheEditorFollowsDeletedPicturesAndTheProfileList) {
+  auto item = batchWithListing();
+  ASSERT_TRUE(item);
+  auto pictures = KyGlobals::KyApp().memberAs<CUsrImgList>(AppMember::ImgList);
+  ASSERT_TRUE(pictures);
+  auto picture = test::addLibraryPicture(QDir(root.path()).filePath(QStringLiteral("lamp.jpg")), QColor(20, 150, 40));
+  ASSERT_TRUE(picture);
+  item->Images()->Add(picture->Name(), picture);
+  item->setIsModified(false);
+
+  frmBatchListing* editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(editor->editCopy()->Images()->IsUsed(picture->Name()));
+  // The picture leaves the library: the edit copy lets it go, the listing keeps it
+  // until the seller says OK.
+  ASSERT_TRUE(pictures->Del(picture, false));
+  EXPECT_FALSE(editor->editCopy()->Images()->IsUsed(picture->Name()));
+  EXPECT_TRUE(item->Images()->IsUsed(picture->Name()));
+
+  // A profile made elsewhere appears in the profile list at once.
+  auto profiles = std::dynamic_pointer_cast<CUsrProfileList>(KyGlobals::KyApp().UsrProfileList());
+  auto profile = profiles->NewItem(false, true);
+  ASSERT_TRUE(profile);
+  profile->Name()->SetRawValue(QStringLiteral("Spring sale"));
+  profile->CommitAdd();
+  ASSERT_TRUE(profiles->Save());
+  EXPECT_GE(editor->ProfileCombo->findText(QStringLiteral("Spring sale")), 0);
+  Answers answers;
+  answers.answer = ShellMessages::Answer::Yes;
+  editor->CancelClicked();
+  EXPECT_TRUE(item->Images()->IsUsed(picture->Name()));
+}
+
+// Selects the site of that name in the paste's dialog, as a click does.
+void chooseSite(frmSiteSelect2& dialog, const QString& name) {
+  QListWidget* l = dialog.siteList();
+  for (int i = 0; i < l->count(); ++i)
+    if (l->item(i)->text() == name) {
+      l->setCurrentRow(i);
+      l->item(i)->setSelected(true);
+    }
+}
+
+TEST_F(BatchListing, ThePastesDialogAsksOneSiteAndAQuantityPerItem) {
+  auto inv = KyGlobals::KyApp().memberAs<CUsrInvList>(AppMember::UsrInvList);
+  ASSERT_TRUE(inv);
+  std::vector<frmSiteSelect2::InvEntry> entries;
+  // Two cars and a brake: two groups, nothing preset; two cars: the cars' group.
+  for (const auto& [title, category] : {std::pair{"Ford", "600"}, std::pair{"Ford too", "600"},
+                                        std::pair{"Brakes", "700"}}) {
+    auto stock = inv->NewItem(nullptr);
+    ASSERT_TRUE(stock);
+    stock->title()->SetRawValue(QString::fromLatin1(title));
+    stock->OverrideCategories()->Dict().setItem(QStringLiteral("ebaymotors"), QString::fromLatin1(category));
+    entries.push_back({stock, QString()});
+  }
+  frmSiteSelect2* dialog = frmSiteSelect2::GetFormSiteSelect2(main->registry(), main.get());
+  EXPECT_EQ(frmSiteSelect2::GetFormSiteSelect2(main->registry(), main.get()), dialog);
+  dialog->InitWithInvItem(entries);
+  EXPECT_TRUE(dialog->presetCategory().isEmpty());
+  dialog->InitWithInvItem({entries.at(0), entries.at(1)});
+  EXPECT_EQ(dialog->presetCategory(), QStringLiteral("pv"));
+  ASSERT_EQ(dialog->grid()->rowCount(), 2);
+  EXPECT_EQ(dialog->grid()->item(1, frmSiteSelect2::kTitleColumn)->text(), QStringLiteral("Ford too"));
+  EXPECT_TRUE(dialog->grid()->isColumnHidden(frmSiteSelect2::kKeyColumn));
+
+  Answers answers;
+  answers.answer = ShellMessages::Answer::Ok;
+  bool storeListed = false;
+  QString shownCategory;
+  WhenShown choose([&](QWidget*) {
+    QListWidget* sites = dialog->siteList();
+    for (int i = 0; i < sites->count(); ++i) storeListed = storeListed || sites->item(i)->data(Qt::UserRole).toInt() == 78;
+    // Next without a site is refused.
+    QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
+    chooseSite(*dialog, QStringLiteral("eBay Motors"));
+    shownCategory = dialog->categoryList()->currentText();
+    // Quantities: 0 and text are refused and keep the box; 3 is taken; Escape keeps the cell.
+    QTableWidget* grid = dialog->grid();
+    grid->setCurrentCell(0, frmSiteSelect2::kQuantityColumn);
+    QTest::keyClick(grid, Qt::Key_0);
+    QLineEdit* box = dialog->quantityEdit();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("0"));
+    QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
+    EXPECT_TRUE(box->isVisible());
+    box->setText(QStringLiteral("x"));
+    QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
+    EXPECT_TRUE(box->isVisible());
+    box->setText(QStringLiteral(" 3 "));
+    QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
+    EXPECT_FALSE(box->isVisible());
+    grid->setCurrentCell(1, frmSiteSelect2::kQuantityColumn);
+    QTest::keyClick(grid, Qt::Key_7);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(box->isVisible());
+    QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
+  });
+  auto site = dialog->SelectSite();
+  ASSERT_TRUE(choose.shown());
+  ASSERT_TRUE(site);
+  EXPECT_EQ(site->Id(), QStringLiteral("ebaymotors"));
+  EXPECT_TRUE(storeListed);
+  EXPECT_EQ(shownCategory, QStringLiteral("Cars"));
+  EXPECT_EQ(dialog->GetCategory(), QStringLiteral("pv"));
+  EXPECT_EQ(answers.asked, (QStringList{QStringLiteral("Site ?: Please select a site !"),
+                                        QStringLiteral("QdPro: Please enter a valid number for the quantity !"),
+                                        QStringLiteral("QdPro: Please enter a valid number for the quantity !")}));
+  const frmSiteSelect2::Quantities quantities = dialog->GetQuantities();
+  ASSERT_EQ(quantities.size(), 2u);
+  EXPECT_EQ(quantities.at(0), std::make_pair(entries.at(0).item->key(), 3));
+  EXPECT_EQ(quantities.at(1), std::make_pair(entries.at(1).item->key(), 1));
+  ASSERT_EQ(dialog->GetItems().size(), 2u);
+  EXPECT_EQ(dialog->GetItems().at(0).first, entries.at(0).item->key());
+  EXPECT_TRUE(iniText(KyGlobals::KyApp().cfg()->IniFileName()).contains(QStringLiteral("LastCategoryType=pv")));
+
+  // Cancel gives no site, also with one selected; the next run preselects eBay Motors.
+  QString preselected;
+  WhenShown cancel([&](QWidget*) {
+    preselected = dialog->siteList()->currentItem() ? dialog->siteList()->currentItem()->text() : QString();
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+  });
+  EXPECT_FALSE(dialog->SelectSite());
+  EXPECT_EQ(preselected, QStringLiteral("eBay Motors"));
+}
+
+// The real program JdPro, started on a fresh root against the fake service: a
+// seller's hands preloaded into its process (the program driver) make a batch and
+// an eBay listing through the editor, save, close and reopen it; a second start of
+// the program on that batch file finds the listing again.
+namespace {
+
+struct ProgramRun {
+  int exitCode = -1;
+  bool finished = false;
+  QMap<QString, QStringList> seen;
+  QString errors;
+};
+
+ProgramRun runJdPro(const QString& root, const QString& data, const QString& mode, const QString& batchFile,
+                    const QString& picture, const QStringList& arguments) {
+  ProgramRun run;
+  const QString out = root + QStringLiteral("/../driver-") + mode + QStringLiteral(".txt");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("KYPRO_ROOT"), root);
+  env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+  env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(JDPRO_PROGRAM_DRIVER));
+  // The preloaded driver comes before the sanitizers' runtime in the library list.
+  env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
+  env.insert(QStringLiteral("JDPRO_DRIVER_MODE"), mode);
+  env.insert(QStringLiteral("JDPRO_DRIVER_OUT"), out);
+  env.insert(QStringLiteral("JDPRO_DRIVER_BATCH"), batchFile);
+  env.insert(QStringLiteral("JDPRO_DRIVER_PICTURE"), picture);
+  QProcess program;
+  program.setProcessEnvironment(env);
+  QEventLoop loop;
+  QObject::connect(&program, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&program, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  program.start(QStringLiteral(JDPRO_BINARY_DIR "/client/KyPro/JdPro"), arguments);
+  limit.start(90000);
+  // The fake service of this process answers while the program runs.
+  loop.exec();
+  run.finished = program.state() == QProcess::NotRunning;
+  if (!run.finished) {
+    program.kill();
+    program.waitForFinished(5000);
+  }
+  run.exitCode = program.exitCode();
+  run.errors = QString::fromLocal8Bit(program.readAllStandardError()).right(3000);
+  QFile file(out);
+  if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const QString text = QString::fromUtf8(file.readAll());
+    run.errors = text + QStringLiteral("\n---\n") + run.errors;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      const qsizetype eq = line.indexOf(QLatin1Char('='));
+      if (eq > 0) run.seen[line.left(eq)] << line.mid(eq + 1);
+    }
+  }
+  return run;
+}
+
+std::string seen(const ProgramRun& run, const char* key) {
+  return run.seen.value(QLatin1String(key)).value(0).toStdString();
+}
+
+}  // namespace
+
+TEST(ProgramOnDisplay, JdProMakesAnEbayListingThatIsThereAfterSaveCloseAndReopen) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "run under Xvfb";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString root = dir.filePath(QStringLiteral("root"));
+  ky::fake::FakeService service;
+  QDir().mkpath(dir.filePath(QStringLiteral("service")));
+  ASSERT_TRUE(service.start(dir.filePath(QStringLiteral("service"))));
+  // A root on which the program never ran: only the service's address and the eBay
+  // categories (as the service delivers them) are there.
+  test::writeTextFile(root + QStringLiteral("/JdPro.ini"),
+                      (QStringLiteral("[general]\nserverURL=%1\nsecureServerURL=%1\nserviceKeyN=%2\nserviceKeyE=%3\n")
+                           .arg(service.clientUrl(), service.key().N(), service.key().E()))
+                          .toUtf8());
+  test::writeTextFile(root + QStringLiteral("/sites/ebay.xml"), R"(<?xml version="1.0" encoding="UTF-8"?>
+<site num="1" id="ebay"><fullName>eBay</fullName><GUIClassName>KySiteEbay.Ebay</GUIClassName>
+  <SupportsTemplates>false</SupportsTemplates><MaxImages>7</MaxImages><MaxGlintlines>0</MaxGlintlines>
+  <MaxTitleLength>45</MaxTitleLength><MaxSubtitleLength>45</MaxSubtitleLength><MaxInstantPayment>2000</MaxInstantPayment>
+  <DurationOptions><d>3</d><d>5</d><d>7</d><d>10</d></DurationOptions>
+  <categories><cat name="Lamps" value="99"/></categories></site>)");
+  const QString picture = dir.filePath(QStringLiteral("lamp.jpg"));
+  const QString batchFile = dir.filePath(QStringLiteral("spring.kyb"));
+
+  const ProgramRun made = runJdPro(root, dir.filePath(QStringLiteral("data")), QStringLiteral("create"), batchFile,
+                                   picture, {});
+  ASSERT_TRUE(made.finished) << made.errors.toStdString();
+  EXPECT_EQ(made.exitCode, 0) << made.errors.toStdString();
+  EXPECT_FALSE(made.seen.contains(QStringLiteral("error"))) << seen(made, "error");
+  EXPECT_TRUE(made.seen.value(QStringLiteral("dialog")).contains(QStringLiteral("Select Site for Listing")));
+  EXPECT_EQ(seen(made, "editor"), "New batch listing - fields with red titles are required");
+  EXPECT_EQ(seen(made, "problems"), "");
+  EXPECT_EQ(seen(made, "count"), "1");
+  EXPECT_EQ(seen(made, "reopened"), "1");
+  EXPECT_EQ(seen(made, "title"), "Brass desk lamp");
+  EXPECT_EQ(seen(made, "price"), "9.95");
+  EXPECT_EQ(seen(made, "category"), "99");
+  EXPECT_EQ(seen(made, "site"), "ebay");
+  EXPECT_FALSE(seen(made, "picture").empty());
+  EXPECT_EQ(seen(made, "pictures"), seen(made, "picture"));
+  EXPECT_EQ(seen(made, "editorTitle"), "Brass desk lamp");
+  EXPECT_EQ(seen(made, "editorPictures"), "1");
+  ASSERT_TRUE(QFileInfo::exists(batchFile));
+
+  // The program started again on the batch file opens it with the listing.
+  const ProgramRun again = runJdPro(root, dir.filePath(QStringLiteral("data")), QStringLiteral("check"), batchFile,
+                                    picture, {batchFile});
+  ASSERT_TRUE(again.finished) << again.errors.toStdString();
+  EXPECT_EQ(again.exitCode, 0) << again.errors.toStdString();
+  EXPECT_EQ(seen(again, "reopened"), "1");
+  EXPECT_EQ(seen(again, "title"), "Brass desk lamp");
+  EXPECT_EQ(seen(again, "price"), "9.95");
+  EXPECT_EQ(seen(again, "category"), "99");
+  EXPECT_EQ(seen(again, "pictures"), seen(made, "picture"));
+  EXPECT_EQ(seen(again, "editorTitle"), "Brass desk lamp");
+  EXPECT_EQ(seen(again, "editorPrice"), "9.95");
+  EXPECT_EQ(seen(again, "editorPictures"), "1");
 }
