@@ -1,14 +1,17 @@
 // The profile deletion question: before a profile is deleted, the dialog lists the
-// inventory items that use it (a walk over every item of the inventory). Prints the
-// milliseconds per question over 20,000 items (and over 5,000 and 10,000, to show
-// that it grows with the items alone) for 5 selected profiles, each used by a sixth
-// of the items; beside them, in the same run, a plain pass over the same items'
-// profile keys (the inventory walk that reads each item's key and compares it, with
-// no window), which any answer to the question has to make.
+// inventory items that use it. Delete walks the inventory once for all the selected
+// profiles and fills each question from that walk. Prints the milliseconds per
+// question (the walk shared out, and the filling of the dialog) over 20,000 items
+// (and over 5,000 and 10,000, to show that it grows with the items alone) for 5
+// selected profiles, each used by a sixth of the items; beside them, in the same
+// run, one plain pass over the same items' profile keys per question (the inventory
+// walk that reads each item's key and compares it, with no window), the cost of a
+// question that walked the inventory by itself.
 // `profile_delete <folder>` keeps the roots there (default: a temporary folder).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -109,12 +112,16 @@ bool run(const QString& rootDir, int items, Figures& out) {
   }
   out.referenceMs = double(t.nsecsElapsed()) / 1e6 / kProfiles;
 
-  // The question, as the profile manager asks it: the last selected row first.
+  // The questions, as the profile manager's Delete asks them: one walk for the
+  // selected profiles, then the last selected row first.
   {
     frmProfileDeletion dialog;
     t.start();
+    QSet<QString> keys;
+    for (const auto& profile : selected) keys.insert(profile->key());
+    const frmProfileDeletion::ItemRows rows = frmProfileDeletion::collect(keys, inv.get());
     for (size_t q = selected.size(); q-- > 0;) {
-      dialog.Init(selected[q], q == 0, inv.get());
+      dialog.Init(selected[q], q == 0, &rows);
       out.rows = dialog.table()->NumRows();
     }
     out.dialogMs = double(t.nsecsElapsed()) / 1e6 / kProfiles;

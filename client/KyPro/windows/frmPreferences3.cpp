@@ -343,7 +343,13 @@ void frmPreferences3::DeleteClicked() {
     }
     // The rows still to be asked about keep their numbers while the later ones go.
     std::vector<std::shared_ptr<CUsrProfileItem>> selected;
-    for (int row : rows) selected.push_back(rowProfile(row));
+    QSet<QString> keys;
+    for (int row : rows) {
+      selected.push_back(rowProfile(row));
+      if (selected.back() && !selected.back()->IsDefault()) keys.insert(selected.back()->key());
+    }
+    // One walk over the inventory gives the items of every profile asked about.
+    const frmProfileDeletion::ItemRows items = frmProfileDeletion::collect(keys);
     m_profiles->StartGroupWork();
     int answer = frmProfileDeletion::kNone;
     for (size_t i = selected.size(); i-- > 0;) {
@@ -356,7 +362,7 @@ void frmPreferences3::DeleteClicked() {
       if (answer != frmProfileDeletion::kYesToAll) {
         QPointer<frmProfileDeletion> dialog = frmProfileDeletion::GetFormProfileDeletion(m_main->registry(), m_main);
         if (!dialog) break;
-        dialog->Init(p, i == 0);
+        dialog->Init(p, i == 0, &items);
         dialog->exec();
         answer = dialog ? dialog->returnValue() : frmProfileDeletion::kNone;
       }

@@ -121,31 +121,48 @@ void frmProfileDeletion::layOut(bool withItems) {
   setFixedSize(twips(kWidth), twips(height - kFrame));
 }
 
-void frmProfileDeletion::Init(const std::shared_ptr<CUsrProfileItem>& profile, bool lastQuestion,
-                              CUsrInvList* inventory) {
-  m_returnValue = kNone;
-  CtlTable1->DeleteAll();
-  if (!profile) return;
-  const QString key = profile->key();
+frmProfileDeletion::ItemRows frmProfileDeletion::collect(const QSet<QString>& profileKeys, CUsrInvList* inventory) {
+  ItemRows out;
   std::shared_ptr<CUsrInvList> own;
   if (!inventory) {
     own = ProfileInventoryWalk::inventory();
     inventory = own.get();
   }
+  if (!inventory) return out;
+  ProfileInventoryWalk::forEachItemOf(*inventory, profileKeys, [&out](const std::shared_ptr<CUsrInvItem>& item) {
+    QString profileKey = item->ProfileKey()->text();
+    if (profileKey.isEmpty()) profileKey = CUsrProfileItem::kDefaultKey;
+    const std::shared_ptr<CUsrInvItemFolder> folder = item->folder();
+    const qint32 qty = static_cast<qint32>(item->QtyNow()->number());
+    out[profileKey].push_back(
+        {item->key(),
+         {Utilities::FieldText(item->SKU(), false), Utilities::FieldText(item->title(), false),
+          Utilities::FieldText(item->QtyNow(), false), folder ? folder->Name() : QString(), Utilities::LongSortKey(qty)}});
+    return true;
+  });
+  return out;
+}
+
+void frmProfileDeletion::Init(const std::shared_ptr<CUsrProfileItem>& profile, bool lastQuestion,
+                              const ItemRows* collected, CUsrInvList* inventory) {
+  m_returnValue = kNone;
+  CtlTable1->DeleteAll();
+  if (!profile) return;
+  const QString key = profile->key();
+  ItemRows walked;
+  if (!collected) {
+    walked = collect({key}, inventory);
+    collected = &walked;
+  }
   int rows = 0;
-  if (inventory) {
+  const auto found = collected->constFind(key);
+  if (found != collected->cend()) {
     CtlTable1->BeginUpdate();
-    ProfileInventoryWalk::forEachItemOf(*inventory, {key}, [&](const std::shared_ptr<CUsrInvItem>& item) {
-      const std::shared_ptr<CUsrInvItemFolder> folder = item->folder();
-      const qint32 qty = static_cast<qint32>(item->QtyNow()->number());
-      CtlTable1->AddRow(item->key(), item,
-                        {Utilities::FieldText(item->SKU(), false), Utilities::FieldText(item->title(), false),
-                         Utilities::FieldText(item->QtyNow(), false), folder ? folder->Name() : QString(),
-                         Utilities::LongSortKey(qty)});
+    for (const ItemRow& row : *found) {
+      CtlTable1->AddRow(row.key, nullptr, row.cells);
       ++rows;
       QCoreApplication::processEvents();
-      return true;
-    });
+    }
     CtlTable1->EndUpdate();
   }
   const QString name = Utilities::FieldText(profile->Name(), true);

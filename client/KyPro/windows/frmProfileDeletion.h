@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 #include "foundation/base/InstanceRegistry.h"
 
@@ -40,9 +45,19 @@ class frmProfileDeletion : public QDialog {
   // The registered dialog, made (over owner) when there is none.
   static frmProfileDeletion* GetFormProfileDeletion(FormRegistry& registry, QWidget* owner);
 
-  // Fills the dialog for profile: the items of inventory (the application's when
-  // none is given) that use it. lastQuestion hides "Yes to all" and "No to all".
-  void Init(const std::shared_ptr<CUsrProfileItem>& profile, bool lastQuestion,
+  // The rows of the items that use each of the profiles (by profile key), from one
+  // walk over inventory (the application's when none is given).
+  struct ItemRow {
+    QString key;
+    QStringList cells;
+  };
+  using ItemRows = QHash<QString, std::vector<ItemRow>>;
+  static ItemRows collect(const QSet<QString>& profileKeys, CUsrInvList* inventory = nullptr);
+
+  // Fills the dialog for profile: the items that use it, from collected (a command
+  // that asks about several profiles walks the inventory once), else from a walk
+  // over inventory. lastQuestion hides "Yes to all" and "No to all".
+  void Init(const std::shared_ptr<CUsrProfileItem>& profile, bool lastQuestion, const ItemRows* collected = nullptr,
             CUsrInvList* inventory = nullptr);
   int returnValue() const { return m_returnValue; }
 

@@ -2,6 +2,7 @@
 // site tabs, the profile deletion dialog and the list of the inventory items that use
 // profiles, driven as a seller drives them.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -29,6 +30,7 @@
 #include "app/CKyAppCfg.h"
 #include "app/KyGlobals.h"
 #include "app/UserDataFile.h"
+#include "controls/CtlCatChooser.h"
 #include "controls/CtlSite.h"
 #include "controls/CtlTable.h"
 #include "controls/frmTemplateChooser.h"
@@ -509,6 +511,19 @@ TEST_F(Profiles, TheEditorRefusesAnotherProfilesNameAndKeepsTheDefaultsNameFixed
       << editor->notifier()->texts().join(QLatin1Char(',')).toStdString();
   EXPECT_EQ(editorOf(boots), editor);
   EXPECT_EQ(boots->Name()->text(), QStringLiteral("Boots"));
+
+  // Two sites with a category their trees do not hold: the first site's tab comes up.
+  editor->nameBox()->setText(QStringLiteral("Boots"));
+  editor->tabs()->setCurrentIndex(1);
+  for (int i = 0; i < editor->siteCount(); ++i)
+    editor->siteControl(i)->categoryChooser()->textBox()->setCurrentText(QStringLiteral("12345"));
+  test::WhenShown closeAgain([](QWidget* w) { w->close(); });
+  QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+  EXPECT_TRUE(closeAgain.shown());
+  EXPECT_EQ(editor->tabs()->currentIndex(), 0);
+  EXPECT_TRUE(editor->notifier()->texts().contains(QStringLiteral("Category not valid")))
+      << editor->notifier()->texts().join(QLatin1Char(',')).toStdString();
+  EXPECT_EQ(editorOf(boots), editor);
   answers.answer = ShellMessages::Answer::Yes;
   QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
   EXPECT_EQ(editorOf(boots), nullptr);
