@@ -328,6 +328,7 @@ void frmPreferences3::EditClicked() {
 }
 
 void frmPreferences3::DeleteClicked() {
+  bool grouped = false;
   try {
     if (!m_profiles || !m_main) return;
     const std::vector<int> rows = CtlTable1->selectedRowList();
@@ -351,6 +352,7 @@ void frmPreferences3::DeleteClicked() {
     // One walk over the inventory gives the items of every profile asked about.
     const frmProfileDeletion::ItemRows items = frmProfileDeletion::collect(keys);
     m_profiles->StartGroupWork();
+    grouped = true;
     int answer = frmProfileDeletion::kNone;
     for (size_t i = selected.size(); i-- > 0;) {
       const std::shared_ptr<CUsrProfileItem>& p = selected[i];
@@ -372,9 +374,11 @@ void frmPreferences3::DeleteClicked() {
         break;
       }
     }
+    grouped = false;
     m_profiles->EndGroupWork();
   } catch (...) {
-    if (m_profiles && m_profiles->groupDepth() > 0) m_profiles->EndGroupWork();
+    // What was deleted before the failure is written all the same.
+    if (grouped && m_profiles) m_profiles->EndGroupWork();
     unexpectedError();
   }
 }
