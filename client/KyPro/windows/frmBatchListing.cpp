@@ -534,7 +534,7 @@ void frmBatchListing::Init(frmBatchManager* parent, const std::shared_ptr<CUsrBa
   m_copy->setIsModified(false);
   if (m_multi) {
     // The listing type shows the first listing's and stays; profiles apply to one listing.
-    for (QWidget* w : std::initializer_list<QWidget*>{rbAuction, rbFixed, rbStore, ProfileCombo, ProfileLabel, cmdApply})
+    for (QWidget* w : std::initializer_list<QWidget*>{rbAuction, rbFixed, rbStore, ProfileCombo, ProfileLabel, cmdApply, cmdProfile})
       w->setEnabled(false);
   }
   UpdateCaption();

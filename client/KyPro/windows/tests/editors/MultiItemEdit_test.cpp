@@ -183,6 +183,7 @@ TEST_F(MultiItemEdit, OnlyWhatWasTypedReachesEveryListing) {
   EXPECT_TRUE(editor->rbAuction->isChecked());
   EXPECT_FALSE(editor->rbFixed->isEnabled());
   EXPECT_FALSE(editor->cmdApply->isEnabled());
+  EXPECT_FALSE(editor->cmdProfile->isEnabled());
   EXPECT_EQ(editor->Qty->text(), QStringLiteral("0"));
 
   // A SKU, a reserve of "0" and a ticked checkout box; the title, the quantity (left
