@@ -5,6 +5,7 @@
 #include "shell/ProgramStart.h"
 #include "windows/frmBatchListing.h"
 #include "windows/frmBatchManager.h"
+#include "windows/frmInvManager.h"
 #include "windows/frmQuickPrefs.h"
 #include "windows/frmSync.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     ky::frmBatchListing::InstallServices(main);
     ky::frmSync::InstallServices(main);
     ky::frmQuickPrefs::InstallServices(main);
+    ky::frmInvManager::InstallServices(main);
   };
   return ky::ProgramStart::run(app, options);
 }
