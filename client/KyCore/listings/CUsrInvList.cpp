@@ -278,11 +278,20 @@ bool CUsrInvList::Load() {
 
 bool CUsrInvList::Save() {
   if (!m_data || !m_writer) return false;
+  if (m_groupDepth > 0) {
+    m_savePending = true;
+    return true;
+  }
+  return writeHeader();
+}
+
+bool CUsrInvList::writeHeader() {
   CUtlXMLWriter xml;
   xml.init();
   xml.setwriterObj(m_writer);
   const bool ok = m_data->SaveHeader(xml);
   xml.setwriterObj(nullptr);
+  emit HeaderWritten(ok);
   return ok;
 }
 
@@ -563,12 +572,12 @@ std::vector<std::shared_ptr<CUsrInvItem>> CUsrInvList::GetProfileList(const QStr
 
 void CUsrInvList::StartGroupWork() { ++m_groupDepth; }
 
-void CUsrInvList::EndGroupWork() {
-  --m_groupDepth;
-  if (m_groupDepth <= 0 && m_savePending) {
-    m_savePending = false;
-    Save();
-  }
+bool CUsrInvList::EndGroupWork() {
+  if (m_groupDepth > 0) --m_groupDepth;
+  if (m_groupDepth > 0 || !m_savePending) return true;
+  m_savePending = false;
+  if (!m_data || !m_writer) return false;
+  return writeHeader();
 }
 
 // ----- the walk over every folder

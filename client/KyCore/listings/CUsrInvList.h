@@ -59,7 +59,8 @@ class CUsrInvList : public QObject,
   // Hand it back through ObjectDelete / ItemLease.
   std::shared_ptr<CUsrInvItem> NewItem(const std::shared_ptr<CUsrInvItemFolder>& fold);
   bool Load();
-  // Writes the header; false when it was not written.
+  // Writes the header; false when it was not written. Inside group work the write
+  // waits for the end of the outermost group (and counts as done).
   bool Save();
   // The folder of a tree-node key ("folder" + folder key).
   std::shared_ptr<CUsrInvItemFolder> FolderGet(const QString& folderKey) const;
@@ -78,8 +79,11 @@ class CUsrInvList : public QObject,
   bool FolderInvItemSet(const std::shared_ptr<CUsrInvItem>& invItem, const std::shared_ptr<CUsrInvItemFolder>& folder);
   // The items whose ProfileKey is varProfileKey, each locked once more for the caller.
   std::vector<std::shared_ptr<CUsrInvItem>> GetProfileList(const QString& varProfileKey);
+  // Group work: the header writes of the changes in between (moves, new items) are
+  // made once, when the outermost group ends; false when that write failed.
   void StartGroupWork();
-  void EndGroupWork();
+  bool EndGroupWork();
+  bool InGroupWork() const { return m_groupDepth > 0; }
 
   // The header document for the import wizard, which adds InvItem elements and
   // updates NextKey and Folders, then calls SaveFromImporter.
@@ -134,6 +138,8 @@ class CUsrInvList : public QObject,
   void FolderRenamed(ky::CUsrInvItemFolder* folder, const QString& oldName);
   void FolderDeleted(ky::CUsrInvItemFolder* folder);
   void FolderInvItemMoved(ky::CUsrInvItem* invItem, ky::CUsrInvItemFolder* oldFolder);
+  // The header was written to the file (ok) or its write failed.
+  void HeaderWritten(bool ok);
 
  private:
   std::shared_ptr<CUsrInvItemFolder> createFolder(const QString& name, bool isDefault);
@@ -144,6 +150,7 @@ class CUsrInvList : public QObject,
   // inv.dat; `wrote` tells whether the header was written.
   bool convert(const pugi::xml_document& doc, bool progress, bool* wrote);
   bool folderHoldsItems(const CUsrInvItemFolder& folder);
+  bool writeHeader();
 
   QString m_path;
   std::shared_ptr<CSplitWriter> m_writer;

@@ -274,16 +274,28 @@ int CSplitWriter::GetCount(const QString& fld) {
   return count;
 }
 
-void CSplitWriter::FreeFolder(const QString& fld) {
+bool CSplitWriter::FreeFolder(const QString& fld) {
+  bool ok = true;
   if (m_folders.Exists(fld))
-    if (CompoundStorage* s = storageIn(m_folders.item(fld))) s->commit();
-  if (IsOpened()) commitRoot();
+    if (CompoundStorage* s = storageIn(m_folders.item(fld)); s && !s->commit()) {
+      kyErr(QStringLiteral("CSplitWriter.FreeFolder: commit of folder '%1' of '%2' failed: %3")
+                .arg(fld, m_path, s->errorText()));
+      ok = false;
+    }
+  if (IsOpened() && !commitRoot()) ok = false;
+  return ok;
 }
 
-void CSplitWriter::CommitFolders() {
+bool CSplitWriter::CommitFolders() {
+  bool ok = true;
   for (const auto& entry : m_folders)
-    if (CompoundStorage* s = storageIn(entry.second)) s->commit();
+    if (CompoundStorage* s = storageIn(entry.second); s && !s->commit()) {
+      kyErr(QStringLiteral("CSplitWriter.CommitFolders: commit of folder '%1' of '%2' failed: %3")
+                .arg(entry.first, m_path, s->errorText()));
+      ok = false;
+    }
   m_folders.RemoveAll();
+  return ok;
 }
 
 }  // namespace ky

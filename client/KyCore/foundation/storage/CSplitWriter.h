@@ -59,10 +59,12 @@ class CSplitWriter : public KyObject {
   bool IsOpened() const;
   // Takes over an open compound-file storage, its path and kind (shared, not copied).
   void Assign(const std::shared_ptr<CSysStorageOLE>& o, const QString& FileName, const QString& stgType);
-  // Commits the cached folder fld and the root.
-  void FreeFolder(const QString& fld);
-  // Commits every cached folder and empties the folder cache.
-  void CommitFolders();
+  // Commits the cached folder fld and the root; false (and the log says why) when
+  // a commit failed.
+  bool FreeFolder(const QString& fld);
+  // Commits every cached folder and empties the folder cache; false (and the log
+  // says which) when a folder's commit failed. The others are committed all the same.
+  bool CommitFolders();
 
   const QString& kind() const { return m_kind; }
   const QString& fileName() const { return m_path; }

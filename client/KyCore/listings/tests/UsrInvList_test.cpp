@@ -221,6 +221,34 @@ TEST_F(UsrInvList, AMoveWhoseWriteFailsLeavesTheItemInItsFolder) {
   EXPECT_EQ(walk(*again), (QStringList{"InvItem0 f1 boots"}));
 }
 
+TEST_F(UsrInvList, GroupWorkWritesTheHeaderOnceWhenTheOutermostGroupEnds) {
+  const std::shared_ptr<CUsrInvList> inv = inventory();
+  ASSERT_TRUE(inv);
+  const auto shoes = inv->FolderAdd(QStringLiteral("Shoes"), false);
+  const auto hats = inv->FolderAdd(QStringLiteral("Hats"), false);
+  int writes = 0;
+  QObject::connect(inv.get(), &CUsrInvList::HeaderWritten, [&](bool ok) { writes += ok ? 1 : 100; });
+  std::vector<ItemLease> held;
+  inv->StartGroupWork();
+  inv->StartGroupWork();
+  for (const char* t : {"boots", "sandals", "clogs"}) held.emplace_back(add(*inv, shoes, QLatin1String(t)));
+  for (auto& l : held) EXPECT_TRUE(inv->FolderInvItemSet(std::dynamic_pointer_cast<CUsrInvItem>(l.ref()), hats));
+  EXPECT_TRUE(inv->EndGroupWork());
+  EXPECT_EQ(writes, 0) << "an inner group writes nothing";
+  EXPECT_TRUE(inv->EndGroupWork());
+  EXPECT_EQ(writes, 1);
+  EXPECT_TRUE(inv->EndGroupWork()) << "an end without a start writes nothing";
+  EXPECT_EQ(writes, 1);
+  // Outside a group every change writes at once.
+  EXPECT_TRUE(inv->FolderInvItemSet(std::dynamic_pointer_cast<CUsrInvItem>(held[0].ref()), shoes));
+  EXPECT_EQ(writes, 2);
+  held.clear();
+  const auto again = reload();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->NextKey(), 3) << "the header written at the end holds the keys handed out";
+  EXPECT_EQ(walk(*again), (QStringList{"InvItem0 f1 boots", "InvItem1 f2 sandals", "InvItem2 f2 clogs"}));
+}
+
 TEST_F(UsrInvList, AnOldLayoutIsBackedUpAndEveryItemConverted) {
   const QString old = QStringLiteral(
       "<InvList key=\"\" appVersion=\"90\"><NextKey>12</NextKey>"
