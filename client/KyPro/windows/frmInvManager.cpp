@@ -66,6 +66,17 @@ constexpr qint64 kAnswerEveryMs = 30;
 // Columns of the folder list: the name, and the hidden sort text.
 constexpr int kNameColumn = 0;
 constexpr int kSortColumn = 1;
+
+// A row of the folder list. Folders follow by name whatever the desktop's language:
+// letter case aside first, so "apples" comes before "Shoes", then exactly.
+class FolderRow : public QTreeWidgetItem {
+ public:
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const QString a = text(kSortColumn), b = other.text(kSortColumn);
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+  }
+};
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kNumberRole = Qt::UserRole + 1;
 const QString kRowPrefix = QStringLiteral("folder");
@@ -362,7 +373,7 @@ QTreeWidgetItem* frmInvManager::folderRow(int folderNumber) const {
 QTreeWidgetItem* frmInvManager::AddFolderRow(const std::shared_ptr<CUsrInvItemFolder>& folder, bool rename,
                                              bool load) {
   if (!folder) return nullptr;
-  auto* row = new QTreeWidgetItem;
+  auto* row = new FolderRow;
   m_renaming = true;
   row->setText(kNameColumn, folder->Name());
   row->setToolTip(kNameColumn, folder->Name());

@@ -218,7 +218,7 @@ TEST_F(InvWindow, OpensWithTheFoldersSortedAndTheSavedFolderSelected) {
   ASSERT_TRUE(w);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Inventory Manager"));
   // The default folder heads the list; the others follow by name.
-  EXPECT_EQ(folderNames(*w), (QStringList{"Default", "Shoes", "apples"}));
+  EXPECT_EQ(folderNames(*w), (QStringList{"Default", "apples", "Shoes"}));
   EXPECT_EQ(w->currentFolderNumber(), number(shoes));
   EXPECT_EQ(titles(w->currentTable()), (QStringList{"Shoe 1", "Shoe 2", "Shoe 3"}));
   CtlTable* t = w->currentTable();
@@ -335,7 +335,7 @@ TEST_F(InvWindow, NewFolderNamesSkipNamesInAnyCaseAndRenamesKeepTheDefaultFirst)
   QTest::keyClick(edit, Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_EQ(added->Name(), QStringLiteral("Aardvark"));
-  EXPECT_EQ(folderNames(*w), (QStringList{"Default", "Aardvark", "NEW FOLDER 3", "new folder 1"}));
+  EXPECT_EQ(folderNames(*w), (QStringList{"Default", "Aardvark", "new folder 1", "NEW FOLDER 3"}));
   EXPECT_EQ(w->NewFolderName(), QStringLiteral("New Folder 2"));
   // A name another folder has: the core says so and the old name stays.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -347,7 +347,7 @@ TEST_F(InvWindow, NewFolderNamesSkipNamesInAnyCaseAndRenamesKeepTheDefaultFirst)
   QTest::keyClick(edit, Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_EQ(added->Name(), QStringLiteral("Aardvark"));
-  EXPECT_EQ(folderNames(*w), (QStringList{"Default", "Aardvark", "NEW FOLDER 3", "new folder 1"}));
+  EXPECT_EQ(folderNames(*w), (QStringList{"Default", "Aardvark", "new folder 1", "NEW FOLDER 3"}));
   EXPECT_EQ(coreQuestions.texts(), (QStringList{"Folder 'NEW FOLDER 3' already exists.\r\nPlease choose another name."}));
 }
 
