@@ -1,5 +1,6 @@
 #include "windows/ListingFormFields.h"
 
+#include "app/CGblSite.h"
 #include "controls/ctlShipping.h"
 #include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldCurrency.h"
@@ -66,6 +67,13 @@ void ListingFormFields::ReadShipping(const ctlShipping& control, CUsrBatchItem& 
   money(item.shipping_2_amount(), control.ShipAmount2());
   money(item.custom_shipping_amount(), control.ShipAmountCust());
   money(item.custom_shipping_amount1(), control.ShipAmountCust1());
+}
+
+void ListingFormFields::RememberCategories(CGblSite& site, IDatField* category, IDatField* second) {
+  QString recent = Utilities::FieldText(category, false);
+  const QString other = Utilities::FieldText(second, false).trimmed();
+  if (site.TwoCategories() && !other.isEmpty()) recent += QStringLiteral(", ") + other;
+  site.AddMRUCats(recent);
 }
 
 }  // namespace ky

@@ -4,6 +4,7 @@
 
 namespace ky {
 
+class CGblSite;
 class CUsrBatchItem;
 class IDatField;
 class ctlShipping;
@@ -20,6 +21,9 @@ class ListingFormFields {
   // The control's twelve values back into the listing; a "calc'd" amount and an
   // unchanged one leave the field alone.
   static void ReadShipping(const ctlShipping& control, CUsrBatchItem& item);
+  // A category and second category just saved head the site's recently used list
+  // ("first, second" where the site takes two and the second is given).
+  static void RememberCategories(CGblSite& site, IDatField* category, IDatField* second);
 };
 
 }  // namespace ky

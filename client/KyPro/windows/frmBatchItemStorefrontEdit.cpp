@@ -598,10 +598,7 @@ void frmBatchItemStorefrontEdit::FinishClicked() {
     if (!m_notifier->ShowErrors() || !ok) return;
     if (m_multi) return CommitMultiEdit();
 
-    QString recent = Utilities::FieldText(m_copy->Category(), false);
-    const QString second = Utilities::FieldText(m_copy->Category1(), false).trimmed();
-    if (m_site->TwoCategories() && !second.isEmpty()) recent += QStringLiteral(", ") + second;
-    m_site->AddMRUCats(recent);
+    ListingFormFields::RememberCategories(*m_site, m_copy->Category(), m_copy->Category1());
 
     if (!m_parent && m_main) m_parent = frmBatchManager::NewBatchManager(*m_main);
     if (!m_parent) return;
@@ -612,11 +609,7 @@ void frmBatchItemStorefrontEdit::FinishClicked() {
       const QString batchCaption = m_parent->windowTitle();
       QCoreApplication::processEvents();
       Unload();
-      const auto cfg = KyGlobals::KyApp().cfg();
-      if (!(cfg && cfg->NotShowCreationMessage())) {
-        frmItemCreationMessage note(m_main);
-        note.congrats(batchCaption);
-      }
+      frmItemCreationMessage::ShowUnlessSwitchedOff(m_main, batchCaption);
       return;
     }
     // Nothing changed: the listing is not touched at all.

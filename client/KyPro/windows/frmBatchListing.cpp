@@ -800,31 +800,14 @@ bool frmBatchListing::ReadForm() {
   if (LaunchNow->isChecked()) {
     setRaw(m_copy->launch(), kNow);
   } else {
-    const QString before = Utilities::FieldText(m_copy->launch(), false);
     QString msg;
     if (!ReadLaunchTime(msg)) {
       m_notifier->FieldInvalid(m_copy->launch(), msg);
       ok = false;
-    } else if (Utilities::FieldText(m_copy->launch(), false) == before) {
-      // the same moment: nothing changed
     }
   }
-  ok = ctlShipping1->validate(m_notifier.get()) && ok;
-  auto flag = [](IDatField* field, bool on) {
-    if (isTrue(field) == on) return;
-    bool accepted = true;
-    Utilities::SetFieldText(field, on ? kTrue : kFalse, accepted);
-  };
-  flag(m_copy->WinningBidderNotification(), chkWinningBidderNotification->isChecked());
-  flag(m_copy->UseKyCheckout(), chkUseKyCheckout->isChecked());
-  m_notifier->MarkSection(1);
-  bool siteValid = true;
-  CtlSite1->readForm(siteValid, m_notifier.get());
-  m_notifier->MarkSection(0);
-  m_copy->SiteSpecific()->CheckIfChangedFromBackup();
-  m_copy->ItemSpecific1()->CheckIfChangedFromBackup();
-  m_copy->ItemSpecific2()->CheckIfChangedFromBackup();
-  flag(m_copy->AutopayAccepted(), autopayAccepted->isVisible() && autopayAccepted->isChecked());
+  ok = readShippingFlagsAndSite(false) && ok;
+  setFlag(m_copy->AutopayAccepted(), autopayAccepted->isVisible() && autopayAccepted->isChecked());
   return ok;
 }
 
@@ -867,17 +850,25 @@ bool frmBatchListing::ReadFormMulti() {
       ok = false;
     }
   }
-  ok = ctlShipping1->validate(m_notifier.get()) && ok;
-  auto flag = [](IDatField* field, bool on) {
-    if (isTrue(field) == on) return;
-    bool accepted = true;
-    Utilities::SetFieldText(field, on ? kTrue : kFalse, accepted);
-  };
-  flag(m_copy->WinningBidderNotification(), chkWinningBidderNotification->isChecked());
-  flag(m_copy->UseKyCheckout(), chkUseKyCheckout->isChecked());
+  return readShippingFlagsAndSite(true) && ok;
+}
+
+void frmBatchListing::setFlag(IDatField* field, bool on) {
+  if (isTrue(field) == on) return;
+  bool accepted = true;
+  Utilities::SetFieldText(field, on ? kTrue : kFalse, accepted);
+}
+
+bool frmBatchListing::readShippingFlagsAndSite(bool multi) {
+  const bool ok = ctlShipping1->validate(m_notifier.get());
+  setFlag(m_copy->WinningBidderNotification(), chkWinningBidderNotification->isChecked());
+  setFlag(m_copy->UseKyCheckout(), chkUseKyCheckout->isChecked());
   m_notifier->MarkSection(1);
   bool siteValid = true;
-  CtlSite1->readFormMulti(siteValid, m_notifier.get());
+  if (multi)
+    CtlSite1->readFormMulti(siteValid, m_notifier.get());
+  else
+    CtlSite1->readForm(siteValid, m_notifier.get());
   m_notifier->MarkSection(0);
   m_copy->SiteSpecific()->CheckIfChangedFromBackup();
   m_copy->ItemSpecific1()->CheckIfChangedFromBackup();
@@ -1090,10 +1081,7 @@ void frmBatchListing::FinishClicked() {
   if (!m_notifier->ShowErrors()) return;
   if (!ok) return;
 
-  QString recent = Utilities::FieldText(m_copy->Category(), false);
-  const QString second = Utilities::FieldText(m_copy->Category1(), false).trimmed();
-  if (m_site->TwoCategories() && !second.isEmpty()) recent += QStringLiteral(", ") + second;
-  m_site->AddMRUCats(recent);
+  ListingFormFields::RememberCategories(*m_site, m_copy->Category(), m_copy->Category1());
 
   if (!m_parent && m_main) m_parent = frmBatchManager::NewBatchManager(*m_main);
   if (!m_parent) return;
@@ -1108,11 +1096,7 @@ void frmBatchListing::FinishClicked() {
     const QString batchCaption = m_parent->windowTitle();
     QCoreApplication::processEvents();
     Unload();
-    const auto cfg = KyGlobals::KyApp().cfg();
-    if (!(cfg && cfg->NotShowCreationMessage())) {
-      frmItemCreationMessage note(m_main);
-      note.congrats(batchCaption);
-    }
+    frmItemCreationMessage::ShowUnlessSwitchedOff(m_main, batchCaption);
     return;
   }
   // Nothing changed: the listing is not touched at all (not even pasted back), so its

@@ -208,6 +208,10 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   bool FillForm();
   bool ReadForm();
   bool ReadFormMulti();
+  // What both reads share: the shipping rows' check, the two checkout flags, the site
+  // panel (its multi-item reader in a multi-item edit) and the changed-from-backup marks.
+  bool readShippingFlagsAndSite(bool multi);
+  static void setFlag(IDatField* field, bool on);
   void CommitMultiEdit();
   void FillShipping();
   void ReadShipping();

@@ -48,6 +48,13 @@ QString frmItemCreationMessage::CreationNote(const QString& batchName) {
   return QString(T::kCreationNote).replace(T::kNameMark, batchName.toHtmlEscaped());
 }
 
+void frmItemCreationMessage::ShowUnlessSwitchedOff(QWidget* owner, const QString& batchName) {
+  const auto cfg = KyGlobals::KyApp().cfg();
+  if (cfg && cfg->NotShowCreationMessage()) return;
+  frmItemCreationMessage note(owner);
+  note.congrats(batchName);
+}
+
 void frmItemCreationMessage::congrats(const QString& batchName) {
   const bool notShow = KyGlobals::KyApp().cfg()->NotShowCreationMessage();
   m_check->setChecked(notShow);

@@ -25,6 +25,9 @@ class frmItemCreationMessage : public QDialog {
   // Presets the check box from the configuration, shows the note for the batch
   // (its name escaped) and waits for OK.
   void congrats(const QString& batchName);
+  // The note after a new listing went into the batch of that caption, unless the
+  // seller switched it off.
+  static void ShowUnlessSwitchedOff(QWidget* owner, const QString& batchName);
   // The note's page for a batch name.
   static QString CreationNote(const QString& batchName);
 

@@ -34,6 +34,7 @@
 #include "ui/HelpTooltips.h"
 #include "ui/Twips.h"
 #include "windows/CFormNotifier.h"
+#include "windows/ListingFormFields.h"
 #include "windows/frmNotifier.h"
 #include "windows/ProfileWindowParts.h"
 #include "windows/ProfileWindowTexts.h"
@@ -338,10 +339,7 @@ void frmProfileItemEdit::SaveClicked() {
     for (const SiteTab& tab : m_sites) {
       const auto settings = m_copy->ItemSiteById(tab.site->Id());
       if (!settings) continue;
-      QString recent = Utilities::FieldText(settings->Category(), false);
-      const QString second = Utilities::FieldText(settings->SecondCategory(), false).trimmed();
-      if (tab.site->TwoCategories() && !second.isEmpty()) recent += QStringLiteral(", ") + second;
-      tab.site->AddMRUCats(recent);
+      ListingFormFields::RememberCategories(*tab.site, settings->Category(), settings->SecondCategory());
     }
   }
   QApplication::restoreOverrideCursor();
