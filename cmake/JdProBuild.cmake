@@ -6,6 +6,16 @@ if(JDPRO_SANITIZE)
   add_link_options(${JDPRO_SANITIZER_FLAGS})
 endif()
 
+# mold links the large sanitizer builds about ten times faster than the system's linker;
+# scripts/setup installs it, and without it the system's linker is used.
+option(JDPRO_MOLD "Link with mold when it is installed" ON)
+if(JDPRO_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+  find_program(JDPRO_MOLD_PROGRAM mold)
+  if(JDPRO_MOLD_PROGRAM)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()
+
 # Warnings are errors for our own code; outside headers come in as system includes.
 function(jdpro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
