@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -151,6 +152,8 @@ void frmInvItemEdit::buildControls() {
   Finish_Button->setObjectName(QStringLiteral("Finish_Button"));
   Cancel_Button = new QPushButton(QStringLiteral("Cancel"), this);
   Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
+  // Escape cancels, as the close box does.
+  Cancel_Button->setShortcut(QKeySequence(Qt::Key_Escape));
   foot->addWidget(Finish_Button);
   foot->addWidget(Cancel_Button);
   outer->addLayout(foot);
