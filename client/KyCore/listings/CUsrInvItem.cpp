@@ -325,7 +325,8 @@ DatItemRef CUsrInvItem::Copy() {
   IAllocItem* alloc = allocator();
   if (!alloc) return nullptr;
   const std::shared_ptr<CUsrInvItemFolder> fold = folder();
-  qint32 token = m_token;
+  // A new token: the allocator gives the item itself back for its own token.
+  qint32 token = 0;
   ItemLease lease(alloc->ialloc(false, IAllocItem::kTINVENTORY, IAllocItem::kTLOCKED, QString(), token, inventoryPath(),
                                 fold ? fold->storageName() : QString()));
   const auto copy = std::dynamic_pointer_cast<CUsrInvItem>(lease.ref());

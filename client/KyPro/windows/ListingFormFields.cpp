@@ -1,11 +1,23 @@
 #include "windows/ListingFormFields.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "app/CGblSite.h"
 #include "controls/ctlShipping.h"
+#include "controls/frmEnlargedPreview.h"
+#include "controls/frmHTMLEdit.h"
 #include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldCurrency.h"
 #include "foundation/records/CDatFieldString.h"
+#include "foundation/records/DatPictureSet.h"
+#include "listings/CUsrImg.h"
 #include "listings/CUsrBatchItem.h"
+#include "listings/CUsrInvItem.h"
+#include "shell/IHtmlView.h"
 #include "shell/Utilities.h"
 
 namespace ky {
@@ -16,9 +28,28 @@ const QString kCalculatedCarrier = QStringLiteral("USPS Priority (calculated)");
 
 bool isTrue(IDatField* field) { return Utilities::FieldText(field, false).toLower() == QLatin1String("true"); }
 
+ListingFormFields::HtmlEditorFactory& htmlEditorFactory() {
+  static ListingFormFields::HtmlEditorFactory factory;
+  return factory;
+}
+
 }  // namespace
 
-void ListingFormFields::SetRaw(CUsrBatchItem& item, IDatField* field, const Variant& value) {
+ListingFormFields::Shipping ListingFormFields::ShippingOf(const CUsrBatchItem& item) {
+  return {{item.shipping_option_1(), item.shipping_option_2(), item.custom_shipping(), item.custom_shipping1()},
+          {item.shipping_1_carrier(), item.shipping_2_carrier(), item.custom_shipping_carrier(),
+           item.custom_shipping_carrier1()},
+          {item.shipping_1_amount(), item.shipping_2_amount(), item.custom_shipping_amount(),
+           item.custom_shipping_amount1()}};
+}
+
+ListingFormFields::Shipping ListingFormFields::ShippingOf(const CUsrInvItem& item) {
+  return {{item.Shipping1(), item.Shipping2(), item.ShippingCustom(), item.ShippingCustom1()},
+          {item.Carrier1(), item.Carrier2(), item.CarrierCustom(), item.CarrierCustom1()},
+          {item.Amount1(), item.Amount2(), item.AmountCustom(), item.AmountCustom1()}};
+}
+
+void ListingFormFields::SetRaw(IDatItem& item, IDatField* field, const Variant& value) {
   const QString before = Utilities::FieldText(field, false);
   field->SetRawValue(value);
   if (Utilities::FieldText(field, false) == before) return;
@@ -26,47 +57,58 @@ void ListingFormFields::SetRaw(CUsrBatchItem& item, IDatField* field, const Vari
   item.RaiseModified(field, true);
 }
 
-void ListingFormFields::FillShipping(ctlShipping& control, CUsrBatchItem& item) {
-  control.setShipOption1(isTrue(item.shipping_option_1()));
-  control.setShipOption2(isTrue(item.shipping_option_2()));
-  control.setShipOptionCust(isTrue(item.custom_shipping()));
-  control.setShipOptionCust1(isTrue(item.custom_shipping1()));
-  control.setShippingCarrier1(Utilities::FieldText(item.shipping_1_carrier(), false));
-  control.setShippingCarrier2(Utilities::FieldText(item.shipping_2_carrier(), false));
-  control.setShippingCarrierCust(Utilities::FieldText(item.custom_shipping_carrier(), false));
-  control.setShippingCarrierCust1(Utilities::FieldText(item.custom_shipping_carrier1(), false));
+void ListingFormFields::FillShipping(ctlShipping& control, const Shipping& f) {
+  control.setShipOption1(isTrue(f.option[0]));
+  control.setShipOption2(isTrue(f.option[1]));
+  control.setShipOptionCust(isTrue(f.option[2]));
+  control.setShipOptionCust1(isTrue(f.option[3]));
+  control.setShippingCarrier1(Utilities::FieldText(f.carrier[0], false));
+  control.setShippingCarrier2(Utilities::FieldText(f.carrier[1], false));
+  control.setShippingCarrierCust(Utilities::FieldText(f.carrier[2], false));
+  control.setShippingCarrierCust1(Utilities::FieldText(f.carrier[3], false));
   auto amount = [](IDatField* carrier, IDatField* value) {
     return Utilities::FieldText(carrier, false) == kCalculatedCarrier ? ctlShipping::kCalculatedText
                                                                        : Utilities::FieldText(value, false);
   };
-  control.setShipAmount1(amount(item.shipping_1_carrier(), item.shipping_1_amount()));
-  control.setShipAmount2(amount(item.shipping_2_carrier(), item.shipping_2_amount()));
-  control.setShipAmountCust(Utilities::FieldText(item.custom_shipping_amount(), false));
-  control.setShipAmountCust1(Utilities::FieldText(item.custom_shipping_amount1(), false));
+  control.setShipAmount1(amount(f.carrier[0], f.amount[0]));
+  control.setShipAmount2(amount(f.carrier[1], f.amount[1]));
+  control.setShipAmountCust(Utilities::FieldText(f.amount[2], false));
+  control.setShipAmountCust1(Utilities::FieldText(f.amount[3], false));
 }
 
-void ListingFormFields::ReadShipping(const ctlShipping& control, CUsrBatchItem& item) {
+void ListingFormFields::FillShipping(ctlShipping& control, CUsrBatchItem& item) {
+  FillShipping(control, ShippingOf(item));
+}
+
+void ListingFormFields::ReadShipping(const ctlShipping& control, IDatItem& item, const Shipping& f) {
   auto flag = [&item](IDatField* field, bool on) {
     if (isTrue(field) != on) SetRaw(item, field, Variant(on));
   };
   auto text = [&item](IDatField* field, const QString& value) { SetRaw(item, field, value); };
-  auto money = [](IDatField* field, const QString& value) {
-    if (value == ctlShipping::kCalculatedText || Utilities::FieldText(field, false) == value) return;
+  // The amount of a calculated carrier is the site's to work out: what is stored stays.
+  auto money = [](IDatField* field, const QString& value, const QString& carrier = QString()) {
+    if (carrier == kCalculatedCarrier || value == ctlShipping::kCalculatedText ||
+        Utilities::FieldText(field, false) == value)
+      return;
     bool ok = true;
     Utilities::SetFieldText(field, value, ok);
   };
-  flag(item.shipping_option_1(), control.ShipOption1());
-  flag(item.shipping_option_2(), control.ShipOption2());
-  flag(item.custom_shipping(), control.ShipOptionCust());
-  flag(item.custom_shipping1(), control.ShipOptionCust1());
-  text(item.shipping_1_carrier(), control.ShippingCarrier1());
-  text(item.shipping_2_carrier(), control.ShippingCarrier2());
-  text(item.custom_shipping_carrier(), control.ShippingCarrierCust());
-  text(item.custom_shipping_carrier1(), control.ShippingCarrierCust1());
-  money(item.shipping_1_amount(), control.ShipAmount1());
-  money(item.shipping_2_amount(), control.ShipAmount2());
-  money(item.custom_shipping_amount(), control.ShipAmountCust());
-  money(item.custom_shipping_amount1(), control.ShipAmountCust1());
+  flag(f.option[0], control.ShipOption1());
+  flag(f.option[1], control.ShipOption2());
+  flag(f.option[2], control.ShipOptionCust());
+  flag(f.option[3], control.ShipOptionCust1());
+  text(f.carrier[0], control.ShippingCarrier1());
+  text(f.carrier[1], control.ShippingCarrier2());
+  text(f.carrier[2], control.ShippingCarrierCust());
+  text(f.carrier[3], control.ShippingCarrierCust1());
+  money(f.amount[0], control.ShipAmount1(), control.ShippingCarrier1());
+  money(f.amount[1], control.ShipAmount2(), control.ShippingCarrier2());
+  money(f.amount[2], control.ShipAmountCust());
+  money(f.amount[3], control.ShipAmountCust1());
+}
+
+void ListingFormFields::ReadShipping(const ctlShipping& control, CUsrBatchItem& item) {
+  ReadShipping(control, item, ShippingOf(item));
 }
 
 void ListingFormFields::RememberCategories(CGblSite& site, IDatField* category, IDatField* second) {
@@ -74,6 +116,46 @@ void ListingFormFields::RememberCategories(CGblSite& site, IDatField* category, 
   const QString other = Utilities::FieldText(second, false).trimmed();
   if (site.TwoCategories() && !other.isEmpty()) recent += QStringLiteral(", ") + other;
   site.AddMRUCats(recent);
+}
+
+QLabel* ListingFormFields::Caption(QWidget* parent, const QString& text, const QString& key) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(key + QStringLiteral("Label"));
+  return l;
+}
+
+QLineEdit* ListingFormFields::Box(QWidget* parent, const char* name) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QLatin1String(name));
+  return e;
+}
+
+void ListingFormFields::DropDeletedPicture(DatPictureSet* set, const CUsrImg* picture) {
+  if (set && picture && set->IsUsed(picture->Name())) set->DelByName(picture->Name());
+}
+
+void ListingFormFields::setHtmlEditorFactory(HtmlEditorFactory factory) { htmlEditorFactory() = std::move(factory); }
+
+void ListingFormFields::EditHtml(QWidget* owner, QPlainTextEdit* box) {
+  std::unique_ptr<frmHTMLEdit> window =
+      htmlEditorFactory() ? htmlEditorFactory()(owner) : std::make_unique<frmHTMLEdit>(owner);
+  if (!window || !box) return;
+  window->Init(box->toPlainText());
+  if (window->OKPressed()) box->setPlainText(window->HTMLText());
+}
+
+frmEnlargedPreview* ListingFormFields::ShowEnlargedPreview(IHtmlView& preview, const QString& html, QWidget* owner) {
+  QElapsedTimer waited;
+  waited.start();
+  while (preview.Busy() && waited.elapsed() <= frmEnlargedPreview::kBusyLimitMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, frmEnlargedPreview::kPollMs);
+  if (preview.Busy()) return nullptr;
+  auto* window = new frmEnlargedPreview(owner);
+  window->setWindowFlag(Qt::Window, true);
+  window->setAttribute(Qt::WA_DeleteOnClose, true);
+  window->setDocumentHtml(html);
+  window->ShowPreview();
+  return window;
 }
 
 }  // namespace ky

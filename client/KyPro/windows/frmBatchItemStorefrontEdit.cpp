@@ -76,17 +76,6 @@ std::shared_ptr<CGblSiteList> catalogue() {
   return std::dynamic_pointer_cast<CGblSiteList>(KyGlobals::KyApp().SiteList());
 }
 
-QLabel* caption(QWidget* parent, const QString& text, const QString& key) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(key + QStringLiteral("Label"));
-  return l;
-}
-
-QLineEdit* box(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QLatin1String(name));
-  return e;
-}
 
 // A label that opens a page of the web service.
 QLabel* link(QWidget* parent, const char* name, const QString& text, const QString& page) {
@@ -138,17 +127,17 @@ void frmBatchItemStorefrontEdit::buildControls() {
   auto* columns = new QHBoxLayout(basic);
   auto* left = new QGridLayout;
   int r = 0;
-  left->addWidget(caption(basic, QStringLiteral("Title:"), k.USR_BATCH_TITLE()), r, 0);
-  Title = box(basic, "Title");
+  left->addWidget(ListingFormFields::Caption(basic, QStringLiteral("Title:"), k.USR_BATCH_TITLE()), r, 0);
+  Title = ListingFormFields::Box(basic, "Title");
   left->addWidget(Title, r, 1);
-  left->addWidget(caption(basic, QStringLiteral("SKU:"), k.USR_BATCH_SKU()), r, 2);
-  SKU = box(basic, "SKU");
+  left->addWidget(ListingFormFields::Caption(basic, QStringLiteral("SKU:"), k.USR_BATCH_SKU()), r, 2);
+  SKU = ListingFormFields::Box(basic, "SKU");
   left->addWidget(SKU, r, 3);
-  left->addWidget(caption(basic, QStringLiteral("UPC:"), k.USR_BATCH_ISBN()), r, 4);
-  ISBN = box(basic, "ISBN");
+  left->addWidget(ListingFormFields::Caption(basic, QStringLiteral("UPC:"), k.USR_BATCH_ISBN()), r, 4);
+  ISBN = ListingFormFields::Box(basic, "ISBN");
   left->addWidget(ISBN, r++, 5);
   auto* descHead = new QHBoxLayout;
-  descHead->addWidget(caption(basic, QStringLiteral("Description: (HTML ok)"), k.USR_BATCH_DESC()));
+  descHead->addWidget(ListingFormFields::Caption(basic, QStringLiteral("Description: (HTML ok)"), k.USR_BATCH_DESC()));
   descHead->addStretch(1);
   cmdHTMLDescription = new QPushButton(QStringLiteral("HTML Editor"), basic);
   cmdHTMLDescription->setObjectName(QStringLiteral("cmdHTMLDescription"));
@@ -180,14 +169,14 @@ void frmBatchItemStorefrontEdit::buildControls() {
   auto* price = new QGroupBox(QStringLiteral("Set Price"), basic);
   price->setObjectName(QStringLiteral("framePrice"));
   auto* pg = new QGridLayout(price);
-  pg->addWidget(caption(price, QStringLiteral("Price:"), k.USR_BATCH_START_BID()), 0, 0);
-  StartBid = box(price, "StartBid");
+  pg->addWidget(ListingFormFields::Caption(price, QStringLiteral("Price:"), k.USR_BATCH_START_BID()), 0, 0);
+  StartBid = ListingFormFields::Box(price, "StartBid");
   pg->addWidget(StartBid, 0, 1);
-  pg->addWidget(caption(price, QStringLiteral("Qty available:"), k.USR_BATCH_QTY_AVAIL()), 1, 0);
-  QtyAvail = box(price, "QtyAvail");
+  pg->addWidget(ListingFormFields::Caption(price, QStringLiteral("Qty available:"), k.USR_BATCH_QTY_AVAIL()), 1, 0);
+  QtyAvail = ListingFormFields::Box(price, "QtyAvail");
   pg->addWidget(QtyAvail, 1, 1);
-  pg->addWidget(caption(price, QStringLiteral("Qty in store:"), k.USR_BATCH_QTY()), 2, 0);
-  Qty = box(price, "Qty");
+  pg->addWidget(ListingFormFields::Caption(price, QStringLiteral("Qty in store:"), k.USR_BATCH_QTY()), 2, 0);
+  Qty = ListingFormFields::Box(price, "Qty");
   pg->addWidget(Qty, 2, 1);
   auto* store = new QLabel(price);
   store->setObjectName(QStringLiteral("imgStore"));
@@ -231,22 +220,22 @@ void frmBatchItemStorefrontEdit::buildControls() {
   ctlShipping1->setMinimumSize(ctlShipping1->size().expandedTo(ctlShipping1->sizeHint()));
   sh->addWidget(ctlShipping1, 1);
   auto* measures = new QGridLayout;
-  measures->addWidget(caption(shipping, QStringLiteral("Weight:"), k.USR_BATCH_WEIGHT()), 0, 0);
-  editWeight = box(shipping, "editWeight");
+  measures->addWidget(ListingFormFields::Caption(shipping, QStringLiteral("Weight:"), k.USR_BATCH_WEIGHT()), 0, 0);
+  editWeight = ListingFormFields::Box(shipping, "editWeight");
   measures->addWidget(editWeight, 0, 1);
   measures->addWidget(new QLabel(QStringLiteral("="), shipping), 0, 2);
-  editWeight_lbs = box(shipping, "editWeight_lbs");
-  editWeight_oz = box(shipping, "editWeight_oz");
+  editWeight_lbs = ListingFormFields::Box(shipping, "editWeight_lbs");
+  editWeight_oz = ListingFormFields::Box(shipping, "editWeight_oz");
   editWeight_lbs->setMaxLength(3);
   editWeight_oz->setMaxLength(3);
   measures->addWidget(editWeight_lbs, 1, 1);
   measures->addWidget(new QLabel(QStringLiteral("lbs"), shipping), 1, 2);
   measures->addWidget(editWeight_oz, 2, 1);
   measures->addWidget(new QLabel(QStringLiteral("oz"), shipping), 2, 2);
-  measures->addWidget(caption(shipping, QStringLiteral("Dimensions(in):"), k.USR_BATCH_LENGTH()), 3, 0);
-  editLength = box(shipping, "editLength");
-  editWidth = box(shipping, "editWidth");
-  editHeight = box(shipping, "editHeight");
+  measures->addWidget(ListingFormFields::Caption(shipping, QStringLiteral("Dimensions(in):"), k.USR_BATCH_LENGTH()), 3, 0);
+  editLength = ListingFormFields::Box(shipping, "editLength");
+  editWidth = ListingFormFields::Box(shipping, "editWidth");
+  editHeight = ListingFormFields::Box(shipping, "editHeight");
   auto* dims = new QHBoxLayout;
   dims->addWidget(editLength);
   dims->addWidget(new QLabel(QStringLiteral("x"), shipping));
@@ -725,9 +714,8 @@ void frmBatchItemStorefrontEdit::EditHtml() {
 }
 
 void frmBatchItemStorefrontEdit::onImageDeleted(CUsrImg* img, bool glint) {
-  if (!img || !m_copy) return;
-  DatPictureSet* set = glint ? static_cast<DatPictureSet*>(m_copy->glints()) : m_copy->Images();
-  if (set->IsUsed(img->Name())) set->DelByName(img->Name());
+  if (!m_copy) return;
+  ListingFormFields::DropDeletedPicture(glint ? static_cast<DatPictureSet*>(m_copy->glints()) : m_copy->Images(), img);
 }
 
 // ===== the batch window's hooks

@@ -110,18 +110,6 @@ void message(const QString& text, const QString& title, ShellMessages::Icon icon
 
 bool isTrue(IDatField* field) { return Utilities::FieldText(field, false).toLower() == kTrue; }
 
-// A caption label named after the field key, which the notifier paints.
-QLabel* caption(QWidget* parent, const QString& text, const QString& key) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(key + QStringLiteral("Label"));
-  return l;
-}
-
-QLineEdit* box(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QLatin1String(name));
-  return e;
-}
 
 }  // namespace
 
@@ -243,10 +231,10 @@ void frmBatchListing::buildControls() {
   auto* g = new QGridLayout(basic);
   const CKyAppConst& k = KyGlobals::KyAppConst();
   int r = 0;
-  g->addWidget(caption(basic, QStringLiteral("Title:"), k.USR_BATCH_TITLE()), r, 0);
-  Title = box(basic, "Title");
+  g->addWidget(ListingFormFields::Caption(basic, QStringLiteral("Title:"), k.USR_BATCH_TITLE()), r, 0);
+  Title = ListingFormFields::Box(basic, "Title");
   g->addWidget(Title, r++, 1, 1, 5);
-  g->addWidget(caption(basic, QStringLiteral("Description: (HTML ok)"), k.USR_BATCH_DESC()), r, 0, Qt::AlignTop);
+  g->addWidget(ListingFormFields::Caption(basic, QStringLiteral("Description: (HTML ok)"), k.USR_BATCH_DESC()), r, 0, Qt::AlignTop);
   Desc = new QPlainTextEdit(basic);
   Desc->setObjectName(QStringLiteral("Desc"));
   Desc->setMaximumHeight(90);
@@ -265,24 +253,24 @@ void frmBatchListing::buildControls() {
   connect(Desc, &QPlainTextEdit::textChanged, this, [this] {
     if (!cmdSpell->Spelling()) cmdSpell->setRed(true);
   });
-  g->addWidget(caption(basic, QStringLiteral("SKU:"), k.USR_BATCH_SKU()), r, 0);
-  SKU = box(basic, "SKU");
+  g->addWidget(ListingFormFields::Caption(basic, QStringLiteral("SKU:"), k.USR_BATCH_SKU()), r, 0);
+  SKU = ListingFormFields::Box(basic, "SKU");
   g->addWidget(SKU, r, 1);
-  g->addWidget(caption(basic, QStringLiteral("UPC:"), k.USR_BATCH_ISBN()), r, 2);
-  ISBN = box(basic, "ISBN");
+  g->addWidget(ListingFormFields::Caption(basic, QStringLiteral("UPC:"), k.USR_BATCH_ISBN()), r, 2);
+  ISBN = ListingFormFields::Box(basic, "ISBN");
   g->addWidget(ISBN, r++, 3);
-  g->addWidget(caption(basic, QStringLiteral("Starting:"), k.USR_BATCH_START_BID()), r, 0);
-  StartBid = box(basic, "StartBid");
+  g->addWidget(ListingFormFields::Caption(basic, QStringLiteral("Starting:"), k.USR_BATCH_START_BID()), r, 0);
+  StartBid = ListingFormFields::Box(basic, "StartBid");
   g->addWidget(StartBid, r, 1);
-  g->addWidget(caption(basic, QStringLiteral("Reserve:"), k.USR_BATCH_RESERVE()), r, 2);
-  Reserve = box(basic, "Reserve");
+  g->addWidget(ListingFormFields::Caption(basic, QStringLiteral("Reserve:"), k.USR_BATCH_RESERVE()), r, 2);
+  Reserve = ListingFormFields::Box(basic, "Reserve");
   g->addWidget(Reserve, r++, 3);
-  BuyNowPriceLabel = caption(basic, QStringLiteral("Buy it Now:"), k.USR_BATCH_BUYNOWPRICE());
+  BuyNowPriceLabel = ListingFormFields::Caption(basic, QStringLiteral("Buy it Now:"), k.USR_BATCH_BUYNOWPRICE());
   g->addWidget(BuyNowPriceLabel, r, 0);
-  editBuyNowPrice = box(basic, "editBuyNowPrice");
+  editBuyNowPrice = ListingFormFields::Box(basic, "editBuyNowPrice");
   g->addWidget(editBuyNowPrice, r, 1);
-  g->addWidget(caption(basic, QStringLiteral("Qty:"), k.USR_BATCH_QTY()), r, 2);
-  Qty = box(basic, "Qty");
+  g->addWidget(ListingFormFields::Caption(basic, QStringLiteral("Qty:"), k.USR_BATCH_QTY()), r, 2);
+  Qty = ListingFormFields::Box(basic, "Qty");
   g->addWidget(Qty, r++, 3);
 
   listingTypeFrame = new QGroupBox(QStringLiteral("Listing Type:"), basic);
@@ -365,11 +353,11 @@ void frmBatchListing::buildControls() {
   lnkShippingHelp->setDEST(QStringLiteral("psm_howto"));
   g->addWidget(lnkShippingHelp, r++, 0, 1, 2);
 
-  g->addWidget(caption(basic, QStringLiteral("Weight:"), k.USR_BATCH_WEIGHT()), r, 0);
+  g->addWidget(ListingFormFields::Caption(basic, QStringLiteral("Weight:"), k.USR_BATCH_WEIGHT()), r, 0);
   auto* weights = new QHBoxLayout;
-  editWeight = box(basic, "editWeight");
-  editWeight_lbs = box(basic, "editWeight_lbs");
-  editWeight_oz = box(basic, "editWeight_oz");
+  editWeight = ListingFormFields::Box(basic, "editWeight");
+  editWeight_lbs = ListingFormFields::Box(basic, "editWeight_lbs");
+  editWeight_oz = ListingFormFields::Box(basic, "editWeight_oz");
   editWeight_lbs->setMaxLength(3);
   editWeight_oz->setMaxLength(3);
   weights->addWidget(editWeight);
@@ -383,11 +371,11 @@ void frmBatchListing::buildControls() {
     connect(e, &QLineEdit::textEdited, this, [this] { m_weightChanged = true; });
     e->installEventFilter(this);
   }
-  g->addWidget(caption(basic, QStringLiteral("Dimensions(in):"), k.USR_BATCH_LENGTH()), r, 0);
+  g->addWidget(ListingFormFields::Caption(basic, QStringLiteral("Dimensions(in):"), k.USR_BATCH_LENGTH()), r, 0);
   auto* dims = new QHBoxLayout;
-  editLength = box(basic, "editLength");
-  editWidth = box(basic, "editWidth");
-  editHeight = box(basic, "editHeight");
+  editLength = ListingFormFields::Box(basic, "editLength");
+  editWidth = ListingFormFields::Box(basic, "editWidth");
+  editHeight = ListingFormFields::Box(basic, "editHeight");
   dims->addWidget(editLength);
   dims->addWidget(new QLabel(QStringLiteral("x"), basic));
   dims->addWidget(editWidth);
@@ -395,7 +383,7 @@ void frmBatchListing::buildControls() {
   dims->addWidget(editHeight);
   g->addLayout(dims, r++, 1, 1, 3);
 
-  g->addWidget(caption(basic, QStringLiteral("Pictures:"), k.USR_BATCH_IMAGES()), r, 0, Qt::AlignTop);
+  g->addWidget(ListingFormFields::Caption(basic, QStringLiteral("Pictures:"), k.USR_BATCH_IMAGES()), r, 0, Qt::AlignTop);
   CtlImgSel1 = new CtlImgSel(basic);
   CtlImgSel1->setObjectName(QStringLiteral("CtlImgSel1"));
   CtlImgSel1->setMinimumHeight(120);
@@ -954,22 +942,11 @@ void frmBatchListing::applyProfile() {
 
 // ===== the description's tools, the help icons, the preview, the lists followed
 
-namespace {
-frmBatchListing::HtmlEditorFactory& htmlEditorFactory() {
-  static frmBatchListing::HtmlEditorFactory factory;
-  return factory;
+void frmBatchListing::setHtmlEditorFactory(HtmlEditorFactory factory) {
+  ListingFormFields::setHtmlEditorFactory(std::move(factory));
 }
-}  // namespace
 
-void frmBatchListing::setHtmlEditorFactory(HtmlEditorFactory factory) { htmlEditorFactory() = std::move(factory); }
-
-void frmBatchListing::EditDescriptionHtml() {
-  std::unique_ptr<frmHTMLEdit> window =
-      htmlEditorFactory() ? htmlEditorFactory()(this) : std::make_unique<frmHTMLEdit>(this);
-  if (!window) return;
-  window->Init(Desc->toPlainText());
-  if (window->OKPressed()) Desc->setPlainText(window->HTMLText());
-}
+void frmBatchListing::EditDescriptionHtml() { ListingFormFields::EditHtml(this, Desc); }
 
 void frmBatchListing::buildHelpIcons(QWidget* parent) {
   // The pair of each tab: a 16 by 16 icon in a bordered 24 by 24 frame, all three at
@@ -1004,19 +981,10 @@ void frmBatchListing::setPreviewHtml(const QString& html) {
 frmEnlargedPreview* frmBatchListing::enlargedPreview() const { return m_enlarged.data(); }
 
 void frmBatchListing::ShowEnlargedPreview() {
-  // A preview still loading gets at most ten seconds, during which the program
-  // goes on; after that the button does nothing.
-  QElapsedTimer waited;
-  waited.start();
-  while (m_preview->Busy() && waited.elapsed() <= frmEnlargedPreview::kBusyLimitMs)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, frmEnlargedPreview::kPollMs);
-  if (m_preview->Busy()) return;
-  auto* window = new frmEnlargedPreview(m_main ? static_cast<QWidget*>(m_main.data()) : this);
-  window->setWindowFlag(Qt::Window, true);
-  window->setAttribute(Qt::WA_DeleteOnClose, true);
-  window->setDocumentHtml(m_previewHtml);
-  window->ShowPreview();
-  m_enlarged = window;
+  // A preview still loading gets at most ten seconds; after that the button does nothing.
+  if (frmEnlargedPreview* window = ListingFormFields::ShowEnlargedPreview(
+          *m_preview, m_previewHtml, m_main ? static_cast<QWidget*>(m_main.data()) : this))
+    m_enlarged = window;
 }
 
 void frmBatchListing::AskCategoryType(const std::shared_ptr<CGblSite>& site, QString& categoryType) {
@@ -1047,13 +1015,11 @@ void frmBatchListing::followLists() {
 }
 
 void frmBatchListing::onImageDeleted(CUsrImg* picture) {
-  if (!m_copy || !picture) return;
-  if (m_copy->Images()->IsUsed(picture->Name())) m_copy->Images()->DelByName(picture->Name());
+  if (m_copy) ListingFormFields::DropDeletedPicture(m_copy->Images(), picture);
 }
 
 void frmBatchListing::onGlintDeleted(CUsrImg* picture) {
-  if (!m_copy || !picture) return;
-  if (m_copy->glints()->IsUsed(picture->Name())) m_copy->glints()->DelByName(picture->Name());
+  if (m_copy) ListingFormFields::DropDeletedPicture(m_copy->glints(), picture);
 }
 
 // ===== OK, Cancel, closing

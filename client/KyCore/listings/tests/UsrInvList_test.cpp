@@ -200,6 +200,27 @@ TEST_F(UsrInvList, ItemsAcrossThreeFoldersAreCreatedChangedMovedDeletedAndReadBa
   EXPECT_TRUE(ok);
 }
 
+TEST_F(UsrInvList, AnEditCopyIsAnotherObjectAndItsChangesReachTheItemOnlyWhenPasted) {
+  const std::shared_ptr<CUsrInvList> inv = inventory();
+  ASSERT_TRUE(inv);
+  std::shared_ptr<CUsrInvItem> item = add(*inv, inv->DefaultFolder(), QStringLiteral("Lamp"));
+  ASSERT_TRUE(item);
+  IDatItem* list = item->Parent();
+  ASSERT_TRUE(list);
+  auto copy = std::dynamic_pointer_cast<CUsrInvItem>(item->Copy());
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy.get(), item.get());
+  EXPECT_NE(copy->token(), item->token());
+  EXPECT_EQ(item->Parent(), list) << "the item stays with its list";
+  EXPECT_EQ(copy->title()->text(), QStringLiteral("Lamp"));
+  copy->title()->setValue(QStringLiteral("Brass lamp"));
+  EXPECT_EQ(item->title()->text(), QStringLiteral("Lamp"));
+  item->Paste(*copy);
+  ASSERT_TRUE(item->CommitModify());
+  ObjectDelete(copy);
+  EXPECT_EQ(walk(*reload()), QStringList{item->key() + QStringLiteral(" f0 Brass lamp")});
+}
+
 TEST_F(UsrInvList, AMoveWhoseWriteFailsLeavesTheItemInItsFolder) {
   const std::shared_ptr<CUsrInvList> inv = inventory();
   ASSERT_TRUE(inv);

@@ -6,6 +6,7 @@
 #include "windows/frmBatchItemStorefrontEdit.h"
 #include "windows/frmBatchListing.h"
 #include "windows/frmBatchManager.h"
+#include "windows/frmInvItemEdit.h"
 #include "windows/frmInvManager.h"
 #include "windows/frmPreferences3.h"
 #include "windows/frmQuickPrefs.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     ky::frmQuickPrefs::InstallServices(main);
     ky::frmPreferences3::InstallServices(main);
     ky::frmInvManager::InstallServices(main);
+    ky::frmInvItemEdit::InstallServices(main);
   };
   return ky::ProgramStart::run(app, options);
 }

@@ -1,7 +1,17 @@
 // The inventory manager driven as a seller sees it on the offscreen platform: the
 // folders and their commands, the bounded pool of tables, the item commands, copy
-// and paste, the drags between folders and from batches, and closing.
+// and paste, the drags between folders and from batches, and closing; then the
+// item editor it opens: captions and labels, the override rows, the profile, the
+// preview per site.
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <functional>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -43,6 +53,22 @@
 #include "shell/frmMainMDI.h"
 #include "windows/InvManagerTexts.h"
 #include "windows/frmInvManager.h"
+#include "windows/frmInvItemEdit.h"
+#include "windows/frmNotifier.h"
+#include "windows/CFormNotifier.h"
+#include "controls/CtlCatChooser.h"
+#include "controls/ctlShipping.h"
+#include "app/AppMembers.h"
+#include "app/IListingTemplate.h"
+#include "app/IListingTemplateList.h"
+#include "app/UserDataFile.h"
+#include "foundation/records/CDatFieldDict.h"
+#include "foundation/records/CDatFieldBoolean.h"
+#include "listings/CUsrProfileItem.h"
+#include "listings/CUsrProfileItemSite.h"
+#include "listings/CUsrProfileList.h"
+#include "shell/IHtmlView.h"
+#include "WhenShown.h"
 
 using namespace ky;
 
@@ -84,6 +110,19 @@ struct RootsInMemory {
   }
   QByteArray saved;
 };
+
+// The window's picture into the build folder's "screenshots", checked to show more
+// than one colour.
+void saveShot(QWidget& window, const QString& file) {
+  const QImage shot = window.grab().toImage();
+  int differing = 0;
+  for (int y = 0; y < shot.height(); y += 7)
+    for (int x = 0; x < shot.width(); x += 7) differing += shot.pixel(x, y) != shot.pixel(0, 0);
+  EXPECT_GT(differing, 50) << file.toStdString();
+  const QString dir = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + file));
+}
 
 class InvWindow : public ::testing::Test, protected RootsInMemory {
  protected:
@@ -590,14 +629,393 @@ TEST_F(InvWindow, Screenshot) {
   ASSERT_TRUE(sub);
   sub->resize(1000, 520);
   QTest::qWait(200);
-  const QImage shot = sub->grab().toImage();
-  int differing = 0;
-  for (int y = 0; y < shot.height(); y += 7)
-    for (int x = 0; x < shot.width(); x += 7) differing += shot.pixel(x, y) != shot.pixel(0, 0);
-  EXPECT_GT(differing, 50);
-  const QString dir = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
-  QDir().mkpath(dir);
-  EXPECT_TRUE(shot.save(dir + QStringLiteral("/frmInvManager-three-folders.png")));
+  saveShot(*sub, QStringLiteral("frmInvManager-three-folders.png"));
+}
+
+// ===== the item editor, opened from the window as the seller opens it
+
+// The listing templates of the preview: the body names the template and the site
+// whose settings were asked for.
+class NamedTemplate : public KyObject, public IListingTemplate {
+ public:
+  explicit NamedTemplate(QString name) : m_name(std::move(name)) {}
+  QString typeName() const override { return QStringLiteral("NamedTemplate"); }
+  QString BodyPreviewed(IDatField*, CDatFieldImgSet*, IDatField* title, IDatField*, const QString& siteName, bool,
+                        const Dictionary&, const Dictionary&, CDatFieldGlintSet*, bool, const QString&,
+                        const std::vector<QStringList>&) override {
+    return m_name + QStringLiteral(" for ") + siteName + QStringLiteral(": ") + title->ValueText();
+  }
+  QString StorefrontBodyPreviewed(IDatField*, CDatFieldImgSet*, IDatField*, IDatField*, IDatField*) override {
+    return QString();
+  }
+
+ private:
+  QString m_name;
+};
+
+class NamedTemplates : public KyObject, public IListingTemplateList {
+ public:
+  QString typeName() const override { return QStringLiteral("NamedTemplates"); }
+  std::shared_ptr<IListingTemplate> Template(const QString& name) override {
+    return name.isEmpty() ? nullptr : std::make_shared<NamedTemplate>(name);
+  }
+  bool HasTemplate(const QString& name) const override { return !name.isEmpty(); }
+};
+
+class InvItemEditor : public InvWindow {
+ protected:
+  void SetUp() override {
+    savedTemplates = AppMembers::factory(AppMember::TemplateList);
+    AppMembers::setFactory(AppMember::TemplateList, [](CKyApp&) -> ObjectRef { return std::make_shared<NamedTemplates>(); });
+    InvWindow::SetUp();
+    // The partner catalogue the preview follows, as the program installs it.
+    test::writeTextFile(QDir(root.path()).filePath(QStringLiteral("partners/partners.xml")), "<partners/>");
+    frmInvItemEdit::InstallServices(*main);
+    main->resize(1100, 800);
+    main->show();
+    profileList = KyGlobals::KyApp().memberAs<CUsrProfileList>(AppMember::UsrProfileList);
+    ASSERT_TRUE(profileList);
+  }
+  void TearDown() override {
+    for (frmInvItemEdit* e : main->findChildren<frmInvItemEdit*>()) delete e;
+    profileList.reset();
+    InvWindow::TearDown();
+    AppMembers::setFactory(AppMember::TemplateList, savedTemplates);
+  }
+
+  // One article of the folder "Lamps", stored.
+  std::shared_ptr<CUsrInvItemFolder> lampItem(const std::function<void(CUsrInvItem&)>& fill) {
+    const auto lamps = folder(QStringLiteral("Lamps"));
+    std::shared_ptr<CUsrInvItem> item = inv()->NewItem(lamps);
+    EXPECT_TRUE(item);
+    if (!item) return lamps;
+    item->title()->SetRawValue(QStringLiteral("Lamp"));
+    item->SKU()->SetRawValue(QStringLiteral("L-1"));
+    item->desc()->SetRawValue(QStringLiteral("A brass lamp"));
+    item->QtyNow()->SetRawValue(Variant(2));
+    fill(*item);
+    EXPECT_TRUE(item->CommitAdd());
+    Utilities::ReleaseItem(item);
+    return lamps;
+  }
+  // The editor of the folder's first row, opened with the Edit button.
+  frmInvItemEdit* editFirstRow(const std::shared_ptr<CUsrInvItemFolder>& f) {
+    frmInvManager* w = open();
+    if (!w) return nullptr;
+    click(*w, f);
+    w->currentTable()->SetSelectedRows({0});
+    QTest::mouseClick(w->editButton(), Qt::LeftButton);
+    return openEditor();
+  }
+  frmInvItemEdit* openEditor() const {
+    for (const QString& key : main->registry().Keys())
+      if (key.startsWith(FormRegistry::kInvItemEdit + QLatin1Char('.')))
+        return qobject_cast<frmInvItemEdit*>(main->registry().FormOf(key));
+    return nullptr;
+  }
+  // The stored article of the folder, read afresh, handed to look and let go.
+  static void readStored(const std::shared_ptr<CUsrInvItemFolder>& f, const std::function<void(CUsrInvItem&)>& look) {
+    DatItemRef i = f->GetFirst(IAllocItem::kTNOPRESERVE);
+    ASSERT_TRUE(i);
+    look(*std::dynamic_pointer_cast<CUsrInvItem>(i));
+    Utilities::ReleaseItem(i);
+  }
+  static void showPage(frmInvItemEdit& e, int page) {
+    QTabBar* bar = e.tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+    ASSERT_EQ(e.tabs()->currentIndex(), page);
+  }
+  static void tick(const frmInvItemEdit::OverrideRow& row) {
+    QTest::mouseClick(row.chkSite, Qt::LeftButton, {}, QPoint(4, row.chkSite->height() / 2));
+  }
+  static void typeCategory(const frmInvItemEdit::OverrideRow& row, const QString& text) {
+    QLineEdit* line = row.CtlCat->textBox()->lineEdit();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    QTest::keyClicks(line, text);
+  }
+  // OK pressed; the notifier's list (empty when it showed none) and whether the window stayed.
+  QString pressOk(frmInvItemEdit& e) {
+    QString shown;
+    test::WhenShown close([&shown](QWidget* w) {
+      if (auto* n = qobject_cast<frmNotifier*>(w)) shown = n->view()->plainText();
+      w->close();
+    });
+    QTest::mouseClick(e.Finish_Button, Qt::LeftButton);
+    if (!shown.isEmpty()) shown += QStringLiteral(" [") + e.notifier()->texts().join(QLatin1Char('|')) + QLatin1Char(']');
+    return shown;
+  }
+  QString storedProfiles() const {
+    return test::readDataStream(UserDataFile::dataDir() + QStringLiteral("/profile.dat"), QStringLiteral("profile"),
+                                QStringLiteral("profile.dat"));
+  }
+  std::shared_ptr<CUsrProfileItem> addProfile(const QString& name, const QString& ebay, const QString& yahoo) {
+    auto p = profileList->NewItem(false, false);
+    p->Name()->setValue(name);
+    p->ItemSiteById(QStringLiteral("ebay"))->Category()->setValue(ebay);
+    p->ItemSiteById(QStringLiteral("yahoo"))->Category()->setValue(yahoo);
+    EXPECT_TRUE(p->CommitAdd());
+    return p;
+  }
+
+  AppMembers::Factory savedTemplates;
+  std::shared_ptr<CUsrProfileList> profileList;
+};
+
+TEST_F(InvItemEditor, OpensFromTheManagerWithItsCaptionLabelsAmountsAndOldSpecificsNotice) {
+  const auto lamps = lampItem([](CUsrInvItem& i) {
+    i.Shipping1()->SetRawValue(true);
+    i.Carrier1()->SetRawValue(QStringLiteral("USPS Priority (calculated)"));
+    i.Amount1()->SetRawValue(Money{40000});
+    i.ItemSpecific()->Dict().setItem(QStringLiteral("Brand"), QStringLiteral("Acme"));
+  });
+  QString notice;
+  frmInvItemEdit* e = nullptr;
+  {
+    test::WhenShown close([&notice](QWidget* w) {
+      if (auto* n = qobject_cast<frmNotifier*>(w)) notice = n->view()->plainText();
+      w->close();
+    });
+    e = editFirstRow(lamps);
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(close.shown());
+  }
+  EXPECT_TRUE(notice.contains(QStringLiteral("Previous Item Specifics information for this item has been removed")))
+      << notice.toStdString();
+  EXPECT_EQ(e->windowTitle(), QStringLiteral("Editing inventory listing titled 'Lamp'"));
+  EXPECT_EQ(e->Title->text(), QStringLiteral("Lamp"));
+  QStringList amounts;
+  for (QLineEdit* box : e->ctlShippingInv->findChildren<QLineEdit*>()) amounts << box->text();
+  EXPECT_TRUE(amounts.contains(QStringLiteral("calc'd"))) << amounts.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(e->editCopy()->ItemSpecific()->Dict().isEmpty());
+  // Opened again, the same window comes forward.
+  frmInvManager* w = open();
+  w->currentTable()->SetSelectedRows({0});
+  QTest::mouseClick(w->editButton(), Qt::LeftButton);
+  EXPECT_EQ(main->findChildren<frmInvItemEdit*>().size(), 1);
+  // Cancel without a change closes at once, and the old specifics stay stored.
+  answers.asked.clear();
+  QTest::mouseClick(e->Cancel_Button, Qt::LeftButton);
+  EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(openEditor(), nullptr);
+  readStored(lamps, [](CUsrInvItem& i) { EXPECT_EQ(i.ItemSpecific()->Dict().Count(), 1); });
+
+  // A new article: its caption, and red labels for what it still lacks.
+  click(*w, lamps);
+  QTest::mouseClick(w->newButton(), Qt::LeftButton);
+  frmInvItemEdit* fresh = openEditor();
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->windowTitle(), frmInvItemEdit::kNewCaption);
+  auto colour = [fresh](const char* name) {
+    auto* l = fresh->findChild<QWidget*>(QLatin1String(name));
+    return l ? l->palette().color(QPalette::WindowText) : QColor();
+  };
+  EXPECT_EQ(colour("TitleLabel"), QColor(255, 0, 0));
+  EXPECT_NE(colour("QtyNowLabel"), QColor(255, 0, 0));
+  // Typed into and cancelled with No, it stays; with Yes it goes and never reached the folder.
+  QTest::keyClicks(fresh->Title, QStringLiteral("Vase"));
+  answers.answer = ShellMessages::Answer::No;
+  QTest::mouseClick(fresh->Cancel_Button, Qt::LeftButton);
+  EXPECT_TRUE(answers.askedAbout(QStringLiteral("Do you want to continue with exit?")));
+  EXPECT_EQ(openEditor(), fresh);
+  answers.answer = ShellMessages::Answer::Yes;
+  QTest::mouseClick(fresh->Cancel_Button, Qt::LeftButton);
+  EXPECT_EQ(openEditor(), nullptr);
+  EXPECT_EQ(stored(lamps), QStringList{QStringLiteral("Lamp")});
+}
+
+TEST_F(InvItemEditor, TickedOverrideRowsAreCheckedOnOkAndARefusedOkKeepsTheWindowOpen) {
+  const auto lamps = lampItem([](CUsrInvItem& i) {
+    i.StartBid()->SetRawValue(Money{10000});
+  });
+  frmInvItemEdit* e = editFirstRow(lamps);
+  ASSERT_TRUE(e);
+  showPage(*e, 1);
+  ASSERT_EQ(e->overrideRows().size(), 4u) << "one row per site but the storefront";
+  const frmInvItemEdit::OverrideRow* ebay = e->rowOf(QStringLiteral("ebay"));
+  const frmInvItemEdit::OverrideRow* yahoo = e->rowOf(QStringLiteral("yahoo"));
+  ASSERT_TRUE(ebay && yahoo);
+  EXPECT_EQ(ebay->lblSite->text(), QStringLiteral("eBay"));
+  EXPECT_FALSE(ebay->CtlCat->textBox()->isEnabled());
+  struct Case {
+    const char* row;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"ebay", "253, 253", " First and Second Category should be different ."},
+      {"ebay", "253, 4444", "    Override Second Category is not valid for eBay."},
+      {"yahoo", "", "    Override Category is not valid for Yahoo!."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const frmInvItemEdit::OverrideRow* row = e->rowOf(QString::fromLatin1(c.row));
+    if (!row->chkSite->isChecked()) tick(*row);
+    ASSERT_TRUE(row->chkSite->isChecked());
+    EXPECT_TRUE(row->CtlCat->textBox()->isEnabled());
+    typeCategory(*row, QString::fromLatin1(c.text));
+    showPage(*e, 0);
+    const QString shown = pressOk(*e);
+    EXPECT_EQ(openEditor(), e) << "the window stays open";
+    EXPECT_EQ(e->tabs()->currentIndex(), 1) << "the page of the problem comes forward";
+    const QStringList texts = e->notifier()->texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts[0], QLatin1Char('\n') + QString::fromLatin1(c.message));
+    EXPECT_TRUE(shown.contains(QString::fromLatin1(c.message).trimmed())) << shown.toStdString();
+    EXPECT_EQ(e->OverrideCatLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    // Cleared again, the row no longer counts.
+    tick(*row);
+    ASSERT_FALSE(row->chkSite->isChecked());
+  }
+  // One valid override is stored.
+  tick(*yahoo);
+  typeCategory(*yahoo, QStringLiteral("t1"));
+  EXPECT_EQ(pressOk(*e), QString());
+  EXPECT_EQ(openEditor(), nullptr);
+  readStored(lamps, [](CUsrInvItem& i) {
+    const Dictionary& over = i.OverrideCategories()->Dict();
+    EXPECT_EQ(over.Keys(), QStringList{QStringLiteral("yahoo")});
+    EXPECT_EQ(over.item(QStringLiteral("yahoo")).toString(), QStringLiteral("t1"));
+  });
+}
+
+TEST_F(InvItemEditor, ItemSpecificsOfRowsNotTickedSurviveOk) {
+  // The eBay row shows the profile's category, for which no item-specifics domain is
+  // known; the article's eBay override was cleared before, its specifics are its own.
+  const auto p = addProfile(QStringLiteral("Coins"), QStringLiteral("253"), QString());
+  const auto lamps = lampItem([&p](CUsrInvItem& i) {
+    i.StartBid()->SetRawValue(Money{10000});
+    i.ProfileKey()->SetRawValue(p->key());
+    i.OverrideCategories()->Dict().setItem(QStringLiteral("amazon"), QStringLiteral("a1"));
+    i.ItemSpecific1()->Dict().setItem(QStringLiteral("Brand"), QStringLiteral("Acme"));
+    i.ItemSpecific2()->Dict().setItem(QStringLiteral("Colour"), QStringLiteral("Brass"));
+  });
+  frmInvItemEdit* e = editFirstRow(lamps);
+  ASSERT_TRUE(e);
+  showPage(*e, 1);
+  const frmInvItemEdit::OverrideRow* ebay = e->rowOf(QStringLiteral("ebay"));
+  EXPECT_FALSE(ebay->chkSite->isChecked());
+  EXPECT_EQ(ebay->CtlCat->CategoryText(), QStringLiteral("253"));
+  // The seller clears the Amazon override and overrides Yahoo!.
+  tick(*e->rowOf(QStringLiteral("amazon")));
+  tick(*e->rowOf(QStringLiteral("yahoo")));
+  typeCategory(*e->rowOf(QStringLiteral("yahoo")), QStringLiteral("t1"));
+  answers.asked.clear();
+  EXPECT_EQ(pressOk(*e), QString());
+  EXPECT_EQ(openEditor(), nullptr);
+  EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(QLatin1Char('|')).toStdString();
+  readStored(lamps, [](CUsrInvItem& i) {
+    EXPECT_EQ(i.OverrideCategories()->Dict().Keys(), QStringList{QStringLiteral("yahoo")});
+    EXPECT_EQ(i.ItemSpecific1()->Dict().item(QStringLiteral("Brand")).toString(), QStringLiteral("Acme"));
+    EXPECT_EQ(i.ItemSpecific2()->Dict().item(QStringLiteral("Colour")).toString(), QStringLiteral("Brass"));
+  });
+}
+
+TEST_F(InvItemEditor, AnotherProfileRefreshesOnlyTheUntickedRowsAndLeavesTheProfilesAlone) {
+  const auto first = addProfile(QStringLiteral("Coins"), QStringLiteral("253"), QStringLiteral("t1"));
+  const auto second = addProfile(QStringLiteral("Other things"), QStringLiteral("99"), QString());
+  const auto lamps = lampItem([&first](CUsrInvItem& i) {
+    i.StartBid()->SetRawValue(Money{10000});
+    i.ProfileKey()->SetRawValue(first->key());
+    i.OverrideCategories()->Dict().setItem(QStringLiteral("amazon"), QStringLiteral("a1"));
+    i.ItemSpecific1()->Dict().setItem(QStringLiteral("Brand"), QStringLiteral("Acme"));
+  });
+  const QString profilesBefore = storedProfiles();
+  ASSERT_FALSE(profilesBefore.isEmpty());
+  const bool modifiedBefore[] = {first->IsModified(), second->IsModified()};
+  frmInvItemEdit* e = editFirstRow(lamps);
+  ASSERT_TRUE(e);
+  showPage(*e, 1);
+  auto text = [e](const char* id) { return e->rowOf(QString::fromLatin1(id))->CtlCat->CategoryText(); };
+  auto ticked = [e](const char* id) { return e->rowOf(QString::fromLatin1(id))->chkSite->isChecked(); };
+  EXPECT_EQ(e->ProfileCombo->currentText(), QStringLiteral("Coins"));
+  EXPECT_EQ(text("ebay"), QStringLiteral("253"));
+  EXPECT_EQ(text("yahoo"), QStringLiteral("t1"));
+  EXPECT_EQ(text("amazon"), QStringLiteral("a1"));
+  EXPECT_TRUE(ticked("amazon"));
+  EXPECT_FALSE(ticked("ebay"));
+  // The seller overrides eBay Motors, then chooses the other profile with the keyboard.
+  tick(*e->rowOf(QStringLiteral("ebaymotors")));
+  typeCategory(*e->rowOf(QStringLiteral("ebaymotors")), QStringLiteral("700"));
+  e->ProfileCombo->setFocus();
+  const int target = e->ProfileCombo->findText(QStringLiteral("Other things"));
+  ASSERT_GE(target, 0);
+  while (e->ProfileCombo->currentIndex() != target)
+    QTest::keyClick(e->ProfileCombo, e->ProfileCombo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+  EXPECT_EQ(e->selectedProfile(), second);
+  EXPECT_EQ(text("ebay"), QStringLiteral("99"));
+  EXPECT_EQ(text("yahoo"), QString());
+  EXPECT_EQ(text("amazon"), QStringLiteral("a1"));
+  EXPECT_EQ(text("ebaymotors"), QStringLiteral("700"));
+  EXPECT_TRUE(ticked("amazon") && ticked("ebaymotors"));
+  EXPECT_FALSE(ticked("ebay") || ticked("yahoo"));
+  EXPECT_EQ(Utilities::FieldText(first->ItemSiteById(QStringLiteral("ebay"))->Category(), false), QStringLiteral("253"));
+  EXPECT_EQ(Utilities::FieldText(second->ItemSiteById(QStringLiteral("yahoo"))->Category(), false), QString());
+  EXPECT_EQ(first->IsModified(), modifiedBefore[0]);
+  EXPECT_EQ(second->IsModified(), modifiedBefore[1]);
+  EXPECT_EQ(storedProfiles(), profilesBefore);
+  EXPECT_EQ(pressOk(*e), QString());
+  EXPECT_EQ(openEditor(), nullptr);
+  EXPECT_EQ(storedProfiles(), profilesBefore);
+  readStored(lamps, [&second](CUsrInvItem& i) {
+    EXPECT_EQ(i.ProfileKey()->text(), second->key());
+    const Dictionary& over = i.OverrideCategories()->Dict();
+    EXPECT_EQ(over.item(QStringLiteral("amazon")).toString(), QStringLiteral("a1"));
+    EXPECT_EQ(over.item(QStringLiteral("ebaymotors")).toString(), QStringLiteral("700"));
+    EXPECT_FALSE(over.Exists(QStringLiteral("ebay")));
+    EXPECT_EQ(i.ItemSpecific1()->Dict().item(QStringLiteral("Brand")).toString(), QStringLiteral("Acme"));
+  });
+}
+
+TEST_F(InvItemEditor, TheMotorsPreviewUsesTheProfilesEbaySettings) {
+  const auto p = addProfile(QStringLiteral("Coins"), QStringLiteral("253"), QStringLiteral("t1"));
+  p->ItemSiteById(QStringLiteral("ebay"))->TemplateName()->setValue(QStringLiteral("Shiny"));
+  if (auto motors = p->ItemSiteById(QStringLiteral("ebaymotors")))
+    motors->TemplateName()->setValue(QStringLiteral("Garage"));
+  p->ItemSiteById(QStringLiteral("yahoo"))->TemplateName()->setValue(QStringLiteral("Plain"));
+  p->CommitModify();
+  const auto lamps = lampItem([&p](CUsrInvItem& i) { i.ProfileKey()->SetRawValue(p->key()); });
+  frmInvItemEdit* e = editFirstRow(lamps);
+  ASSERT_TRUE(e);
+  QTest::keyClicks(e->Title, QStringLiteral(" stand"));
+  showPage(*e, 2);
+  QTabBar* sites = e->siteTabs();
+  ASSERT_EQ(sites->count(), 4);
+  auto previewOf = [e, sites](const char* id) {
+    for (int t = 0; t < sites->count(); ++t) {
+      if (sites->tabData(t).toString() != QLatin1String(id)) continue;
+      QTest::mouseClick(sites, Qt::LeftButton, {}, sites->tabRect(t).center());
+      return e->preview()->plainText().trimmed();
+    }
+    return QStringLiteral("<no tab>");
+  };
+  // What was typed counts in the preview.
+  EXPECT_EQ(previewOf("ebaymotors"), QStringLiteral("Shiny for ebay: Lamp stand"));
+  EXPECT_EQ(previewOf("yahoo"), QStringLiteral("Plain for yahoo: Lamp stand"));
+  EXPECT_EQ(previewOf("ebay"), QStringLiteral("Shiny for ebay: Lamp stand"));
+}
+
+TEST_F(InvItemEditor, Screenshot) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "taken under Xvfb";
+  const auto lamps = lampItem([](CUsrInvItem& i) {
+    i.StartBid()->SetRawValue(Money{10000});
+    i.AvgCost()->SetRawValue(Money{45000});
+    i.Shipping1()->SetRawValue(true);
+    i.Carrier1()->SetRawValue(QStringLiteral("UPS Ground"));
+    i.Amount1()->SetRawValue(Money{65000});
+    i.Weight()->SetRawValue(Money{25000});
+  });
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  frmInvItemEdit* e = editFirstRow(lamps);
+  ASSERT_TRUE(e);
+  auto* sub = qobject_cast<QMdiSubWindow*>(e->parentWidget());
+  ASSERT_TRUE(sub);
+  sub->resize(820, 680);
+  QTest::qWait(200);
+  saveShot(*sub, QStringLiteral("frmInvItemEdit-basic.png"));
+  showPage(*e, 1);
+  QTest::qWait(100);
+  saveShot(*sub, QStringLiteral("frmInvItemEdit-site.png"));
 }
 
 }  // namespace
