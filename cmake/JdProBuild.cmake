@@ -78,6 +78,55 @@ endfunction()
 # leak suppressions live in the test programs, testing/SanitizerDefaults.h.)
 set(JDPRO_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
+# One CTest test per test suite of a program: all the suite's tests run in one process
+# (`--gtest_filter=Suite.*`). Starting a sanitizer-built program with Qt and its fixtures took
+# longer than most single tests, so one process per test made the suite several times
+# slower; the output of a failed suite names the test that failed. The suites are read from
+# the program each time CTest starts, so a new suite needs no new configure run.
+# Arguments: the program, then PROPERTIES followed by CTest properties (pairs) and
+# ENVIRONMENT followed by the environment's entries.
+function(jdpro_gtest_suites target)
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "" "PROPERTIES;ENVIRONMENT")
+  set(_props "")
+  foreach(_p IN LISTS _arg_PROPERTIES)
+    string(APPEND _props " [==[${_p}]==]")
+  endforeach()
+  set(_env "")
+  foreach(_e IN LISTS _arg_ENVIRONMENT)
+    string(APPEND _env " [==[${_e}]==]")
+  endforeach()
+  set(_dir "${CMAKE_CURRENT_BINARY_DIR}")
+  set(_include "${_dir}/${target}_suites.cmake")
+  set(_content [==[# The test suites of @target@, read from the program when CTest starts.
+set(_exe [=[$<TARGET_FILE:@target@>]=])
+set(_env@_env@)
+if(NOT EXISTS "${_exe}")
+  add_test([=[@target@_NOT_BUILT]=] [=[@target@_NOT_BUILT]=])
+  return()
+endif()
+execute_process(COMMAND [=[@CMAKE_COMMAND@]=] -E env ${_env} "${_exe}" --gtest_list_tests
+  WORKING_DIRECTORY [=[@_dir@]=]
+  OUTPUT_VARIABLE _out RESULT_VARIABLE _rc ERROR_VARIABLE _err TIMEOUT 120)
+if(NOT _rc EQUAL 0)
+  message(WARNING "@target@ did not list its tests (${_rc}): ${_err}")
+  add_test([=[@target@_LIST_FAILED]=] "${_exe}" --gtest_list_tests)
+  return()
+endif()
+string(REPLACE ";" "" _out "${_out}")
+string(REPLACE "\n" ";" _lines "${_out}")
+foreach(_line IN LISTS _lines)
+  if(_line MATCHES "^([^ #]+)\\.")
+    set(_suite "${CMAKE_MATCH_1}")
+    add_test("${_suite}" "${_exe}" "--gtest_filter=${_suite}.*")
+    set_tests_properties("${_suite}" PROPERTIES WORKING_DIRECTORY [=[@_dir@]=] ENVIRONMENT "${_env}"@_props@)
+  endif()
+endforeach()
+]==])
+  string(CONFIGURE "${_content}" _content @ONLY)
+  file(GENERATE OUTPUT "${_include}" CONTENT "${_content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
+endfunction()
+
 # One test program per *_test.cpp in the current folder, each labelled with the module's name.
 # Further arguments are the libraries the tests link. A folder whose tests need another
 # entry point (a QApplication for windows) sets JDPRO_TEST_MAIN to that library first;
@@ -117,11 +166,7 @@ function(jdpro_tests label)
     jdpro_test_definitions(${_exe})
     set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
     jdpro_warnings(${_exe})
-    # The list of a program's tests is read when CTest starts it; on a busy machine that can
-    # take longer than CMake's five seconds.
-    gtest_discover_tests(${_exe}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
+    jdpro_gtest_suites(${_exe}
       PROPERTIES LABELS ${label} ${JDPRO_TEST_PROPERTIES}
       ENVIRONMENT "${JDPRO_TEST_ENVIRONMENT}")
   endforeach()
