@@ -159,8 +159,9 @@ void frmInvItemEdit::buildControls() {
   outer->addLayout(foot);
   connect(Finish_Button, &QPushButton::clicked, this, [this] { FinishClicked(); });
   connect(Cancel_Button, &QPushButton::clicked, this, [this] { CancelClicked(); });
-  // 6200 twips high.
-  resize(780, 620);
+  // 6200 twips high, or what the pages need where their fonts ask for more: a smaller
+  // window would squeeze the shipping rows into the weight below them.
+  resize(QSize(780, 620).expandedTo(minimumSizeHint()));
 }
 
 QWidget* frmInvItemEdit::buildBasicPage() {
