@@ -73,15 +73,15 @@ function(jdpro_test_definitions target)
     JDPRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
-# The environment of every test: no display. (A list here would be split into separate
-# properties by gtest_discover_tests; leak checks are the sanitizer's default, and the
-# leak suppressions live in the test programs, testing/SanitizerDefaults.h.)
+# The environment of every test: no display. (Leak checks are the sanitizer's default, and
+# the leak suppressions live in the test programs, testing/SanitizerDefaults.h.)
 set(JDPRO_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 # One CTest test per test suite of a program: all the suite's tests run in one process
-# (`--gtest_filter=Suite.*`). Starting a sanitizer-built program with Qt and its fixtures took
-# longer than most single tests, so one process per test made the suite several times
-# slower; the output of a failed suite names the test that failed. The suites are read from
+# (`--gtest_filter=Suite.*`; a suite whose tests skip themselves passes). Starting a
+# sanitizer-built program with Qt and its fixtures took longer than most single tests, so
+# one process per test made the run several times slower; the output of a failed suite
+# names the test that failed. The suites are read from
 # the program each time CTest starts, so a new suite needs no new configure run.
 # Arguments: the program, then PROPERTIES followed by CTest properties (pairs) and
 # ENVIRONMENT followed by the environment's entries.
@@ -108,8 +108,10 @@ execute_process(COMMAND [=[@CMAKE_COMMAND@]=] -E env ${_env} "${_exe}" --gtest_l
   WORKING_DIRECTORY [=[@_dir@]=]
   OUTPUT_VARIABLE _out RESULT_VARIABLE _rc ERROR_VARIABLE _err TIMEOUT 120)
 if(NOT _rc EQUAL 0)
+  # The whole program as one test, so that what kept it from listing is seen when it runs.
   message(WARNING "@target@ did not list its tests (${_rc}): ${_err}")
-  add_test([=[@target@_LIST_FAILED]=] "${_exe}" --gtest_list_tests)
+  add_test([=[@target@]=] "${_exe}")
+  set_tests_properties([=[@target@]=] PROPERTIES WORKING_DIRECTORY [=[@_dir@]=] ENVIRONMENT "${_env}"@_props@)
   return()
 endif()
 string(REPLACE ";" "" _out "${_out}")
