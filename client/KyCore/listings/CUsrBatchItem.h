@@ -210,7 +210,15 @@ class CUsrBatchItem : public DatItemForwarder<CDatBatchItem>,
   bool isStorefront() const;
 
   // ----- upload (UsrBatchItemSubmit.cpp)
+  // A new upload state that the batch file does not hold yet: the item is marked
+  // modified and its list told.
   void setStatus(const QString& status);
+  // A new upload state; `inFile` when the batch file already holds what is to be
+  // kept of it: the list's windows show it, and nothing is left to save for it.
+  void tellStatus(const QString& status, bool inFile);
+  // An answer of the service, written into the batch file at once; when it cannot
+  // be written it counts as any unsaved change. True when written.
+  bool storeStatus(const QString& status);
   // Writes the item into its own stream of its batch file; true when written or
   // when the item belongs to no file.
   bool persist();

@@ -656,6 +656,10 @@ void CUsrBatchList::RaiseModified(KyObject* child, bool bNoValidation) {
   if (!m_autoSave && m_data) m_data->setIsModified(true);
 }
 
+void CUsrBatchList::RaiseChildStored(CUsrBatchItem* child) {
+  if (child) emit ChildStored(child);
+}
+
 void CUsrBatchList::RaiseChildToBeDeleted(IDatItem* child) {
   if (!child) return;
   const QString n = keyNumberText(child->key());

@@ -150,6 +150,9 @@ class CUsrBatchList : public QObject,
   void RaiseChildAdded(IDatItem* child) override;
   bool AddChildren(const QString& sKey, const ObjectRef& obj) override;
   void RaiseModified(KyObject* child, bool bNoValidation) override;
+  // The item changed and its own stream in the batch file already holds the change
+  // (an upload's answer): ChildStored is raised, and the list is not marked modified.
+  void RaiseChildStored(CUsrBatchItem* child);
   void RaiseChildToBeDeleted(IDatItem* child) override;
   bool DeleteChildren(const QString& sKey) override;
   DatItemRef CreateChild(const pugi::xml_node& node) override;
@@ -163,6 +166,7 @@ class CUsrBatchList : public QObject,
   void ChildAdded(ky::CUsrBatchItem* child);
   void ChildToBeDeleted(ky::CUsrBatchItem* child);
   void ChildModified(ky::CUsrBatchItem* child, bool bNoValidation);
+  void ChildStored(ky::CUsrBatchItem* child);
   void TitleChanged();
   void NeedSyncStatus(const QString& sKey, QString& sStatus);
   void NeedSyncStatusAll(ky::Dictionary& dStatusAll);

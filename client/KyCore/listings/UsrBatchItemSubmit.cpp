@@ -13,6 +13,7 @@
 #include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
+#include "listings/CUsrBatchList.h"
 #include "listings/ISubmitRun.h"
 #include "listings/SubmitReq.h"
 #include "listings/SubmitResp.h"
@@ -56,6 +57,23 @@ void CUsrBatchItem::setStatus(const QString& status) {
   m_status->SetRawValue(status);
   setIsModified(true);
   if (IDatItem* list = Parent()) list->RaiseModified(this, true);
+}
+
+void CUsrBatchItem::tellStatus(const QString& status, bool inFile) {
+  auto* list = dynamic_cast<CUsrBatchList*>(Parent());
+  if (!inFile || !list) {
+    setStatus(status);
+    return;
+  }
+  m_status->SetRawValue(status);
+  list->RaiseChildStored(this);
+}
+
+bool CUsrBatchItem::storeStatus(const QString& status) {
+  m_status->SetRawValue(status);
+  const bool written = linkedToFile() && persist();
+  tellStatus(status, written);
+  return written;
 }
 
 bool CUsrBatchItem::MaySend() const {
@@ -106,12 +124,14 @@ ESyncState CUsrBatchItem::SyncStart(CSync& sync, ESyncState newState) {
   // The stream says "Unknown" while the request is on its way: should the program
   // end before the answer, the reopened item is not taken for one never sent.
   m_status->SetRawValue(kStatusUnknown);
-  if (!persist()) {
+  const bool inFile = linkedToFile();
+  if (inFile && !persist()) {
     run->SyncError(QStringLiteral("The batch item '") + title +
                    QStringLiteral("' was not uploaded: its state could not be written to its batch file."));
     return SYNC_COMPLETE;
   }
-  setStatus(kStatusProcessing);
+  // "Processing" is never written: the file keeps "Unknown" until the answer.
+  tellStatus(kStatusProcessing, inFile);
   const QString listName = listTitle();
   if (listName != run->CurrentBatchListTitle()) {
     const QString before = run->CurrentBatchListTitle();
@@ -125,9 +145,9 @@ ESyncState CUsrBatchItem::SyncStart(CSync& sync, ESyncState newState) {
   run->AddNotifierMessage(QStringLiteral("Uploading batch item '") + title + QStringLiteral("'."), 2);
   // Whatever ends the run before the answer (a cancel, another failure), the item
   // does not stay "Processing".
-  run->whenRunEnds([weak] {
+  run->whenRunEnds([weak, inFile] {
     const std::shared_ptr<CUsrBatchItem> item = weak.lock();
-    if (item && item->m_status && item->m_status->text() == kStatusProcessing) item->setStatus(kStatusUnknown);
+    if (item && item->m_status && item->m_status->text() == kStatusProcessing) item->tellStatus(kStatusUnknown, inFile);
   });
   run->startRequestRPC(writer, true);
   run->SyncSetCurrStatus(QStringLiteral("Uploading Batch Item '") + title + QLatin1Char('\''));
@@ -144,8 +164,7 @@ ESyncState CUsrBatchItem::SyncHandleResp(CSync& sync, bool canceled) {
   const SubmitResp resp = SubmitResp::read(doc.get());
   if (!resp.found) {
     // Whether the listing was placed cannot be told.
-    setStatus(kStatusUnknown);
-    persist();
+    storeStatus(kStatusUnknown);
     run->AddNotifierMessage(QStringLiteral("Error while uploading batch item '") + title + QStringLiteral("'. ") +
                                 QStringLiteral("Please go to ") + run->WebSiteAddress() +
                                 QStringLiteral(" and check the status of the listing."),
@@ -163,8 +182,7 @@ ESyncState CUsrBatchItem::SyncHandleResp(CSync& sync, bool canceled) {
   }
   run->SyncAddTotalBytesXfer(kBytesPerItem);
   if (!resp.completed) {
-    setStatus(kStatusError);
-    persist();
+    storeStatus(kStatusError);
     run->AddNotifierMessage(
         QStringLiteral("The server indicates there is a problem with the batch item '") + title + QStringLiteral("'."), 2);
     run->SyncError(QStringLiteral("The server indicates there is a problem with the batch item titled '") + title +
@@ -172,8 +190,7 @@ ESyncState CUsrBatchItem::SyncHandleResp(CSync& sync, bool canceled) {
                    QStringLiteral(" and check the errors for the listing."));
     return SYNC_COMPLETE;
   }
-  setStatus(kStatusSent);
-  persist();
+  storeStatus(kStatusSent);
   run->AddNotifierMessage(QStringLiteral("Batch item '") + title + QStringLiteral("' uploaded."), 2);
   run->AddToBatchCount();
   return SYNC_COMPLETE;
@@ -184,8 +201,7 @@ ESyncState CUsrBatchItem::SyncHandleErr(CSync& sync, const QString& errcode, con
   const std::unique_ptr<ISubmitRun> run = runOf(sync);
   if (!run) return SYNC_COMPLETE;
   const std::shared_ptr<CUsrBatchItem> self = shared_from_this();
-  setStatus(kStatusUnknown);
-  persist();
+  storeStatus(kStatusUnknown);
   run->AddNotifierMessage(QStringLiteral("Error while uploading batch item '") + plainTitle() + QStringLiteral("'. ") +
                               QStringLiteral("Please go to ") + run->WebSiteAddress() +
                               QStringLiteral(" and check the status of the listing."),

@@ -254,6 +254,7 @@ void frmBatchManager::Init(const std::shared_ptr<CUsrBatchList>& list, bool kybB
     CUsrBatchList* l = list.get();
     m_listConnections.push_back(connect(l, &CUsrBatchList::ChildAdded, this, &frmBatchManager::onChildAdded));
     m_listConnections.push_back(connect(l, &CUsrBatchList::ChildModified, this, &frmBatchManager::onChildModified));
+    m_listConnections.push_back(connect(l, &CUsrBatchList::ChildStored, this, &frmBatchManager::onChildStored));
     m_listConnections.push_back(
         connect(l, &CUsrBatchList::ChildToBeDeleted, this, &frmBatchManager::onChildToBeDeleted));
     m_listConnections.push_back(connect(l, &CUsrBatchList::ChildNotValid, this, &frmBatchManager::onChildNotValid));
@@ -1297,16 +1298,27 @@ void frmBatchManager::onChildAdded(CUsrBatchItem* item) {
   }
 }
 
+void frmBatchManager::refreshRow(const std::shared_ptr<CUsrBatchItem>& item) {
+  const int row = CtlTable1->RowIndex(item->key());
+  if (row >= 0) {
+    CtlTable1->SetRowData(row, BuildRowData(*item));
+    CtlTable1->SetMultieditStatus(row, item);
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void frmBatchManager::onChildStored(CUsrBatchItem* item) {
+  try {
+    if (item) refreshRow(item->shared_from_this());
+  } catch (...) {
+  }
+}
+
 void frmBatchManager::onChildModified(CUsrBatchItem* item, bool bNoValidation) {
   try {
     if (!item) return;
     const std::shared_ptr<CUsrBatchItem> ref = item->shared_from_this();
-    const int row = CtlTable1->RowIndex(item->key());
-    if (row >= 0) {
-      CtlTable1->SetRowData(row, BuildRowData(*item));
-      CtlTable1->SetMultieditStatus(row, ref);
-    }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    refreshRow(ref);
     if (!bNoValidation && (m_behavior == kInvalidRecords || !m_allPicturesValid)) AccumulateRequiredBehavior(*item);
     autoSaveAfterChange(ref, false);
   } catch (...) {

@@ -281,6 +281,10 @@ class frmBatchManager : public QWidget, public IForm, public IBatchWindow {
 
   void onChildAdded(CUsrBatchItem* item);
   void onChildModified(CUsrBatchItem* item, bool bNoValidation);
+  // An item's upload state already written into the batch file: its row shows it,
+  // and nothing is left to save.
+  void onChildStored(CUsrBatchItem* item);
+  void refreshRow(const std::shared_ptr<CUsrBatchItem>& item);
   void onChildToBeDeleted(CUsrBatchItem* item);
   void onChildNotValid(CUsrBatchItem* item);
   void onDblClick(int row);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 #include "foundation/items/IAllocItem.h"
 #include "foundation/records/CDatFieldCurrency.h"
 #include "foundation/records/CDatFieldString.h"
+#include "foundation/storage/CSplitWriter.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrBatchList.h"
 #include "service/CSync.h"
@@ -75,8 +77,8 @@ class UploadRoad : public test::SyncRunTest {
     ShellMessages::setHandler([this](const QString& title, const QString& text, ShellMessages::Buttons,
                                      ShellMessages::Icon, ShellMessages::Answer def) {
       messages << title + QStringLiteral(": ") + text;
-      // Closing a batch window: the seller leaves without saving.
-      return title == Utilities::ExitQuestionTitle() ? ShellMessages::Answer::Yes : def;
+      // Closing a batch window: the seller leaves without saving, unless a test says otherwise.
+      return title == Utilities::ExitQuestionTitle() ? exitAnswer : def;
     });
   }
   void TearDown() override {
@@ -194,8 +196,37 @@ class UploadRoad : public test::SyncRunTest {
     EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name));
   }
 
+  // The questions "Continue?" asked so far, by their text.
+  QStringList exitQuestions() const {
+    QStringList out;
+    for (const QString& m : messages)
+      if (m.startsWith(Utilities::ExitQuestionTitle() + QStringLiteral(": "))) out << m;
+    return out;
+  }
+  // The titles and stored upload states of the file's listings, read by a list of
+  // its own after a new start of the program.
+  std::vector<Row> storedRows(const QString& file) {
+    restartApp({});
+    auto list = std::make_shared<CUsrBatchList>();
+    EXPECT_TRUE(list->Load(file));
+    std::vector<Row> out;
+    for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE))
+      if (auto b = std::dynamic_pointer_cast<CUsrBatchItem>(i))
+        out.push_back({b->title()->text(), b->status()->text()});
+    list->ObjectCleanup();
+    return out;
+  }
+  // A run in which the progress window waits for its end and is closed with OK.
+  std::vector<test::ModalScript::Step> uploadToTheEnd() {
+    return seller([](frmSync* progress) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !progress->Running(); }, 60000));
+      progress->mainButton()->click();
+    });
+  }
+
   // The site checks of the listings (the program's site plug-ins): all pass.
   test::FakeValidationHost siteChecks;
+  ShellMessages::Answer exitAnswer = ShellMessages::Answer::Yes;
   QString loginCaption;
   QStringList notices;
   QStringList messages;
@@ -271,6 +302,113 @@ TEST_F(UploadRoad, ThreeListingsUploadedAfterTheLoginPromptShowSentAndErrorInThe
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(gridRows(*again), expected);
   again->FileClose();
+}
+
+TEST_F(UploadRoad, AfterAnUploadWhoseAnswersAreAllInTheFileTheBatchWindowClosesWithoutAQuestion) {
+  fake::FakeSubmissions subs(*service);
+  subs.script({fake::FakeSubmitOutcome::placed(QStringLiteral("L-301")),
+               fake::FakeSubmitOutcome::refused(QStringLiteral("L-302"), QStringLiteral("Category is not valid"))});
+  const QString file = batchFile(QStringLiteral("exit.kyb"), QStringLiteral("Clock"), 3);
+  // Leaving with unsaved changes would be the seller's choice: here they stay, so a
+  // question would keep the window open.
+  exitAnswer = ShellMessages::Answer::No;
+  std::vector<Row> grid;
+  {
+    std::unique_ptr<frmMainMDI> main = programMainWindow();
+    frmBatchManager* w = openBatch(*main, file);
+    ASSERT_NE(w, nullptr);
+    pressUpload(*w, uploadToTheEnd());
+    ASSERT_EQ(subs.received().size(), 2);
+    grid = gridRows(*w);
+    EXPECT_FALSE(w->HasUnsavedChanges());
+    w->FileClose();
+    EXPECT_EQ(exitQuestions(), QStringList());
+    EXPECT_EQ(main->registry().batches().size(), 0);
+  }
+  // The run stopped at the refused listing: the third one was not sent.
+  const std::vector<Row> expected = {{QStringLiteral("Clock 1"), QStringLiteral("Sent")},
+                                     {QStringLiteral("Clock 2"), QStringLiteral("Error")},
+                                     {QStringLiteral("Clock 3"), QStringLiteral("Waiting")}};
+  EXPECT_EQ(grid, expected);
+  // The file holds both answers, and the listing not sent as it was.
+  EXPECT_EQ(storedRows(file), (std::vector<Row>{{QStringLiteral("Clock 1"), CUsrBatchItem::kStatusSent},
+                                                {QStringLiteral("Clock 2"), CUsrBatchItem::kStatusError},
+                                                {QStringLiteral("Clock 3"), CUsrBatchItem::kStatusValid}}));
+}
+
+TEST_F(UploadRoad, AChangeMadeAfterTheUploadStillGetsTheQuestionAndIsKeptByTheSave) {
+  fake::FakeSubmissions subs(*service);
+  subs.script({fake::FakeSubmitOutcome::placed(QStringLiteral("L-401")),
+               fake::FakeSubmitOutcome::placed(QStringLiteral("L-402"))});
+  const QString file = batchFile(QStringLiteral("later.kyb"), QStringLiteral("Mirror"), 2);
+  exitAnswer = ShellMessages::Answer::No;
+  {
+    std::unique_ptr<frmMainMDI> main = programMainWindow();
+    frmBatchManager* w = openBatch(*main, file);
+    ASSERT_NE(w, nullptr);
+    pressUpload(*w, uploadToTheEnd());
+    ASSERT_EQ(subs.received().size(), 2);
+    ASSERT_FALSE(w->HasUnsavedChanges());
+    // The seller edits the second listing afterwards, as its editor commits it.
+    std::shared_ptr<CUsrBatchItem> item;
+    for (int r = 0; r <= w->grid()->NumRows() && !item; ++r)
+      if (auto b = std::dynamic_pointer_cast<CUsrBatchItem>(w->grid()->RowObject(r));
+          b && b->title()->text() == QStringLiteral("Mirror 2"))
+        item = b;
+    ASSERT_NE(item, nullptr);
+    item->title()->setValue(QStringLiteral("Mirror two"));
+    item->CommitModify();
+    EXPECT_TRUE(w->HasUnsavedChanges());
+    // Closing asks; the seller stays and the window with them.
+    w->FileClose();
+    EXPECT_EQ(exitQuestions().size(), 1);
+    ASSERT_EQ(main->registry().batches().size(), 1);
+    // Saved, the window closes without another question.
+    w->FileSave();
+    EXPECT_FALSE(w->HasUnsavedChanges());
+    w->FileClose();
+    EXPECT_EQ(exitQuestions().size(), 1);
+    EXPECT_EQ(main->registry().batches().size(), 0);
+  }
+  EXPECT_EQ(storedRows(file), (std::vector<Row>{{QStringLiteral("Mirror 1"), CUsrBatchItem::kStatusSent},
+                                                {QStringLiteral("Mirror two"), CUsrBatchItem::kStatusSent}}));
+}
+
+TEST_F(UploadRoad, AnAnswerThatCouldNotBeWrittenIntoTheFileStillGetsTheQuestionAndTheSaveKeepsIt) {
+  fake::FakeSubmissions subs(*service);
+  subs.script({fake::FakeSubmitOutcome::placed(QStringLiteral("L-501"))});
+  const QString file = batchFile(QStringLiteral("away.kyb"), QStringLiteral("Chair"), 1);
+  const QString away = file + QStringLiteral(".away");
+  exitAnswer = ShellMessages::Answer::No;
+  {
+    std::unique_ptr<frmMainMDI> main = programMainWindow();
+    frmBatchManager* w = openBatch(*main, file);
+    ASSERT_NE(w, nullptr);
+    // While the listing is on its way the batch file cannot be written: the list
+    // lets go of it and a folder stands where it was.
+    subs.onArrival([&](int) {
+      w->UsrBatchList()->GetSplitWriter()->CloseStorage();
+      EXPECT_TRUE(QFile::rename(file, away));
+      EXPECT_TRUE(QDir().mkdir(file));
+    });
+    pressUpload(*w, uploadToTheEnd());
+    ASSERT_EQ(subs.received().size(), 1);
+    EXPECT_EQ(gridRows(*w), (std::vector<Row>{{QStringLiteral("Chair 1"), QStringLiteral("Sent")}}));
+    EXPECT_TRUE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("could not be written to its batch file")));
+    EXPECT_TRUE(w->HasUnsavedChanges());
+    w->FileClose();
+    EXPECT_EQ(exitQuestions().size(), 1);
+    ASSERT_EQ(main->registry().batches().size(), 1);
+    // The file is back: the seller's save writes the answer.
+    ASSERT_TRUE(QDir().rmdir(file));
+    ASSERT_TRUE(QFile::rename(away, file));
+    w->FileSave();
+    EXPECT_FALSE(w->HasUnsavedChanges());
+    w->FileClose();
+    EXPECT_EQ(exitQuestions().size(), 1);
+    EXPECT_EQ(main->registry().batches().size(), 0);
+  }
+  EXPECT_EQ(storedRows(file), (std::vector<Row>{{QStringLiteral("Chair 1"), CUsrBatchItem::kStatusSent}}));
 }
 
 TEST_F(UploadRoad, AHardCancelLeavesTheListingWithoutAnswerUnknownAndSendsTheSellerToTheSite) {
