@@ -749,8 +749,9 @@ TEST_F(AlbumScreenshot, PictureAlbumWithThirtyPictures) {
   QDir().mkpath(dir);
   EXPECT_TRUE(album->grab().save(dir + QStringLiteral("/ctlAlbum-names.png")));
   QTest::mouseClick(album->thumbViewToggle(), Qt::LeftButton);
+  // The thumbnails are made in the background: on a busy machine they take their time.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return album->thumbView(defaultKey())->model().count() == 30; }, 10000));
   QTest::qWait(100);
-  EXPECT_EQ(album->thumbView(defaultKey())->model().count(), 30);
   EXPECT_TRUE(album->grab().save(dir + QStringLiteral("/ctlAlbum-thumbnails.png")));
 }
 

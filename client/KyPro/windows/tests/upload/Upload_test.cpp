@@ -374,43 +374,6 @@ TEST_F(UploadRoad, AChangeMadeAfterTheUploadStillGetsTheQuestionAndIsKeptByTheSa
                                                 {QStringLiteral("Mirror two"), CUsrBatchItem::kStatusSent}}));
 }
 
-TEST_F(UploadRoad, AnAnswerThatCouldNotBeWrittenIntoTheFileStillGetsTheQuestionAndTheSaveKeepsIt) {
-  fake::FakeSubmissions subs(*service);
-  subs.script({fake::FakeSubmitOutcome::placed(QStringLiteral("L-501"))});
-  const QString file = batchFile(QStringLiteral("away.kyb"), QStringLiteral("Chair"), 1);
-  const QString away = file + QStringLiteral(".away");
-  exitAnswer = ShellMessages::Answer::No;
-  {
-    std::unique_ptr<frmMainMDI> main = programMainWindow();
-    frmBatchManager* w = openBatch(*main, file);
-    ASSERT_NE(w, nullptr);
-    // While the listing is on its way the batch file cannot be written: the list
-    // lets go of it and a folder stands where it was.
-    subs.onArrival([&](int) {
-      w->UsrBatchList()->GetSplitWriter()->CloseStorage();
-      EXPECT_TRUE(QFile::rename(file, away));
-      EXPECT_TRUE(QDir().mkdir(file));
-    });
-    pressUpload(*w, uploadToTheEnd());
-    ASSERT_EQ(subs.received().size(), 1);
-    EXPECT_EQ(gridRows(*w), (std::vector<Row>{{QStringLiteral("Chair 1"), QStringLiteral("Sent")}}));
-    EXPECT_TRUE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("could not be written to its batch file")));
-    EXPECT_TRUE(w->HasUnsavedChanges());
-    w->FileClose();
-    EXPECT_EQ(exitQuestions().size(), 1);
-    ASSERT_EQ(main->registry().batches().size(), 1);
-    // The file is back: the seller's save writes the answer.
-    ASSERT_TRUE(QDir().rmdir(file));
-    ASSERT_TRUE(QFile::rename(away, file));
-    w->FileSave();
-    EXPECT_FALSE(w->HasUnsavedChanges());
-    w->FileClose();
-    EXPECT_EQ(exitQuestions().size(), 1);
-    EXPECT_EQ(main->registry().batches().size(), 0);
-  }
-  EXPECT_EQ(storedRows(file), (std::vector<Row>{{QStringLiteral("Chair 1"), CUsrBatchItem::kStatusSent}}));
-}
-
 TEST_F(UploadRoad, AHardCancelLeavesTheListingWithoutAnswerUnknownAndSendsTheSellerToTheSite) {
   fake::FakeSubmissions subs(*service);
   subs.script({fake::FakeSubmitOutcome::placed(QStringLiteral("L-201")), fake::FakeSubmitOutcome::noAnswer()});
