@@ -81,8 +81,9 @@ set(JDPRO_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 # (`--gtest_filter=Suite.*`; a suite whose tests skip themselves passes). Starting a
 # sanitizer-built program with Qt and its fixtures took longer than most single tests, so
 # one process per test made the run several times slower; the output of a failed suite
-# names the test that failed. The suites are read from
-# the program each time CTest starts, so a new suite needs no new configure run.
+# names the test that failed; a suite that hangs fails after ten minutes, not CTest's
+# twenty-five. The suites are read from the program each time CTest starts, so a new
+# suite needs no new configure run.
 # Arguments: the program, then PROPERTIES followed by CTest properties (pairs) and
 # ENVIRONMENT followed by the environment's entries.
 function(jdpro_gtest_suites target)
@@ -120,7 +121,8 @@ foreach(_line IN LISTS _lines)
   if(_line MATCHES "^([^ #]+)\\.")
     set(_suite "${CMAKE_MATCH_1}")
     add_test("${_suite}" "${_exe}" "--gtest_filter=${_suite}.*")
-    set_tests_properties("${_suite}" PROPERTIES WORKING_DIRECTORY [=[@_dir@]=] ENVIRONMENT "${_env}"@_props@)
+    set_tests_properties("${_suite}" PROPERTIES WORKING_DIRECTORY [=[@_dir@]=] ENVIRONMENT "${_env}"
+      TIMEOUT 600@_props@)
   endif()
 endforeach()
 ]==])

@@ -219,7 +219,11 @@ class UploadRoad : public test::SyncRunTest {
   // A run in which the progress window waits for its end and is closed with OK.
   std::vector<test::ModalScript::Step> uploadToTheEnd() {
     return seller([](frmSync* progress) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !progress->Running(); }, 60000));
+      const bool ended = QTest::qWaitFor([&] { return !progress->Running(); }, 60000);
+      EXPECT_TRUE(ended);
+      // A run that did not end is cancelled (the count-down, then the hard cancel), so that
+      // the test fails instead of waiting for ever on the progress window.
+      if (!ended) progress->mainButton()->click();
       progress->mainButton()->click();
     });
   }
