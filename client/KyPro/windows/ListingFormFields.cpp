@@ -19,6 +19,8 @@
 #include "listings/CUsrInvItem.h"
 #include "shell/IHtmlView.h"
 #include "shell/Utilities.h"
+#include "listings/CUsrBatchList.h"
+#include "windows/frmBatchManager.h"
 
 namespace ky {
 
@@ -156,6 +158,15 @@ frmEnlargedPreview* ListingFormFields::ShowEnlargedPreview(IHtmlView& preview, c
   window->setDocumentHtml(html);
   window->ShowPreview();
   return window;
+}
+
+void ListingFormFields::DiscardPastedItem(frmMainMDI* main, QPointer<frmBatchManager>& parent,
+                                          const std::shared_ptr<CUsrBatchItem>& item) {
+  if (!item) return;
+  if (!parent && main) parent = frmBatchManager::NewBatchManager(*main);
+  const auto list = parent ? parent->UsrBatchList() : nullptr;
+  if (list && list->AutoSave()) list->RemoveItem(item);
+  QCoreApplication::processEvents();
 }
 
 }  // namespace ky

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -23,7 +24,9 @@ class IDatItem;
 class IHtmlView;
 class ctlShipping;
 class frmEnlargedPreview;
+class frmBatchManager;
 class frmHTMLEdit;
+class frmMainMDI;
 
 // What the listing editors share between their boxes and a listing's edit copy.
 class ListingFormFields {
@@ -70,6 +73,11 @@ class ListingFormFields {
   // The enlarged window of a preview: a preview still loading gets at most ten
   // seconds, during which the program goes on; after that nothing opens (none).
   static frmEnlargedPreview* ShowEnlargedPreview(IHtmlView& preview, const QString& html, QWidget* owner);
+  // A listing pasted into a batch that the seller dropped in its editor leaves the batch
+  // again where the batch saves each change at once (else it was never written). The
+  // editor of a listing of no batch window yet opens one, as the paste did.
+  static void DiscardPastedItem(frmMainMDI* main, QPointer<frmBatchManager>& parent,
+                                const std::shared_ptr<CUsrBatchItem>& item);
 };
 
 }  // namespace ky

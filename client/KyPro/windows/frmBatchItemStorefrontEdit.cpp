@@ -635,11 +635,7 @@ void frmBatchItemStorefrontEdit::CancelClicked() {
 }
 
 void frmBatchItemStorefrontEdit::DiscardPastedItem() {
-  if (!m_newItem || !m_item) return;
-  if (!m_parent && m_main) m_parent = frmBatchManager::NewBatchManager(*m_main);
-  const auto list = m_parent ? m_parent->UsrBatchList() : nullptr;
-  if (list && list->AutoSave()) list->RemoveItem(m_item);
-  QCoreApplication::processEvents();
+  if (m_newItem) ListingFormFields::DiscardPastedItem(m_main, m_parent, m_item);
 }
 
 void frmBatchItemStorefrontEdit::closeEvent(QCloseEvent* event) {

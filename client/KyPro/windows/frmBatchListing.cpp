@@ -1085,11 +1085,7 @@ void frmBatchListing::CancelClicked() {
 }
 
 void frmBatchListing::DiscardPastedItem() {
-  if (!m_newItem || !m_item) return;
-  if (!m_parent && m_main) m_parent = frmBatchManager::NewBatchManager(*m_main);
-  const auto list = m_parent ? m_parent->UsrBatchList() : nullptr;
-  if (list && list->AutoSave()) list->RemoveItem(m_item);
-  QCoreApplication::processEvents();
+  if (m_newItem) ListingFormFields::DiscardPastedItem(m_main, m_parent, m_item);
 }
 
 void frmBatchListing::closeEvent(QCloseEvent* event) {

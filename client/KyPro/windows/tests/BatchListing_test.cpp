@@ -87,6 +87,7 @@
 #include "windows/frmSiteSelect.h"
 #include "windows/frmSiteSelect2.h"
 #include "windows/frmUReg.h"
+#include "ShellAnswers.h"
 
 using namespace ky;
 
@@ -102,20 +103,9 @@ std::shared_ptr<CGblSite> siteOf(const QString& id) {
 }
 
 using ky::test::WhenShown;
+using ky::test::chooseSite;
 
-// The message boxes' answers, and what was asked.
-struct Answers {
-  Answers() {
-    ShellMessages::setHandler([this](const QString& title, const QString& text, ShellMessages::Buttons,
-                                     ShellMessages::Icon, ShellMessages::Answer) {
-      asked << title + QStringLiteral(": ") + text;
-      return answer;
-    });
-  }
-  ~Answers() { ShellMessages::setHandler({}); }
-  QStringList asked;
-  ShellMessages::Answer answer = ShellMessages::Answer::Yes;
-};
+using Answers = ky::test::ShellAnswers;
 
 // The web pages opened, instead of a browser.
 class Browser : public IBrowser {
@@ -496,16 +486,6 @@ TEST_F(BatchListing, CheckSiteAccount) {
   }
 }
 
-// Selects the site of that name in the dialog's list, as a click does.
-void chooseSite(frmSiteSelect& dialog, const QString& name) {
-  QListWidget* l = dialog.siteList();
-  for (int i = 0; i < l->count(); ++i)
-    if (l->item(i)->text() == name) {
-      l->setCurrentRow(i);
-      l->item(i)->setSelected(true);
-    }
-}
-
 QString iniText(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -574,12 +554,7 @@ TEST_F(BatchListing, TheSiteDialogRefusesAMissingChoice) {
   qint32 quantity = 0;
   WhenShown press([&](QWidget*) {
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-    QListWidget* l = dialog.siteList();
-    for (int i = 0; i < l->count(); ++i)
-      if (l->item(i)->text() == QLatin1String("eBay")) {
-        l->setCurrentRow(i);
-        l->item(i)->setSelected(true);
-      }
+    chooseSite(dialog, QStringLiteral("eBay"));
     dialog.listingTypeList()->setCurrentIndex(0);
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     dialog.reject();
@@ -926,16 +901,6 @@ TEST_F(BatchListing, TheEditorFollowsDeletedPicturesAndTheProfileList) {
   answers.answer = ShellMessages::Answer::Yes;
   editor->CancelClicked();
   EXPECT_TRUE(item->Images()->IsUsed(picture->Name()));
-}
-
-// Selects the site of that name in the paste's dialog, as a click does.
-void chooseSite(frmSiteSelect2& dialog, const QString& name) {
-  QListWidget* l = dialog.siteList();
-  for (int i = 0; i < l->count(); ++i)
-    if (l->item(i)->text() == name) {
-      l->setCurrentRow(i);
-      l->item(i)->setSelected(true);
-    }
 }
 
 TEST_F(BatchListing, ThePastesDialogAsksOneSiteAndAQuantityPerItem) {

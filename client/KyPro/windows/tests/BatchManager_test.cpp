@@ -59,6 +59,7 @@
 #include "windows/BatchRowData.h"
 #include "windows/BatchWindowTexts.h"
 #include "windows/frmBatchManager.h"
+#include "ShellAnswers.h"
 
 using namespace ky;
 
@@ -83,24 +84,7 @@ class FakeConverter : public IForeignBatchConverter {
   QString m_xml;
 };
 
-// The seller's answers to the window's questions, and what was asked.
-struct Answers {
-  Answers() {
-    ShellMessages::setHandler([this](const QString& title, const QString& text, ShellMessages::Buttons,
-                                     ShellMessages::Icon, ShellMessages::Answer) {
-      asked << title + QStringLiteral(": ") + text;
-      return answer;
-    });
-  }
-  ~Answers() { ShellMessages::setHandler({}); }
-  bool askedAbout(const QString& text) const {
-    for (const QString& a : asked)
-      if (a.contains(text)) return true;
-    return false;
-  }
-  QStringList asked;
-  ShellMessages::Answer answer = ShellMessages::Answer::Yes;
-};
+using Answers = ky::test::ShellAnswers;
 
 class BatchWindow : public ::testing::Test {
  protected:

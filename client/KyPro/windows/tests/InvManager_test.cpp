@@ -69,6 +69,7 @@
 #include "listings/CUsrProfileList.h"
 #include "shell/IHtmlView.h"
 #include "WhenShown.h"
+#include "ShellAnswers.h"
 
 using namespace ky;
 
@@ -76,24 +77,7 @@ namespace {
 
 using T = InvManagerTexts;
 
-// The seller's answers to the window's questions, and what was asked.
-struct Answers {
-  Answers() {
-    ShellMessages::setHandler([this](const QString& title, const QString& text, ShellMessages::Buttons,
-                                     ShellMessages::Icon, ShellMessages::Answer) {
-      asked << title + QStringLiteral(": ") + text;
-      return answer;
-    });
-  }
-  ~Answers() { ShellMessages::setHandler({}); }
-  bool askedAbout(const QString& text) const {
-    for (const QString& a : asked)
-      if (a.contains(text)) return true;
-    return false;
-  }
-  QStringList asked;
-  ShellMessages::Answer answer = ShellMessages::Answer::Yes;
-};
+using Answers = ky::test::ShellAnswers;
 
 // The tests' roots lie in memory where the system has such a folder: what they check
 // is which writes are made, and the disk's flushes of hundreds of item writes would

@@ -3,13 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include "EditorTestApp.h"
+#include "ChooseSite.h"
 #include "WhenShown.h"
 #include "app/CGblSite.h"
 #include "app/CGblSiteList.h"
@@ -316,12 +316,7 @@ TEST_F(MultiItemEdit, ChangeSiteToTheSameSiteOtherThanEbayChangesNothing) {
         w->close();
         return;
       }
-      QListWidget* sites = dialog->siteList();
-      for (int i = 0; i < sites->count(); ++i)
-        if (sites->item(i)->text() == QLatin1String("Yahoo!")) {
-          sites->setCurrentRow(i);
-          sites->item(i)->setSelected(true);
-        }
+      test::chooseSite(*dialog, QStringLiteral("Yahoo!"));
       QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     });
     editor->PerformChangeSite();

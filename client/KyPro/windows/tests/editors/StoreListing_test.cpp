@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -13,6 +12,7 @@
 #include <QTest>
 
 #include "EditorTestApp.h"
+#include "ChooseSite.h"
 #include "WhenShown.h"
 #include "app/CGblSite.h"
 #include "app/CGblSiteList.h"
@@ -219,12 +219,7 @@ TEST_F(StoreWithPlan, NewListingOnTheStoreSiteOpensTheStoreEditor) {
         w->close();
         return;
       }
-      QListWidget* sites = dialog->siteList();
-      for (int i = 0; i < sites->count(); ++i)
-        if (sites->item(i)->text() == QLatin1String("My Store")) {
-          sites->setCurrentRow(i);
-          sites->item(i)->setSelected(true);
-        }
+      test::chooseSite(*dialog, QStringLiteral("My Store"));
       QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     });
     batch->AddItem();

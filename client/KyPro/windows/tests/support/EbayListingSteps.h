@@ -12,6 +12,7 @@
 #include <QTest>
 #include <memory>
 
+#include "ChooseSite.h"
 #include "app/AppMembers.h"
 #include "app/CKyApp.h"
 #include "app/KyGlobals.h"
@@ -44,12 +45,7 @@ inline std::shared_ptr<CUsrImg> addLibraryPicture(const QString& path, const QCo
 
 // The site dialog answered with eBay, as an auction.
 inline void chooseEbayAuction(frmSiteSelect& dialog) {
-  QListWidget* l = dialog.siteList();
-  for (int i = 0; i < l->count(); ++i)
-    if (l->item(i)->text() == QLatin1String("eBay")) {
-      l->setCurrentRow(i);
-      l->item(i)->setSelected(true);
-    }
+  chooseSite(dialog, QStringLiteral("eBay"));
   dialog.listingTypeList()->setCurrentIndex(dialog.listingTypeList()->findText(QStringLiteral("Auction")));
   QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
 }

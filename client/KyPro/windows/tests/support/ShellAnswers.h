@@ -20,6 +20,11 @@ struct ShellAnswers {
   ~ShellAnswers() { ShellMessages::setHandler({}); }
   ShellAnswers(const ShellAnswers&) = delete;
   ShellAnswers& operator=(const ShellAnswers&) = delete;
+  bool askedAbout(const QString& text) const {
+    for (const QString& a : asked)
+      if (a.contains(text)) return true;
+    return false;
+  }
   QStringList asked;
   ShellMessages::Answer answer = ShellMessages::Answer::Yes;
 };
