@@ -2,6 +2,7 @@
 // the times beside two references: pugixml parsing the same text alone, and the
 // raw-store floor (the same records made and given the parsed values without any
 // lookup, check or event, the least any reader on these field objects can cost).
+// Their sum is the least a read of the text can take.
 // Every figure is the best of three rounds in processor time of the thread;
 // `record_xml <folder> <count>` runs another number of records (for profiling).
 #include <algorithm>
@@ -254,6 +255,11 @@ int main(int argc, char** argv) {
   std::printf("  of which the records               %8.1f ms = %.2f x the raw-store floor (the read less the bare "
               "parse)\n",
               readMs - bareMs, (readMs - bareMs) / rawMs);
+  // No reader of the text can take less than parsing it and then storing raw: the
+  // bound beside which the read's own work (finding, converting, checking) shows.
+  std::printf("  least a read can take              %8.1f ms = %.2f x the raw-store floor (the bare parse plus the "
+              "floor)\n",
+              bareMs + rawMs, (bareMs + rawMs) / rawMs);
   std::printf("  making %d empty records          %8.1f ms\n", kRecords, createMs);
   std::printf("  release of the list read           %8.1f ms (not part of the read)\n", releaseMs);
   return children == kRecords ? 0 : 1;
