@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "app/AppMembers.h"
 #include "app/CGblSite.h"
+#include "app/CKyApp.h"
+#include "app/KyGlobals.h"
 #include "controls/ctlShipping.h"
 #include "controls/frmEnlargedPreview.h"
 #include "controls/frmHTMLEdit.h"
@@ -14,12 +17,14 @@
 #include "foundation/records/CDatFieldCurrency.h"
 #include "foundation/records/CDatFieldString.h"
 #include "foundation/records/DatPictureSet.h"
-#include "listings/CUsrImg.h"
 #include "listings/CUsrBatchItem.h"
+#include "listings/CUsrBatchList.h"
+#include "listings/CUsrGlintList.h"
+#include "listings/CUsrImg.h"
+#include "listings/CUsrImgList.h"
 #include "listings/CUsrInvItem.h"
 #include "shell/IHtmlView.h"
 #include "shell/Utilities.h"
-#include "listings/CUsrBatchList.h"
 #include "windows/frmBatchManager.h"
 
 namespace ky {
@@ -132,8 +137,20 @@ QLineEdit* ListingFormFields::Box(QWidget* parent, const char* name) {
   return e;
 }
 
-void ListingFormFields::DropDeletedPicture(DatPictureSet* set, const CUsrImg* picture) {
-  if (set && picture && set->IsUsed(picture->Name())) set->DelByName(picture->Name());
+QList<QMetaObject::Connection> ListingFormFields::FollowDeletedPictures(QObject* receiver, PictureSetOf setOf) {
+  auto drop = [setOf](bool glint, const CUsrImg* picture) {
+    DatPictureSet* set = setOf(glint);
+    if (set && picture && set->IsUsed(picture->Name())) set->DelByName(picture->Name());
+  };
+  QList<QMetaObject::Connection> made;
+  CKyApp& app = KyGlobals::KyApp();
+  if (const auto pictures = app.memberAs<CUsrImgList>(AppMember::ImgList))
+    made << QObject::connect(pictures.get(), &CUsrImgList::ImageDeleted, receiver,
+                             [drop](CUsrImg* picture) { drop(false, picture); });
+  if (const auto glints = app.memberAs<CUsrGlintList>(AppMember::GlintList))
+    made << QObject::connect(glints.get(), &CUsrGlintList::GlintDeleted, receiver,
+                             [drop](CUsrImg* picture) { drop(true, picture); });
+  return made;
 }
 
 void ListingFormFields::setHtmlEditorFactory(HtmlEditorFactory factory) { htmlEditorFactory() = std::move(factory); }

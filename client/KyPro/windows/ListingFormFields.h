@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -9,6 +11,7 @@
 
 class QLabel;
 class QLineEdit;
+class QObject;
 class QPlainTextEdit;
 class QWidget;
 
@@ -61,8 +64,21 @@ class ListingFormFields {
   static QLabel* Caption(QWidget* parent, const QString& text, const QString& key);
   // A text box of that name.
   static QLineEdit* Box(QWidget* parent, const char* name);
-  // A picture deleted from the program's library leaves the set that uses it.
-  static void DropDeletedPicture(DatPictureSet* set, const CUsrImg* picture);
+  // A picture deleted from the program's library (plain or Glintline) leaves the set
+  // that uses it: setOf gives the edit copy's set of that kind, none while there is no
+  // copy. The connections live as long as receiver or until they are broken.
+  using PictureSetOf = std::function<DatPictureSet*(bool glint)>;
+  static QList<QMetaObject::Connection> FollowDeletedPictures(QObject* receiver, PictureSetOf setOf);
+  // The same for an editor's edit copy: copy is the editor's member (it outlives
+  // receiver, the editor) and may be empty or change while the editor lives.
+  template <class Listing>
+  static QList<QMetaObject::Connection> FollowDeletedPictures(QObject* receiver, const std::shared_ptr<Listing>& copy) {
+    const std::shared_ptr<Listing>* held = &copy;
+    return FollowDeletedPictures(receiver, [held](bool glint) -> DatPictureSet* {
+      if (!*held) return nullptr;
+      return glint ? static_cast<DatPictureSet*>((*held)->glints()) : (*held)->Images();
+    });
+  }
 
   // The "HTML Description" window of the editors' HTML Editor buttons; the
   // program's own unless another maker was installed (an empty one restores it).

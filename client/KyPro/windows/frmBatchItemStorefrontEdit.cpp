@@ -29,7 +29,6 @@
 #include "controls/SpellButton.h"
 #include "controls/ctlShipping.h"
 #include "controls/frmEnlargedPreview.h"
-#include "controls/frmHTMLEdit.h"
 #include "foundation/records/CDatEditor.h"
 #include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldCurrency.h"
@@ -40,9 +39,6 @@
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrBatchList.h"
-#include "listings/CUsrGlintList.h"
-#include "listings/CUsrImg.h"
-#include "listings/CUsrImgList.h"
 #include "listings/CUsrPartnerList.h"
 #include "listings/CUsrProfileItem.h"
 #include "listings/CUsrProfileItemSite.h"
@@ -278,7 +274,7 @@ void frmBatchItemStorefrontEdit::buildControls() {
   connect(Finish_Button, &QPushButton::clicked, this, [this] { FinishClicked(); });
   connect(Cancel_Button, &QPushButton::clicked, this, [this] { CancelClicked(); });
   connect(cmdEnlargedPreview, &QPushButton::clicked, this, [this] { EnlargedPreview(); });
-  connect(cmdHTMLDescription, &QPushButton::clicked, this, [this] { EditHtml(); });
+  connect(cmdHTMLDescription, &QPushButton::clicked, this, [this] { ListingFormFields::EditHtml(this, Desc); });
   connect(Desc, &QPlainTextEdit::textChanged, this, [this] {
     if (!m_filling && !SpellButtonX->Spelling()) SpellButtonX->setRed(true);
   });
@@ -336,12 +332,7 @@ void frmBatchItemStorefrontEdit::Init(frmBatchManager* parent, const std::shared
   m_key = key;
   hide();
   if (parent) m_subscriptions.push_back(connect(parent, &frmBatchManager::AboutToClose, this, [this] { m_parent = nullptr; }));
-  if (auto images = std::dynamic_pointer_cast<CUsrImgList>(KyGlobals::KyApp().ImgList()))
-    m_subscriptions.push_back(
-        connect(images.get(), &CUsrImgList::ImageDeleted, this, [this](CUsrImg* img) { onImageDeleted(img, false); }));
-  if (auto glints = std::dynamic_pointer_cast<CUsrGlintList>(KyGlobals::KyApp().GlintList()))
-    m_subscriptions.push_back(
-        connect(glints.get(), &CUsrGlintList::GlintDeleted, this, [this](CUsrImg* img) { onImageDeleted(img, true); }));
+  m_subscriptions << ListingFormFields::FollowDeletedPictures(this, m_copy);
   if (auto partners = std::dynamic_pointer_cast<CUsrPartnerList>(KyGlobals::KyApp().UsrPartnerList()))
     m_subscriptions.push_back(connect(partners.get(), &CUsrPartnerList::ListChanged, this, [this] {
       if (m_tabs->currentIndex() == 1) tabClicked(1);
@@ -683,7 +674,8 @@ void frmBatchItemStorefrontEdit::tabClicked(int index) {
   iconHelp2->setVisible(index == 1);
   if (index == 1 && m_copy && !m_filling) {
     m_multi ? ReadFormMulti() : ReadForm();
-    m_preview->setHtml(m_copy->GetPreviewHTML());
+    m_previewHtml = m_copy->GetPreviewHTML();
+    m_preview->setHtml(m_previewHtml);
   }
 }
 
@@ -694,24 +686,13 @@ void frmBatchItemStorefrontEdit::UpdateCaption() {
                                  Utilities::FieldText(m_copy->title(), false) + QLatin1Char('\''));
 }
 
+frmEnlargedPreview* frmBatchItemStorefrontEdit::enlargedPreview() const { return m_enlarged.data(); }
+
 void frmBatchItemStorefrontEdit::EnlargedPreview() {
-  if (!m_copy) return;
-  // The enlarged window waits, on a timer, until its view takes the page.
-  auto* window = new frmEnlargedPreview();
-  window->setAttribute(Qt::WA_DeleteOnClose, true);
-  window->setDocumentHtml(m_copy->GetPreviewHTML());
-  window->ShowPreview();
-}
-
-void frmBatchItemStorefrontEdit::EditHtml() {
-  frmHTMLEdit editor(this);
-  editor.Init(Desc->toPlainText());
-  if (editor.OKPressed()) Desc->setPlainText(editor.HTMLText());
-}
-
-void frmBatchItemStorefrontEdit::onImageDeleted(CUsrImg* img, bool glint) {
-  if (!m_copy) return;
-  ListingFormFields::DropDeletedPicture(glint ? static_cast<DatPictureSet*>(m_copy->glints()) : m_copy->Images(), img);
+  // The preview's own page; one still loading gets at most ten seconds.
+  if (frmEnlargedPreview* window = ListingFormFields::ShowEnlargedPreview(
+          *m_preview, m_previewHtml, m_main ? static_cast<QWidget*>(m_main.data()) : this))
+    m_enlarged = window;
 }
 
 // ===== the batch window's hooks

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -24,7 +25,6 @@ class CDatEditor;
 class CFormNotifier;
 class CGblSite;
 class CUsrBatchItem;
-class CUsrImg;
 class CtlCatChooser;
 class CtlImgSel;
 class IDatField;
@@ -33,6 +33,7 @@ class IInvItemSource;
 class SpellButton;
 class ctlShipping;
 class frmBatchManager;
+class frmEnlargedPreview;
 class frmMainMDI;
 
 // The child window in which the seller makes or changes a listing of the store
@@ -86,6 +87,8 @@ class frmBatchItemStorefrontEdit : public QWidget, public IForm {
   CFormNotifier* notifier() const { return m_notifier.get(); }
   QTabWidget* tabs() const { return m_tabs; }
   IHtmlView* preview() const { return m_preview.get(); }
+  // The enlarged preview opened last, while it is open.
+  frmEnlargedPreview* enlargedPreview() const;
   QLineEdit* Title = nullptr;
   QLineEdit* SKU = nullptr;
   QLineEdit* ISBN = nullptr;
@@ -145,8 +148,6 @@ class frmBatchItemStorefrontEdit : public QWidget, public IForm {
   void tabClicked(int index);
   void UpdateCaption();
   void EnlargedPreview();
-  void EditHtml();
-  void onImageDeleted(CUsrImg* img, bool glint);
   void readBox(IDatField* field, QLineEdit* box, bool& ok, bool multi);
 
   InstanceCount mvarCount{"frmBatchItemStorefrontEdit"};
@@ -158,7 +159,7 @@ class frmBatchItemStorefrontEdit : public QWidget, public IForm {
   std::unique_ptr<CFormNotifier> m_notifier;
   std::shared_ptr<CGblSite> m_site;
   std::vector<std::shared_ptr<CUsrBatchItem>> m_targets;
-  std::vector<QMetaObject::Connection> m_subscriptions;
+  QList<QMetaObject::Connection> m_subscriptions;
   QString m_key;
   bool m_newItem = false;
   bool m_multi = false;
@@ -168,6 +169,8 @@ class frmBatchItemStorefrontEdit : public QWidget, public IForm {
   bool m_unloaded = false;
   QTabWidget* m_tabs = nullptr;
   std::unique_ptr<IHtmlView> m_preview;
+  QString m_previewHtml;  // the page the preview was given last
+  QPointer<frmEnlargedPreview> m_enlarged;
   CTooltip m_tooltip;
 };
 

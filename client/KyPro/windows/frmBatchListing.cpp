@@ -44,7 +44,6 @@
 #include "controls/ctlShipping.h"
 #include "controls/frmCounterChooser.h"
 #include "controls/frmEnlargedPreview.h"
-#include "controls/frmHTMLEdit.h"
 #include "controls/frmTemplateChooser.h"
 #include "foundation/host/Utilities.h"
 #include "foundation/records/CDatEditor.h"
@@ -58,10 +57,7 @@
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrBatchList.h"
-#include "listings/CUsrGlintList.h"
 #include "listings/CUsrInvItem.h"
-#include "listings/CUsrImg.h"
-#include "listings/CUsrImgList.h"
 #include "listings/CUsrPartnerList.h"
 #include "listings/CUsrProfileItem.h"
 #include "listings/CUsrProfileItemSite.h"
@@ -76,14 +72,14 @@
 #include "ui/CTooltip.h"
 #include "ui/HelpTooltips.h"
 #include "windows/CFormNotifier.h"
+#include "windows/ListingFormFields.h"
+#include "windows/MultiItemApplier.h"
 #include "windows/frmBatchManager.h"
 #include "windows/frmItemCreationMessage.h"
 #include "windows/frmNotifier.h"
 #include "windows/frmSiteSelect.h"
 #include "windows/frmSiteSelect2.h"
 #include "windows/frmUReg.h"
-#include "windows/ListingFormFields.h"
-#include "windows/MultiItemApplier.h"
 
 namespace ky {
 
@@ -942,10 +938,6 @@ void frmBatchListing::applyProfile() {
 
 // ===== the description's tools, the help icons, the preview, the lists followed
 
-void frmBatchListing::setHtmlEditorFactory(HtmlEditorFactory factory) {
-  ListingFormFields::setHtmlEditorFactory(std::move(factory));
-}
-
 void frmBatchListing::EditDescriptionHtml() { ListingFormFields::EditHtml(this, Desc); }
 
 void frmBatchListing::buildHelpIcons(QWidget* parent) {
@@ -1002,24 +994,13 @@ void frmBatchListing::AskCategoryType(const std::shared_ptr<CGblSite>& site, QSt
 
 void frmBatchListing::followLists() {
   CKyApp& app = KyGlobals::KyApp();
-  if (const auto pictures = app.memberAs<CUsrImgList>(AppMember::ImgList))
-    m_listConnections << connect(pictures.get(), &CUsrImgList::ImageDeleted, this, &frmBatchListing::onImageDeleted);
-  if (const auto glints = app.memberAs<CUsrGlintList>(AppMember::GlintList))
-    m_listConnections << connect(glints.get(), &CUsrGlintList::GlintDeleted, this, &frmBatchListing::onGlintDeleted);
+  m_listConnections << ListingFormFields::FollowDeletedPictures(this, m_copy);
   if (const auto list = profiles())
     m_listConnections << connect(list.get(), &CUsrProfileList::ListChanged, this, [this] { FillProfiles(QString()); });
   if (const auto partners = app.memberAs<CUsrPartnerList>(AppMember::UsrPartnerList))
     m_listConnections << connect(partners.get(), &CUsrPartnerList::ListChanged, this, [this] {
       if (m_tabs->currentIndex() == 2) tabClicked(2);
     });
-}
-
-void frmBatchListing::onImageDeleted(CUsrImg* picture) {
-  if (m_copy) ListingFormFields::DropDeletedPicture(m_copy->Images(), picture);
-}
-
-void frmBatchListing::onGlintDeleted(CUsrImg* picture) {
-  if (m_copy) ListingFormFields::DropDeletedPicture(m_copy->glints(), picture);
 }
 
 // ===== OK, Cancel, closing

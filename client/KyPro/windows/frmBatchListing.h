@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,12 +37,10 @@ class CtlSite;
 class IDatField;
 class IHtmlView;
 class CTooltip;
-class CUsrImg;
 class IInvItemSource;
 class SpellButton;
 class URLLink;
 class frmEnlargedPreview;
-class frmHTMLEdit;
 class ctlShipping;
 class frmBatchManager;
 class frmMainMDI;
@@ -165,10 +162,7 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   void CancelClicked();
 
   // ----- the description's tools, the help icons, the preview and the lists followed
-  // The "HTML Description" window the HTML Editor button opens; the program's own
-  // unless another maker was installed (an empty one restores it).
-  using HtmlEditorFactory = std::function<std::unique_ptr<frmHTMLEdit>(QWidget* owner)>;
-  static void setHtmlEditorFactory(HtmlEditorFactory factory);
+  // (the HTML Editor button's window: ListingFormFields::setHtmlEditorFactory)
   QPushButton* cmdHTMLEdit = nullptr;
   SpellButton* cmdSpell = nullptr;
   QPushButton* cmdProfile = nullptr;
@@ -230,8 +224,6 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   void setPreviewHtml(const QString& html);
   void AskCategoryType(const std::shared_ptr<CGblSite>& site, QString& categoryType);
   void followLists();
-  void onImageDeleted(CUsrImg* picture);
-  void onGlintDeleted(CUsrImg* picture);
   // SetRawValue on the copy, which then counts as modified when the value changed.
   void setRaw(IDatField* field, const Variant& value);
   void readBox(IDatField* field, QLineEdit* box, bool& ok);

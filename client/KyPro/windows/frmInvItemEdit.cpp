@@ -42,9 +42,6 @@
 #include "foundation/records/CDatFieldDict.h"
 #include "foundation/records/CDatFieldGlintSet.h"
 #include "foundation/records/CDatFieldImgSet.h"
-#include "listings/CUsrGlintList.h"
-#include "listings/CUsrImg.h"
-#include "listings/CUsrImgList.h"
 #include "listings/CUsrInvItem.h"
 #include "listings/CUsrPartnerList.h"
 #include "listings/CUsrProfileItem.h"
@@ -75,11 +72,8 @@ const QString kProfilesHelp = QStringLiteral(
     "Override Profile Categories</b> by first selecting the check box, then changing the category number.  Select "
     "the <b>Browse button</b> if you need help finding a category number.</body></html>");
 
-std::shared_ptr<CGblSiteList> catalogue() {
-  return std::dynamic_pointer_cast<CGblSiteList>(KyGlobals::KyApp().SiteList());
-}
 std::shared_ptr<CUsrProfileList> profiles() {
-  return std::dynamic_pointer_cast<CUsrProfileList>(KyGlobals::KyApp().UsrProfileList());
+  return KyGlobals::KyApp().memberAs<CUsrProfileList>(AppMember::UsrProfileList);
 }
 
 
@@ -88,12 +82,6 @@ std::shared_ptr<CGblSiteCatOrGrp> categoryOf(const CGblSite& site, QString text)
   text.remove(QLatin1Char(','));
   text = text.trimmed();
   return text.isEmpty() ? nullptr : site.Category(text);
-}
-
-// The box's text offered to its field: accepted, the box shows the field's own
-// text; refused, the box keeps what the seller typed and ok is cleared.
-void readBox(IDatField* field, QLineEdit* edit, bool& ok) {
-  edit->setText(Utilities::SetFieldText(field, edit->text(), ok));
 }
 
 }  // namespace
@@ -159,9 +147,9 @@ void frmInvItemEdit::buildControls() {
   outer->addLayout(foot);
   connect(Finish_Button, &QPushButton::clicked, this, [this] { FinishClicked(); });
   connect(Cancel_Button, &QPushButton::clicked, this, [this] { CancelClicked(); });
-  // 6200 twips high, or what the pages need where their fonts ask for more: a smaller
-  // window would squeeze the shipping rows into the weight below them.
-  resize(QSize(780, 620).expandedTo(minimumSizeHint()));
+  // 6200 twips high; the layout keeps the window as large as its pages need where
+  // their fonts ask for more.
+  resize(780, 620);
 }
 
 QWidget* frmInvItemEdit::buildBasicPage() {
@@ -338,7 +326,7 @@ QWidget* frmInvItemEdit::buildSitePage() {
 
 void frmInvItemEdit::buildOverrideRows(QWidget* inner) {
   auto* g = new QGridLayout(inner);
-  const auto sites = catalogue();
+  const auto sites = KyGlobals::KyApp().memberAs<CGblSiteList>(AppMember::SiteList);
   int k = 0;
   for (const auto& site : sites ? sites->sites() : std::vector<std::shared_ptr<CGblSite>>{}) {
     if (!site || site->num() == KyGlobals::STOREFRONT_ID()) continue;
@@ -393,10 +381,7 @@ QWidget* frmInvItemEdit::buildPreviewPage() {
 
 void frmInvItemEdit::subscribe() {
   CKyApp& app = KyGlobals::KyApp();
-  if (const auto pictures = app.memberAs<CUsrImgList>(AppMember::ImgList))
-    m_listConnections << connect(pictures.get(), &CUsrImgList::ImageDeleted, this, &frmInvItemEdit::onImageDeleted);
-  if (const auto glints = app.memberAs<CUsrGlintList>(AppMember::GlintList))
-    m_listConnections << connect(glints.get(), &CUsrGlintList::GlintDeleted, this, &frmInvItemEdit::onGlintDeleted);
+  m_listConnections << ListingFormFields::FollowDeletedPictures(this, m_copy);
   if (const auto list = profiles()) {
     m_listConnections << connect(list.get(), &CUsrProfileList::ListChanged, this, [this] {
       if (m_copy) FillProfileList();
@@ -489,14 +474,23 @@ void frmInvItemEdit::Init(frmInvManager* manager, const std::shared_ptr<CUsrInvI
   }
 }
 
+std::vector<std::pair<QLineEdit*, IDatField*>> frmInvItemEdit::textBoxes() const {
+  return {{Title, m_copy->title()},
+          {UPC, m_copy->UPC()},
+          {SKU, m_copy->SKU()},
+          {StartBid, m_copy->StartBid()},
+          {PriceReserve, m_copy->PriceReserve()},
+          {PriceBuy, m_copy->PriceBuy()},
+          {editWeight, m_copy->Weight()},
+          {editLength, m_copy->Length()},
+          {editWidth, m_copy->width()},
+          {editHeight, m_copy->height()},
+          {AvgCost, m_copy->AvgCost()},
+          {QtyNow, m_copy->QtyNow()}};
+}
+
 void frmInvItemEdit::SetFieldLimits() {
-  const std::pair<QLineEdit*, IDatField*> boxes[] = {
-      {Title, m_copy->title()},         {SKU, m_copy->SKU()},         {UPC, m_copy->UPC()},
-      {StartBid, m_copy->StartBid()},   {PriceReserve, m_copy->PriceReserve()},
-      {PriceBuy, m_copy->PriceBuy()},   {AvgCost, m_copy->AvgCost()}, {QtyNow, m_copy->QtyNow()},
-      {editWeight, m_copy->Weight()},   {editLength, m_copy->Length()},
-      {editWidth, m_copy->width()},     {editHeight, m_copy->height()}};
-  for (const auto& [edit, field] : boxes) Utilities::SetControlLength(edit, field, -1);
+  for (const auto& [edit, field] : textBoxes()) Utilities::SetControlLength(edit, field, -1);
   CtlImgSel1->Init(std::static_pointer_cast<CDatFieldImgSet>(m_copy->Images()->shared_from_this()), -1, false,
                    nullptr, std::static_pointer_cast<CDatFieldGlintSet>(m_copy->glints()->shared_from_this()));
 }
@@ -509,20 +503,9 @@ void frmInvItemEdit::UpdateCaption() {
 
 void frmInvItemEdit::FillFromItem() {
   m_filling = true;
-  Title->setText(Utilities::FieldText(m_copy->title(), false));
-  UPC->setText(Utilities::FieldText(m_copy->UPC(), false));
-  SKU->setText(Utilities::FieldText(m_copy->SKU(), false));
+  for (const auto& [edit, field] : textBoxes()) edit->setText(field->ValueText());
   Desc->setPlainText(Utilities::FieldText(m_copy->desc(), false));
-  StartBid->setText(m_copy->StartBid()->ValueText());
-  PriceReserve->setText(m_copy->PriceReserve()->ValueText());
-  PriceBuy->setText(m_copy->PriceBuy()->ValueText());
-  editWeight->setText(m_copy->Weight()->ValueText());
   Utilities::SplitWeight(QString(), editWeight, editWeight_lbs, editWeight_oz);
-  editLength->setText(m_copy->Length()->ValueText());
-  editWidth->setText(m_copy->width()->ValueText());
-  editHeight->setText(m_copy->height()->ValueText());
-  AvgCost->setText(m_copy->AvgCost()->ValueText());
-  QtyNow->setText(m_copy->QtyNow()->ValueText());
   FillProfileList();
   FillOverrideRows();
   ListingFormFields::FillShipping(*ctlShippingInv, ListingFormFields::ShippingOf(*m_copy));
@@ -707,22 +690,13 @@ bool frmInvItemEdit::CheckOverrideRows() {
 bool frmInvItemEdit::ReadIntoItem() {
   bool ok = true;
   m_notifier->MarkSection(0);
-  readBox(m_copy->title(), Title, ok);
-  readBox(m_copy->UPC(), UPC, ok);
-  readBox(m_copy->SKU(), SKU, ok);
+  // Each box offered to its field: accepted, the box shows the field's own text;
+  // refused, it keeps what the seller typed.
+  for (const auto& [edit, field] : textBoxes()) edit->setText(Utilities::SetFieldText(field, edit->text(), ok));
   if (Desc->toPlainText() != Utilities::FieldText(m_copy->desc(), false)) {
     const QSignalBlocker block(Desc);
     Desc->setPlainText(Utilities::SetFieldText(m_copy->desc(), Desc->toPlainText(), ok));
   }
-  readBox(m_copy->StartBid(), StartBid, ok);
-  readBox(m_copy->PriceReserve(), PriceReserve, ok);
-  readBox(m_copy->PriceBuy(), PriceBuy, ok);
-  readBox(m_copy->Weight(), editWeight, ok);
-  readBox(m_copy->Length(), editLength, ok);
-  readBox(m_copy->width(), editWidth, ok);
-  readBox(m_copy->height(), editHeight, ok);
-  readBox(m_copy->AvgCost(), AvgCost, ok);
-  readBox(m_copy->QtyNow(), QtyNow, ok);
   ok = m_copy->Images()->isValid() && ok;
   ListingFormFields::ReadShipping(*ctlShippingInv, *m_copy, ListingFormFields::ShippingOf(*m_copy));
   ok = ctlShippingInv->validate(m_notifier.get(), false) && ok;
@@ -767,14 +741,6 @@ void frmInvItemEdit::ShowEnlargedPreview() {
   if (frmEnlargedPreview* window = ListingFormFields::ShowEnlargedPreview(
           *PreviewHTML, m_previewHtml, m_main ? static_cast<QWidget*>(m_main.data()) : this))
     m_enlarged = window;
-}
-
-void frmInvItemEdit::onImageDeleted(CUsrImg* picture) {
-  if (m_copy) ListingFormFields::DropDeletedPicture(m_copy->Images(), picture);
-}
-
-void frmInvItemEdit::onGlintDeleted(CUsrImg* picture) {
-  if (m_copy) ListingFormFields::DropDeletedPicture(m_copy->glints(), picture);
 }
 
 // ===== OK, Cancel, closing

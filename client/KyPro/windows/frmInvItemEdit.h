@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/base/InstanceRegistry.h"
@@ -30,11 +31,11 @@ class CFormNotifier;
 class CGblSite;
 class CGblSiteCatOrGrp;
 class CTooltip;
-class CUsrImg;
 class CUsrInvItem;
 class CUsrProfileItem;
 class CtlCatChooser;
 class CtlImgSel;
+class IDatField;
 class IDatItem;
 class IHtmlView;
 class SpellButton;
@@ -159,6 +160,8 @@ class frmInvItemEdit : public QWidget, public IForm {
   QWidget* buildPreviewPage();
   void buildOverrideRows(QWidget* inner);
   void subscribe();
+  // The boxes whose text is their field's text, with their fields, in reading order.
+  std::vector<std::pair<QLineEdit*, IDatField*>> textBoxes() const;
   void SetFieldLimits();
   void UpdateCaption();
   void FillFromItem();
@@ -176,8 +179,6 @@ class frmInvItemEdit : public QWidget, public IForm {
   void ShowEnlargedPreview();
   bool ConfirmClose();
   void Unload();
-  void onImageDeleted(CUsrImg* picture);
-  void onGlintDeleted(CUsrImg* picture);
   void onProfileModified(IDatItem* profile);
 
   InstanceCount mvarCount{"frmInvItemEdit"};

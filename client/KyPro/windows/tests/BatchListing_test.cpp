@@ -67,6 +67,7 @@
 #include "controls/SpellButton.h"
 #include "controls/frmEnlargedPreview.h"
 #include "controls/frmHTMLEdit.h"
+#include "windows/ListingFormFields.h"
 #include "controls/ctlShipping.h"
 #include "controls/frmTemplateChooser.h"
 #include "foundation/records/CDatFieldBoolean.h"
@@ -793,7 +794,7 @@ TEST_F(BatchListing, TheDescriptionsToolsTheHelpIconsAndTheProfileButtons) {
   // The HTML editor on a stand-in surface: OK hands its text to the description,
   // Cancel leaves the description alone.
   test::FakeHtmlEditView* surface = nullptr;
-  frmBatchListing::setHtmlEditorFactory([&surface](QWidget* owner) {
+  ListingFormFields::setHtmlEditorFactory([&surface](QWidget* owner) {
     auto view = std::make_unique<test::FakeHtmlEditView>();
     surface = view.get();
     return std::make_unique<frmHTMLEdit>(owner, std::move(view));
@@ -819,7 +820,7 @@ TEST_F(BatchListing, TheDescriptionsToolsTheHelpIconsAndTheProfileButtons) {
     EXPECT_TRUE(edit.shown());
     EXPECT_EQ(editor->Desc->toPlainText(), ok ? QStringLiteral("<b>Brass</b> lamp") : stored);
   }
-  frmBatchListing::setHtmlEditorFactory({});
+  ListingFormFields::setHtmlEditorFactory({});
   // A changed description turns the spell button red; without a checker a click says so.
   EXPECT_TRUE(editor->cmdSpell->Red());
   EXPECT_EQ(editor->cmdSpell->Window(), editor->Desc);

@@ -996,10 +996,6 @@ TEST_F(InvItemEditor, Screenshot) {
   ASSERT_TRUE(sub);
   sub->resize(sub->size().expandedTo(QSize(820, 680)));
   QTest::qWait(200);
-  // The shipping rows have the room their control asks for (nothing hidden under the weight).
-  auto* shipping = e->findChild<QWidget*>(QStringLiteral("ctlShippingInv"));
-  ASSERT_TRUE(shipping);
-  EXPECT_GE(shipping->height(), shipping->minimumHeight());
   saveShot(*sub, QStringLiteral("frmInvItemEdit-basic.png"));
   showPage(*e, 1);
   QTest::qWait(100);

@@ -12,18 +12,23 @@
 #include <QTest>
 
 #include "EditorTestApp.h"
+#include "FakeHtmlEditView.h"
 #include "ChooseSite.h"
 #include "WhenShown.h"
 #include "app/CGblSite.h"
 #include "app/CGblSiteList.h"
 #include "controls/CtlCatChooser.h"
 #include "controls/CtlTableNEW.h"
+#include "controls/frmEnlargedPreview.h"
+#include "controls/frmHTMLEdit.h"
 #include "controls/ctlShipping.h"
 #include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldCurrency.h"
 #include "foundation/records/CDatFieldLong.h"
 #include "foundation/records/CDatFieldString.h"
 #include "shell/FormRegistry.h"
+#include "shell/IHtmlView.h"
+#include "windows/ListingFormFields.h"
 #include "windows/CFormNotifier.h"
 #include "windows/frmNotifier.h"
 #include "windows/frmSiteSelect.h"
@@ -229,6 +234,50 @@ TEST_F(StoreWithPlan, NewListingOnTheStoreSiteOpensTheStoreEditor) {
   ASSERT_TRUE(editor);
   EXPECT_EQ(editor->editCopy()->site()->ValueText(), QStringLiteral("ky_sf"));
   EXPECT_FALSE(openEditor<frmBatchListing>());
+}
+
+TEST_F(StoreWithPlan, TheHtmlEditorAndTheEnlargedPreviewAreTheListingEditorsOwn) {
+  auto item = storeListing(QStringLiteral("Copper kettle"), 3);
+  // The HTML editor that the program has installed, here on a stand-in surface: its OK
+  // hands the edited text to the description.
+  test::FakeHtmlEditView* surface = nullptr;
+  ListingFormFields::setHtmlEditorFactory([&surface](QWidget* owner) {
+    auto view = std::make_unique<test::FakeHtmlEditView>();
+    surface = view.get();
+    return std::make_unique<frmHTMLEdit>(owner, std::move(view));
+  });
+  QPointer<frmBatchItemStorefrontEdit> editor = edit(item);
+  ASSERT_TRUE(editor);
+  {
+    WhenShown html([&surface](QWidget* w) {
+      auto* window = qobject_cast<frmHTMLEdit*>(w);
+      if (!window || !surface) {
+        w->close();
+        return;
+      }
+      surface->document = QStringLiteral("<BODY><b>Copper</b> kettle</BODY>");
+      QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(editor->cmdHTMLDescription, Qt::LeftButton);
+    EXPECT_TRUE(html.shown());
+  }
+  ListingFormFields::setHtmlEditorFactory({});
+  EXPECT_EQ(editor->Desc->toPlainText(), QStringLiteral("<b>Copper</b> kettle"));
+
+  // The enlarged preview is a window of the main window's and shows the preview's page.
+  editor->tabs()->setCurrentIndex(1);
+  QTest::mouseClick(editor->cmdEnlargedPreview, Qt::LeftButton);
+  QPointer<frmEnlargedPreview> enlarged = editor->enlargedPreview();
+  ASSERT_TRUE(enlarged);
+  EXPECT_TRUE(enlarged->isWindow());
+  EXPECT_EQ(enlarged->parentWidget(), main.get());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !enlarged->waiting(); }, 2000));
+  EXPECT_FALSE(editor->preview()->plainText().trimmed().isEmpty());
+  EXPECT_EQ(enlarged->view()->plainText(), editor->preview()->plainText());
+  enlarged->close();
+  boxes.answer = ShellMessages::Answer::Yes;
+  QTest::mouseClick(editor->Cancel_Button, Qt::LeftButton);
+  EXPECT_TRUE(!editor || !editor->editCopy());
 }
 
 // The store listing editor's picture, under a virtual X server.

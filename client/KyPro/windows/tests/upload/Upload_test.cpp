@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +33,6 @@
 #include "foundation/items/IAllocItem.h"
 #include "foundation/records/CDatFieldCurrency.h"
 #include "foundation/records/CDatFieldString.h"
-#include "foundation/storage/CSplitWriter.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrBatchList.h"
 #include "service/CSync.h"
