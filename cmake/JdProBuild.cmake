@@ -16,6 +16,21 @@ if(JDPRO_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VE
   endif()
 endif()
 
+# The compiler cache, where it is installed (scripts/setup installs it): the paths below
+# the checkout are taken relative to it (CCACHE_BASEDIR), so a fresh clone of the same
+# sources in another folder reuses the objects of an earlier build. The debug information's
+# folder is mapped the same way, so the build folder needs no place in the cache's key.
+option(JDPRO_CCACHE "Compile through ccache when it is installed" ON)
+if(JDPRO_CCACHE)
+  find_program(JDPRO_CCACHE_PROGRAM ccache)
+  if(JDPRO_CCACHE_PROGRAM)
+    set(_launcher env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=1 ${JDPRO_CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+    add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  endif()
+endif()
+
 # Warnings are errors for our own code; outside headers come in as system includes.
 function(jdpro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -65,12 +80,23 @@ function(jdpro_module_library target)
   target_link_options(${target}_lib PRIVATE -Wl,--no-undefined)
 endfunction()
 
-# Where a test program or test helper finds the fixtures, the sources and the build.
+# Where a test program or test helper finds the fixtures, the sources and the build:
+# `testing/TestPaths.h`, whose one object per build holds the folders (no test object does).
 function(jdpro_test_definitions target)
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${target} INTERFACE jdpro_test_paths)
+  else()
+    target_link_libraries(${target} PRIVATE jdpro_test_paths)
+  endif()
+endfunction()
+
+# A file of this build as a path below the build's top folder, for a test's definitions
+# (`ky::test::binaryPath("/" NAME)`): a definition that holds a checkout's absolute folder would
+# keep the compiler cache from sharing the test's object between checkouts.
+function(jdpro_test_file_definition target name file)
   target_compile_definitions(${target} PRIVATE
-    JDPRO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
-    JDPRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    JDPRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    ${name}="/$<PATH:RELATIVE_PATH,${file},${PROJECT_BINARY_DIR}>")
 endfunction()
 
 # The environment of every test: no display. (Leak checks are the sanitizer's default, and

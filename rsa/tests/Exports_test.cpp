@@ -9,6 +9,7 @@
 
 #include "IndependentRsa.h"
 #include "winkycli.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ std::string prime(int32_t size) {
 }  // namespace
 
 TEST(Exports, LibraryExportsExactlyTheThreeFunctions) {
-  const std::string listing = run(std::string("nm -D --defined-only '") + WINKYCLI_FILE + "'");
-  ASSERT_FALSE(listing.empty()) << "nm gave nothing for " << WINKYCLI_FILE;
+  const std::string listing = run(std::string("nm -D --defined-only '") + ky::test::binaryPath(WINKYCLI_FILE).toStdString() + "'");
+  ASSERT_FALSE(listing.empty()) << "nm gave nothing for " << ky::test::binaryPath(WINKYCLI_FILE).toStdString();
   std::set<std::string> names;
   std::size_t start = 0;
   while (start < listing.size()) {

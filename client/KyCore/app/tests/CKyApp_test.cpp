@@ -24,6 +24,7 @@
 #include "foundation/host/IAppConfig.h"
 #include "foundation/items/IItemIterator.h"
 #include "foundation/base/InstanceRegistry.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
@@ -153,7 +154,7 @@ TEST_F(App, RootFromTheEnvironmentVariable) {
 }
 
 TEST_F(App, WithoutRootTheLibraryFolderIsTheRoot) {
-  const QString libraryDir = QStringLiteral(JDPRO_BINARY_DIR "/client/KyCore");
+  const QString libraryDir = ky::test::binaryPath("/client/KyCore");
   EXPECT_EQ(QFileInfo(app().RootDir()).canonicalFilePath(), QFileInfo(libraryDir).canonicalFilePath());
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/CUtlIniFile.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::unique_ptr<QProcess> startChild(const QString& root, const QStringList& arg
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("KYPRO_ROOT"), root);
   p->setProcessEnvironment(env);
-  p->start(QStringLiteral(APP_TEST_CHILD), args);
+  p->start(ky::test::binaryPath(APP_TEST_CHILD), args);
   EXPECT_TRUE(p->waitForStarted(kWaitMs)) << p->errorString().toStdString();
   return p;
 }

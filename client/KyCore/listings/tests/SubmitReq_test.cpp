@@ -19,6 +19,7 @@
 #include "foundation/records/CDatFieldString.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/SubmitReq.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
@@ -50,7 +51,7 @@ class SubmitRequest : public ::testing::Test {
   }
   // Compares with a golden file, byte for byte (JDPRO_UPDATE_GOLDEN=1 writes it).
   static void expectGolden(const QString& name, const QString& text) {
-    const QString path = QStringLiteral(JDPRO_SOURCE_DIR "/client/KyCore/listings/tests/golden/") + name;
+    const QString path = ky::test::sourcePath("/client/KyCore/listings/tests/golden/") + name;
     const QByteArray bytes = text.toUtf8();
     if (qEnvironmentVariableIsSet("JDPRO_UPDATE_GOLDEN")) {
       QFile out(path);

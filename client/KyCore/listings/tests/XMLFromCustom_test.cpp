@@ -20,6 +20,7 @@
 #include "listings/ICustomBatchSource.h"
 #include "listings/ICustomBatchViews.h"
 #include "listings/MdbDatabase.h"
+#include "TestPaths.h"
 
 using namespace ky;
 using test::MrlFileWriter;
@@ -27,11 +28,11 @@ using test::MrlRecord;
 
 namespace {
 
-QString accessFixture(const char* name) { return QStringLiteral(JDPRO_FIXTURES_DIR "/access/") + QLatin1String(name); }
+QString accessFixture(const char* name) { return ky::test::fixturesPath("/access/") + QLatin1String(name); }
 
 #define REQUIRE_ACCESS_FIXTURES()                                   \
-  if (!QDir(QStringLiteral(JDPRO_FIXTURES_DIR "/access")).exists()) \
-  GTEST_SKIP() << "fixtures folder " JDPRO_FIXTURES_DIR "/access is absent"
+  if (!QDir(ky::test::fixturesPath("/access")).exists()) \
+  GTEST_SKIP() << "fixtures folder " << ky::test::fixturesPath("/access").toStdString() << " is absent"
 
 // The windows, as the user would answer them: a state choice and the picture import.
 class ScriptedViews : public ICustomBatchViews {

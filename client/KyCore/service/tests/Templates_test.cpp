@@ -26,6 +26,7 @@
 #include "service/TemplateDesign.h"
 #include "service/TemplateDetails.h"
 #include "service/TemplatesConsts.h"
+#include "TestPaths.h"
 
 using namespace ky;
 using namespace ky::test;
@@ -98,7 +99,7 @@ class Templates : public ServiceTest {
 
   // Compares with a golden file of the tests, byte for byte (JDPRO_UPDATE_GOLDEN=1 writes it).
   void expectGolden(const QString& name, const QString& text) {
-    const QString path = QStringLiteral(JDPRO_SOURCE_DIR "/client/KyCore/service/tests/golden/") + name;
+    const QString path = ky::test::sourcePath("/client/KyCore/service/tests/golden/") + name;
     const QByteArray bytes = rooted(text).toUtf8();
     if (qEnvironmentVariableIsSet("JDPRO_UPDATE_GOLDEN")) {
       QFile out(path);

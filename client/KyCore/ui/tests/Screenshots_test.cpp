@@ -16,13 +16,14 @@
 #include "ui/DebugViewAdapter.h"
 #include "ui/frmDebug.h"
 #include "ui/frmProgress.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
 namespace {
 
 QString shotPath(const QString& name) {
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   return folder + QLatin1Char('/') + name;
 }

@@ -22,6 +22,7 @@
 #include "ui/CoreWindows.h"
 #include "ui/SiteHostBridge.h"
 #include "ui/frmSiteSpecificValidation.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
@@ -89,7 +90,7 @@ class SitePlugInHostTest : public ::testing::Test {
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("siteplugins")));
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("elsewhere")));
     m_folder = m_dir.filePath(QStringLiteral("siteplugins"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_SITE_PLUGIN), plugInPath(QStringLiteral("KySiteFake"))));
+    ASSERT_TRUE(QFile::copy(ky::test::binaryPath(FAKE_SITE_PLUGIN), plugInPath(QStringLiteral("KySiteFake"))));
     SitePlugInHostTestAccess::setFolder(m_folder);
     SitePlugInHostTestAccess::allow(QStringLiteral("KySiteFake.Fake"), QStringLiteral("KySiteFake"));
   }
@@ -162,7 +163,7 @@ TEST_F(SitePlugInHostTest, ProgIdsOutsideTheShippedListAndMissingFilesAreRefused
   // The storefront has no plug-in of ours.
   expectRefused(QStringLiteral("KySiteKy.Ky"), QStringLiteral("not a site plug-in of this program"));
   // A path in place of a ProgID is no ProgID either.
-  expectRefused(QStringLiteral(FAKE_SITE_PLUGIN), QStringLiteral("not a site plug-in of this program"));
+  expectRefused(ky::test::binaryPath(FAKE_SITE_PLUGIN), QStringLiteral("not a site plug-in of this program"));
   // Shipped, but its file is not in the plug-in folder.
   expectRefused(QStringLiteral("KySiteEbay.Ebay"), QStringLiteral("no file"));
 }
@@ -182,13 +183,13 @@ TEST_F(SitePlugInHostTest, APlugInFileOutsideThePlugInFolderIsRefusedAndNotLoade
 
 TEST_F(SitePlugInHostTest, TheMetadataIsCheckedBeforeTheLibraryIsLoaded) {
   // The fake plug-in again, asked for a ProgID its metadata does not list.
-  ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_SITE_PLUGIN), plugInPath(QStringLiteral("KySiteOther"))));
+  ASSERT_TRUE(QFile::copy(ky::test::binaryPath(FAKE_SITE_PLUGIN), plugInPath(QStringLiteral("KySiteOther"))));
   SitePlugInHostTestAccess::allow(QStringLiteral("KySiteOther.Other"), QStringLiteral("KySiteOther"));
   expectRefused(QStringLiteral("KySiteOther.Other"), QStringLiteral("does not make this ProgID"));
   EXPECT_FALSE(mapped(plugInPath(QStringLiteral("KySiteOther"))));
 
   // A plug-in of an earlier contract (its metadata lists the fake's ProgID).
-  ASSERT_TRUE(QFile::copy(QStringLiteral(OLD_CONTRACT_PLUGIN), plugInPath(QStringLiteral("KySiteOld"))));
+  ASSERT_TRUE(QFile::copy(ky::test::binaryPath(OLD_CONTRACT_PLUGIN), plugInPath(QStringLiteral("KySiteOld"))));
   SitePlugInHostTestAccess::reset();
   SitePlugInHostTestAccess::setFolder(m_folder);
   SitePlugInHostTestAccess::allow(QStringLiteral("KySiteFake.Fake"), QStringLiteral("KySiteOld"));

@@ -13,13 +13,14 @@
 #include "app/AppQuestions.h"
 #include "listings/ICustomBatchViews.h"
 #include "ui/CoreWindows.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
 namespace {
 
 QString shotPath(const QString& name) {
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   return folder + QLatin1Char('/') + name;
 }

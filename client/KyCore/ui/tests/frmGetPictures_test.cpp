@@ -25,6 +25,7 @@
 #include "listings/CUsrImg.h"
 #include "listings/CUsrImgList.h"
 #include "ui/frmGetPictures.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
@@ -32,7 +33,7 @@ namespace {
 
 
 QString shotPath(const QString& name) {
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   return folder + QLatin1Char('/') + name;
 }

@@ -36,6 +36,7 @@
 #include "service/CUsrTemplateList.h"
 #include "shell/IHtmlView.h"
 #include "ui/Twips.h"
+#include "TestPaths.h"
 
 using namespace ky;
 using namespace ky::test;
@@ -189,7 +190,7 @@ class SiteHostTest : public ::testing::Test {
     ASSERT_TRUE(m_plugIns.isValid());
     const QString folder = m_plugIns.filePath(QStringLiteral("siteplugins"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_SITE_PLUGIN),
+    ASSERT_TRUE(QFile::copy(ky::test::binaryPath(FAKE_SITE_PLUGIN),
                             QDir(folder).filePath(SitePlugInHost::plugInFileName(QStringLiteral("KySiteFake")))));
     SitePlugInHostTestAccess::setFolder(folder);
     SitePlugInHostTestAccess::allow(QStringLiteral("KySiteFake.Fake"), QStringLiteral("KySiteFake"));

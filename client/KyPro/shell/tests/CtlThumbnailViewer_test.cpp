@@ -19,6 +19,7 @@
 #include "TestPicture.h"
 #include "app/ClipboardFormats.h"
 #include "shell/Utilities.h"
+#include "TestPaths.h"
 
 using namespace ky;
 using ky::test::TestPicture;
@@ -321,7 +322,7 @@ TEST(ViewerProperties, TheDesignSettingsGoBackAsTheyWereStoredAndMissingOnesTake
 }
 
 TEST(ViewerScreenshots, AlbumAndCheckBoxViews) {
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   Pictures pictures(40);
   struct Shot {

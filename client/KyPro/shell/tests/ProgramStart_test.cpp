@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppLocks.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
@@ -112,7 +113,7 @@ TEST(Program, ASecondProgramOnTheSameRootReportsAlreadyRunningAndFails) {
   ASSERT_EQ(AppLocks::lockRoot(root), AppLocks::RootLock::Taken);
   QProcess second;
   second.setProcessEnvironment(programEnvironment(root, dir.path() + "/data"));
-  second.start(QStringLiteral(JDPRO_BINARY_DIR "/client/KyPro/JdPro"), {});
+  second.start(ky::test::binaryPath("/client/KyPro/JdPro"), {});
   ASSERT_TRUE(second.waitForFinished(60000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_NE(second.exitCode(), 0);
@@ -134,7 +135,7 @@ TEST(Program, AFatalErrorOfTheCoreIsReportedAndEndsTheProgramWithItsFilesWhole) 
   ini.close();
   QProcess program;
   program.setProcessEnvironment(programEnvironment(root, dir.path() + "/data"));
-  program.start(QStringLiteral(JDPRO_BINARY_DIR "/client/KyPro/JdPro"), {});
+  program.start(ky::test::binaryPath("/client/KyPro/JdPro"), {});
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_NE(program.exitCode(), 0);
   EXPECT_TRUE(program.readAllStandardError().contains("Error reading file"));

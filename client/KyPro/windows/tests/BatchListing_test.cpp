@@ -89,6 +89,7 @@
 #include "windows/frmSiteSelect2.h"
 #include "windows/frmUReg.h"
 #include "ShellAnswers.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
@@ -130,7 +131,7 @@ class BatchListing : public ::testing::Test {
  protected:
   void SetUp() override {
     // The build's plug-in folder, before the application loads the site plug-ins.
-    SitePlugInHostTestAccess::setFolder(QFileInfo(QStringLiteral(EBAY_PLUGIN)).absolutePath());
+    SitePlugInHostTestAccess::setFolder(QFileInfo(ky::test::binaryPath(EBAY_PLUGIN)).absolutePath());
     test::writeTextFile(QDir(root.path()).filePath(QStringLiteral("counters/counters.xml")), kCounters);
     test::writeTextFile(QDir(root.path()).filePath(QStringLiteral("partners/partners.xml")), "<partners/>");
     ASSERT_TRUE(test::startBatchTestApp(root.path()));
@@ -620,7 +621,7 @@ TEST_F(BatchListingOnDisplay, ANewListingMadeInTheEditorIsThereAfterSaveCloseAnd
   // The picture of the editor with the eBay listing.
   editor->tabs()->setCurrentIndex(0);
   QTest::qWait(100);
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   auto* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget());
   QWidget* framed = sub ? static_cast<QWidget*>(sub) : editor;
@@ -1009,7 +1010,7 @@ ProgramRun runJdPro(const QString& root, const QString& data, const QString& mod
   env.insert(QStringLiteral("XDG_DATA_HOME"), data);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-  env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(JDPRO_PROGRAM_DRIVER));
+  env.insert(QStringLiteral("LD_PRELOAD"), ky::test::binaryPath(JDPRO_PROGRAM_DRIVER));
   // The preloaded driver comes before the sanitizers' runtime in the library list.
   env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
   env.insert(QStringLiteral("JDPRO_DRIVER_MODE"), mode);
@@ -1024,7 +1025,7 @@ ProgramRun runJdPro(const QString& root, const QString& data, const QString& mod
   QTimer limit;
   limit.setSingleShot(true);
   QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-  program.start(QStringLiteral(JDPRO_BINARY_DIR "/client/KyPro/JdPro"), arguments);
+  program.start(ky::test::binaryPath("/client/KyPro/JdPro"), arguments);
   limit.start(90000);
   // The fake service of this process answers while the program runs.
   loop.exec();

@@ -60,6 +60,7 @@
 #include "windows/BatchWindowTexts.h"
 #include "windows/frmBatchManager.h"
 #include "ShellAnswers.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
@@ -883,7 +884,7 @@ TEST_F(BatchWindow, Screenshot) {
   main->resize(1100, 720);
   main->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   auto take = [&](frmBatchManager* w, const QString& name) {
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());

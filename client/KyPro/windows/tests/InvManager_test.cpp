@@ -70,6 +70,7 @@
 #include "shell/IHtmlView.h"
 #include "WhenShown.h"
 #include "ShellAnswers.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
@@ -103,7 +104,7 @@ void saveShot(QWidget& window, const QString& file) {
   for (int y = 0; y < shot.height(); y += 7)
     for (int x = 0; x < shot.width(); x += 7) differing += shot.pixel(x, y) != shot.pixel(0, 0);
   EXPECT_GT(differing, 50) << file.toStdString();
-  const QString dir = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString dir = ky::test::binaryPath("/screenshots");
   QDir().mkpath(dir);
   EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + file));
 }

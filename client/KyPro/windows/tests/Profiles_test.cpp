@@ -55,6 +55,7 @@
 #include "windows/frmPreferences3.h"
 #include "windows/frmProfileDeletion.h"
 #include "windows/frmProfileItemEdit.h"
+#include "TestPaths.h"
 
 // Readable texts in the tests' messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -96,7 +97,7 @@ using Answers = test::ShellAnswers;
 class Profiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    SitePlugInHostTestAccess::setFolder(QFileInfo(QStringLiteral(EBAY_PLUGIN)).absolutePath());
+    SitePlugInHostTestAccess::setFolder(QFileInfo(ky::test::binaryPath(EBAY_PLUGIN)).absolutePath());
     test::prepareAppTestEnv();
     qunsetenv("KYPRO_ROOT");
     const QString sites = root.filePath(QStringLiteral("sites"));
@@ -604,7 +605,7 @@ TEST_F(Profiles, ScreenshotsOnDisplay) {
   main->show();
   frmPreferences3* manager = openManager();
   ASSERT_NE(manager, nullptr);
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   auto framed = [](QWidget* w) {
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());

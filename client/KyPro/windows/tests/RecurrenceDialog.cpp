@@ -23,6 +23,7 @@
 #include "shell/ShellMessages.h"
 #include "windows/BatchWindowTexts.h"
 #include "windows/frmAddReocc.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
@@ -277,7 +278,7 @@ TEST_F(RecurrenceDialog, Screenshot) {
   QTest::mouseClick(d.detailsButton(), Qt::LeftButton);
   ASSERT_EQ(d.datesList()->count(), 6);
   QTest::qWait(200);
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   const QImage shot = d.grab().toImage();
   EXPECT_GT(shot.height(), 300);

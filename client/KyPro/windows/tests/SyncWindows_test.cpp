@@ -52,6 +52,7 @@
 #include "windows/frmSyncChooser.h"
 #include "windows/frmSyncMessage.h"
 #include "windows/frmWarning.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
@@ -843,7 +844,7 @@ TEST_F(SyncWindowTest, ScreenshotOfTheProgressWindowMidRun) {
       emit s.engine.NotifierMessage(QString::fromLatin1(line));
     s.window.detailsButton()->click();
     QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+    const QString dir = ky::test::binaryPath("/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/frmSync-progress.png")));
     EXPECT_EQ(s.window.timeLeftLabel()->text(), QStringLiteral("1 minute, 15 seconds"));

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "DatTestRecords.h"
+#include "TestPaths.h"
 #include "TestRoot.h"
 #include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldCurrency.h"
@@ -33,7 +34,7 @@ using ky::test::TestRecord;
 
 namespace {
 
-const char kGolden[] = JDPRO_SOURCE_DIR "/client/KyCore/foundation/records/tests/data/record_list.xml";
+QString goldenPath() { return ky::test::sourcePath("/client/KyCore/foundation/records/tests/data/record_list.xml"); }
 const char kPassword[] = "Pa55&word<\"x\">";
 const char kSecurityKey[] = "yahoo-key-0042";
 
@@ -111,13 +112,13 @@ TEST(RecordXml, RoundTripIsStableAndMatchesTheGoldenFile) {
   EXPECT_EQ(fieldOf<CDatFieldString>(*item, "Description").text(), QStringLiteral("\tindented\r\nsecond line  \t"));
   EXPECT_EQ(fieldOf<CDatFieldCurrency>(*item, "Price").CurrencyValue(), (Money{12345600}));
 
-  QFile golden(QString::fromUtf8(kGolden));
+  QFile golden(goldenPath());
   if (qEnvironmentVariableIsSet("JDPRO_WRITE_GOLDEN")) {
     ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
     golden.write(masked(first).toUtf8());
     golden.close();
   }
-  ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << kGolden;
+  ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << goldenPath().toStdString();
   EXPECT_EQ(masked(first), QString::fromUtf8(golden.readAll()));
 
   setDatSecretProtector(nullptr);

@@ -7,16 +7,17 @@
 #include "CfbListing.h"
 #include "CfbTestFormat.h"
 #include "foundation/storage/CompoundFile.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(JDPRO_FIXTURES_DIR "/cfb/") + QLatin1String(name); }
+QString fixture(const char* name) { return ky::test::fixturesPath("/cfb/") + QLatin1String(name); }
 
 #define NEED_FIXTURES()                                                                     \
-  if (!QDir(QStringLiteral(JDPRO_FIXTURES_DIR "/cfb")).exists())                           \
-  GTEST_SKIP() << "fixtures folder " JDPRO_FIXTURES_DIR "/cfb is absent"
+  if (!QDir(ky::test::fixturesPath("/cfb")).exists())                           \
+  GTEST_SKIP() << "fixtures folder " << ky::test::fixturesPath("/cfb").toStdString() << " is absent"
 
 }  // namespace
 
@@ -71,12 +72,12 @@ TEST(CompoundFileFixtures, NestedStoragesListTheirElements) {
 TEST(CompoundFileFixtures, EveryReadableFixtureListsAsOlefileListsIt) {
   NEED_FIXTURES();
   if (!test::haveOlefile()) GTEST_SKIP() << "python3-olefile is not installed";
-  const QStringList files = QDir(QStringLiteral(JDPRO_FIXTURES_DIR "/cfb")).entryList(QDir::Files);
+  const QStringList files = QDir(ky::test::fixturesPath("/cfb")).entryList(QDir::Files);
   int compared = 0;
   for (const QString& name : files) {
     if (name.startsWith(QLatin1String("FatChainLoop"))) continue;
     SCOPED_TRACE(name.toStdString());
-    const QString path = QStringLiteral(JDPRO_FIXTURES_DIR "/cfb/") + name;
+    const QString path = ky::test::fixturesPath("/cfb/") + name;
     CompoundFile f;
     ASSERT_TRUE(f.open(path, CompoundFile::Access::ReadOnly)) << f.errorText().toStdString();
     bool ok = false;

@@ -12,6 +12,7 @@
 #include "app/CKyAppCfg.h"
 #include "app/KyGlobals.h"
 #include "foundation/base/CUtlXMLWriter.h"
+#include "TestPaths.h"
 
 namespace ky::test {
 
@@ -24,7 +25,7 @@ QString testLoginCode() {
 
 QStringList testSecrets() { return {kPassword, kCookieValue, testLoginCode(), kSitePassword, kYahooSecurityKey}; }
 
-QString serviceTestRootsDir() { return QStringLiteral(JDPRO_SERVICE_TEST_ROOTS); }
+QString serviceTestRootsDir() { return ky::test::binaryPath(JDPRO_SERVICE_TEST_ROOTS); }
 
 void RpcEvents::attach(CSysRemoteRPC* rpc) {
   QObject::connect(rpc, &CSysRemoteRPC::ResponseRPCComplete, rpc, [this](const RpcDocument& d) {

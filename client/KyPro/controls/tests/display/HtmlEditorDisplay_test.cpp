@@ -20,6 +20,7 @@
 #include "controls/HtmlEditWebView.h"
 #include "controls/frmHTMLEdit.h"
 #include "shell/ShellMessages.h"
+#include "TestPaths.h"
 
 // What the browser engine, D-Bus and OpenSSL allocate once per process and keep until exit.
 extern "C" const char* __asan_default_options();
@@ -207,7 +208,7 @@ TEST(HtmlEditorOnTheBrowserEngine, ScreenshotOfAFormattedDescription) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->busy(); }, kSlowMs));
   QTest::qWait(1500);  // let the page paint
   const QImage shot = window.grab().toImage();
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + "/screenshots";
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   ASSERT_TRUE(shot.save(folder + "/htmledit-formatted.png"));
   // The document area shows the description, not a blank page.

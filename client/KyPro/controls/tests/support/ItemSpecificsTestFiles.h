@@ -25,6 +25,7 @@
 #include "app/KyGlobals.h"
 #include "controls/MessageWindow.h"
 #include "shell/ShellMessages.h"
+#include "TestPaths.h"
 
 namespace ky::test {
 
@@ -169,7 +170,7 @@ inline void retype(QLineEdit* edit, const QString& text) {
 }
 
 inline QString shotPath(const QString& name) {
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   return folder + QLatin1Char('/') + name;
 }

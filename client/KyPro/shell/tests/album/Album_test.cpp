@@ -47,6 +47,7 @@
 #include "shell/ctlAlbum.h"
 #include "shell/frmListConfirmation.h"
 #include "shell/frmMainMDI.h"
+#include "TestPaths.h"
 
 using namespace ky;
 using namespace ky::test;
@@ -745,7 +746,7 @@ TEST_F(AlbumScreenshot, PictureAlbumWithThirtyPictures) {
   album->resize(1100, 260);
   selectRows(defaultKey(), {QStringLiteral("picture03.jpg")});
   QTest::qWait(100);
-  const QString dir = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString dir = ky::test::binaryPath("/screenshots");
   QDir().mkpath(dir);
   EXPECT_TRUE(album->grab().save(dir + QStringLiteral("/ctlAlbum-names.png")));
   QTest::mouseClick(album->thumbViewToggle(), Qt::LeftButton);

@@ -19,13 +19,14 @@
 #include "app/CKyAppCfg.h"
 #include "shell/LeftNavBar.h"
 #include "shell/frmMainMDI.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
 namespace {
 
 QString screenshotPath(const char* name) {
-  const QString dir = QStringLiteral(JDPRO_BINARY_DIR "/screenshots");
+  const QString dir = ky::test::binaryPath("/screenshots");
   QDir().mkpath(dir);
   return dir + QLatin1Char('/') + QLatin1String(name);
 }
@@ -83,7 +84,7 @@ TEST(OnDisplay, TheJdProProgramRunsOnAFreshRootUntilItIsEnded) {
   env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
   QProcess program;
   program.setProcessEnvironment(env);
-  program.start(QStringLiteral(JDPRO_BINARY_DIR "/client/KyPro/JdPro"), {});
+  program.start(ky::test::binaryPath("/client/KyPro/JdPro"), {});
   ASSERT_TRUE(program.waitForStarted(10000));
   // Past the splash's five seconds: the first run's message over the main window.
   EXPECT_FALSE(program.waitForFinished(8000)) << program.readAllStandardError().toStdString();

@@ -50,6 +50,7 @@
 #include "shell/frmImagePreview.h"
 #include "shell/frmMainMDI.h"
 #include "shell/frmWebImage.h"
+#include "TestPaths.h"
 
 using namespace ky;
 
@@ -66,7 +67,7 @@ QByteArray pictureBytes(int w, int h, const char* format) {
 }
 
 QString shotPath(const QString& name) {
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   return folder + QLatin1Char('/') + name;
 }

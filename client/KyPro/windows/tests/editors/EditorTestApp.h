@@ -34,6 +34,7 @@
 #include "windows/frmBatchItemStorefrontEdit.h"
 #include "windows/frmBatchListing.h"
 #include "windows/frmBatchManager.h"
+#include "TestPaths.h"
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -76,7 +77,7 @@ class EditorTestApp : public ::testing::Test {
  protected:
   // storePlan: the store site has a category tree (the seller has a store plan).
   void startApp(bool storePlan) {
-    SitePlugInHostTestAccess::setFolder(QFileInfo(QStringLiteral(EBAY_PLUGIN)).absolutePath());
+    SitePlugInHostTestAccess::setFolder(QFileInfo(ky::test::binaryPath(EBAY_PLUGIN)).absolutePath());
     writeTextFile(QDir(root.path()).filePath(QStringLiteral("counters/counters.xml")),
                   "<counters><counter num=\"1\" mod=\"0\"><name>No Counter</name><image>c1.gif</image></counter>"
                   "</counters>");

@@ -32,6 +32,7 @@
 #include "windows/CFormNotifier.h"
 #include "windows/frmNotifier.h"
 #include "windows/frmSiteSelect.h"
+#include "TestPaths.h"
 
 using namespace ky;
 using ky::test::storedForm;
@@ -292,7 +293,7 @@ TEST_F(StoreWithPlan, Screenshot) {
   QTest::qWait(100);
   auto* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget());
   QWidget* framed = sub ? static_cast<QWidget*>(sub) : editor;
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   const QImage shot = framed->grab().toImage();
   ASSERT_FALSE(shot.isNull());

@@ -47,6 +47,7 @@
 #include "windows/frmNotifier.h"
 #include "windows/frmSync.h"
 #include "windows/frmSyncChooser.h"
+#include "TestPaths.h"
 
 using namespace ky;
 using test::ModalScript;
@@ -189,7 +190,7 @@ class UploadRoad : public test::SyncRunTest {
     for (int y = 0; y < shot.height(); y += 7)
       for (int x = 0; x < shot.width(); x += 7) differing += shot.pixel(x, y) != shot.pixel(0, 0);
     EXPECT_GT(differing, 50);
-    const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+    const QString folder = ky::test::binaryPath("/screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name));
   }

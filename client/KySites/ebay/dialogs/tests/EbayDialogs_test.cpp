@@ -21,6 +21,7 @@
 #include "app/AppQuestions.h"
 #include "dlgCheckout.h"
 #include "frmItemLocation.h"
+#include "TestPaths.h"
 
 using namespace ky;
 using namespace ky::ebay;
@@ -86,7 +87,7 @@ void clickButton(QWidget& parent, const char* name) { QTest::mouseClick(child<QP
 bool red(QWidget& parent, const char* name) { return EbayLabelColour::isRed(child(parent, name)); }
 
 QString shotPath(const QString& name) {
-  const QString folder = QStringLiteral(JDPRO_BINARY_DIR) + QStringLiteral("/screenshots");
+  const QString folder = ky::test::binaryPath("/screenshots");
   QDir().mkpath(folder);
   return folder + QLatin1Char('/') + name;
 }

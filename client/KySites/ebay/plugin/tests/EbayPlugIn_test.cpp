@@ -34,6 +34,7 @@
 #include "listings/CUsrBatchItem.h"
 #include "ui/SitePlugInHost.h"
 #include "ui/frmLoadSiteControl.h"
+#include "TestPaths.h"
 
 using namespace ky;
 using namespace ky::test;
@@ -140,7 +141,7 @@ class EbayPlugIn : public ::testing::Test {
                   "<counters><counter num=\"1\" mod=\"0\"><name>No Counter</name><image>c1.gif</image></counter>"
                   "</counters>");
     // The build's own plug-in folder; the ProgID is on the program's list as shipped.
-    SitePlugInHostTestAccess::setFolder(QFileInfo(QStringLiteral(EBAY_PLUGIN)).absolutePath());
+    SitePlugInHostTestAccess::setFolder(QFileInfo(ky::test::binaryPath(EBAY_PLUGIN)).absolutePath());
     setBrowser(&browser);
     KyGlobals::KyApp().cfg()->setConfirmCheckEBayPromo(true);
     // A question nobody scripted fails the test instead of waiting for ever.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include "TestPaths.h"
 
 namespace ky::test {
 
@@ -14,7 +15,7 @@ namespace {
 // The script lies in the storage tests folder. (Not found from __FILE__: with a compiler
 // cache that name is relative to the build folder, not to where the test runs.)
 QString scriptPath() {
-  return QStringLiteral(JDPRO_SOURCE_DIR "/client/KyCore/foundation/storage/tests/cfb_olefile_dump.py");
+  return ky::test::sourcePath("/client/KyCore/foundation/storage/tests/cfb_olefile_dump.py");
 }
 
 QString line(bool stream, quint64 size, const QByteArray& data, const QString& path) {
