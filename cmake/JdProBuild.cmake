@@ -36,6 +36,64 @@ function(jdpro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# Unity batches for the test build of CI (JDPRO_UNITY): a target's sources compile in batches of
+# up to eight, grouped by scripts/unity-groups so that no source of a batch sees a file-local name,
+# macro or using-directive of another that it could take for its own. The program as users build
+# it (and CI's Release build) compiles source by source. A change to a source regroups at the next
+# build. The batch files include their sources by paths relative to themselves (CMake's own unity
+# files name them absolutely), so the compiler cache shares their objects between checkouts.
+option(JDPRO_UNITY "Compile our libraries in unity batches (the sanitizer test build)" OFF)
+if(JDPRO_UNITY)
+  find_program(JDPRO_PYTHON3 python3 REQUIRED)
+endif()
+function(jdpro_unity target)
+  if(NOT JDPRO_UNITY)
+    return()
+  endif()
+  get_target_property(_all ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(_cpp "")
+  foreach(_src IN LISTS _all)
+    if(_src MATCHES "\\.cpp$" AND NOT _src MATCHES "_autogen/")
+      if(NOT IS_ABSOLUTE "${_src}")
+        set(_src "${_dir}/${_src}")
+      endif()
+      list(APPEND _cpp "${_src}")
+    endif()
+  endforeach()
+  list(LENGTH _cpp _count)
+  if(_count LESS 2)
+    return()
+  endif()
+  execute_process(COMMAND ${JDPRO_PYTHON3} ${PROJECT_SOURCE_DIR}/scripts/unity-groups 8 ${_cpp}
+    OUTPUT_VARIABLE _groups RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "scripts/unity-groups failed for ${target}")
+  endif()
+  set(_out "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity")
+  string(REPLACE "\n" ";" _lines "${_groups}")
+  set(_batches "")
+  foreach(_line IN LISTS _lines)
+    if(_line MATCHES "^([0-9]+) (.+)$")
+      set(_batch "${_out}/${target}_${CMAKE_MATCH_1}.cpp")
+      file(RELATIVE_PATH _rel "${_out}" "${CMAKE_MATCH_2}")
+      if(NOT _batch IN_LIST _batches)
+        list(APPEND _batches "${_batch}")
+        set(_content_${CMAKE_MATCH_1} "// Generated: one unity batch of ${target}.\n")
+      endif()
+      string(APPEND _content_${CMAKE_MATCH_1} "#include \"${_rel}\"\n")
+      set_source_files_properties("${CMAKE_MATCH_2}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    endif()
+  endforeach()
+  foreach(_batch IN LISTS _batches)
+    string(REGEX REPLACE "^.*_([0-9]+)\\.cpp$" "\\1" _n "${_batch}")
+    file(GENERATE OUTPUT "${_batch}" CONTENT "${_content_${_n}}")
+    set_source_files_properties("${_batch}" TARGET_DIRECTORY ${target} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON)
+  endforeach()
+  target_sources(${target} PRIVATE ${_batches})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_cpp})
+endfunction()
+
 # One folder of a library: an object library made of the folder's sources (tests/
 # excluded) whose objects go into the library `owner`. Further arguments are the
 # folders and outside libraries it uses.
@@ -48,6 +106,7 @@ function(jdpro_module target owner)
   target_link_libraries(${target} PUBLIC ${ARGN})
   jdpro_warnings(${target})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  jdpro_unity(${target})
   # The moc objects are named here as well: AUTOMOC adds them only at generate time,
   # and a test program of an earlier folder that links the owner can make CMake fix
   # the owner's object list before that, leaving this folder's moc code out.
@@ -181,6 +240,7 @@ function(jdpro_tests label)
     set_target_properties(${_support_target} PROPERTIES AUTOMOC ON)
     jdpro_test_definitions(${_support_target})
     jdpro_warnings(${_support_target})
+    jdpro_unity(${_support_target})
   elseif(_support)
     # Helpers in headers only.
     set(_support_target ${label}_test_support)
