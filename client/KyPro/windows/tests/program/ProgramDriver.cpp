@@ -264,13 +264,20 @@ class Driver : public QObject {
     batch = frmBatchManager::OpenBatch(main, *target);
     if (!batch) return put(QStringLiteral("error"), QStringLiteral("sixty not reopened"));
     put(QStringLiteral("sixty"), QString::number(batch->grid()->NumRows()));
-    // A click on the first row, then Ctrl+A.
+    // The grid takes the keyboard (a click on a row would start a drag of it), then Ctrl+A.
     QTableView* view = batch->grid()->grid();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 2)).center());
+    main.activateWindow();
+    if (!QTest::qWaitForWindowActive(&main, 5000)) put(QStringLiteral("note"), QStringLiteral("the main window is not active"));
+    view->setFocus(Qt::TabFocusReason);
+    QTest::qWait(50);
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     put(QStringLiteral("selected"), QString::number(batch->SelectedCount()));
     QTest::mouseClick(batch->findChild<QPushButton*>(QStringLiteral("cmdDelete")), Qt::LeftButton);
-    put(QStringLiteral("afterDelete"), QString::number(batch->UsrBatchList()->count()));
+    int left = 0;
+    for (DatItemRef i = batch->UsrBatchList()->GetFirst(IAllocItem::kTNOPRESERVE); i;
+         i = batch->UsrBatchList()->GetNext(IAllocItem::kTNOPRESERVE))
+      ++left;
+    put(QStringLiteral("afterDelete"), QString::number(left));
     put(QStringLiteral("rowsAfterDelete"), QString::number(batch->grid()->NumRows()));
 
     // One more listing; the service cuts the connection once its submission arrived.
