@@ -480,8 +480,9 @@ TEST_F(BatchWindow, ACommandOnTheSelectionTakesEverySelectedListingWhateverThePo
   auto titlesOf = [](const auto& items) {
     QStringList out;
     for (const auto& i : items) out << (i ? std::dynamic_pointer_cast<CUsrBatchItem>(i)->title()->text() : QString());
-    return out;
+    return out.join(QLatin1Char('|')).toStdString();
   };
+  auto text = [](const QStringList& l) { return l.join(QLatin1Char('|')).toStdString(); };
   {
     // What an edit of several listings holds while the seller types.
     const std::vector<std::shared_ptr<CUsrBatchItem>> held = w->SelectedItems();
@@ -489,7 +490,7 @@ TEST_F(BatchWindow, ACommandOnTheSelectionTakesEverySelectedListingWhateverThePo
     for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE))
       ++walked;
     EXPECT_EQ(walked, 120);
-    EXPECT_EQ(titlesOf(held), selected);
+    EXPECT_EQ(titlesOf(held), text(selected));
   }
 
   CTransferData& transfer = main->editTransfer();
@@ -497,21 +498,21 @@ TEST_F(BatchWindow, ACommandOnTheSelectionTakesEverySelectedListingWhateverThePo
   w->EditMenuCopy(transfer);
   std::vector<ObjectRef> copies;
   for (const Variant& entry : *transfer.DataArr()) copies.push_back(entry.toObject());
-  EXPECT_EQ(titlesOf(copies), selected);
+  EXPECT_EQ(titlesOf(copies), text(selected));
   transfer.HardClear();
 
   answers.asked.clear();
   answers.answer = ShellMessages::Answer::Yes;
   QTest::mouseClick(child<QPushButton>(*w, "cmdDelete"), Qt::LeftButton);
   EXPECT_TRUE(answers.askedAbout(BatchWindowTexts::DeleteMany(60)));
-  EXPECT_EQ(gridTitles(*w), rest);
+  EXPECT_EQ(text(gridTitles(*w)), text(rest));
   QStringList kept;
   for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE))
     kept << std::dynamic_pointer_cast<CUsrBatchItem>(i)->title()->text();
   kept.sort();
   QStringList expected = rest;
   expected.sort();
-  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(text(kept), text(expected));
 }
 
 // ----- saving
