@@ -20,6 +20,7 @@ struct FakeFault {
     RedirectOtherHost,   // 302 to the same path on the host "elsewhere.example"
     RedirectToHttp,      // 302 to the same address with http instead of https
     StallMidBody,        // the header and the first `chunk` bytes of the body, then silence
+    Drop,                // reads the request and closes the connection without a word
   };
 
   Kind kind = Kind::Status500;

@@ -469,6 +469,9 @@ void FakeService::misbehave(const QHttpServerRequest& request, QTcpSocket* socke
     case FakeFault::Kind::StallMidBody:
       stallMidBody(socket, a, f);
       return;
+    case FakeFault::Kind::Drop:
+      socket->disconnectFromHost();
+      return;
   }
 }
 

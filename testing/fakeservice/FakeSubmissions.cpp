@@ -34,9 +34,10 @@ FakeAnswer FakeSubmissions::answer(const FakeRequest& r) {
   if (m_onArrival) m_onArrival(n);
   const FakeSubmitOutcome o =
       n <= m_script.size() ? m_script[n - 1] : FakeSubmitOutcome::placed(QStringLiteral("L%1").arg(n));
-  if (o.kind == FakeSubmitOutcome::Kind::NoAnswer) {
+  if (o.kind == FakeSubmitOutcome::Kind::NoAnswer || o.kind == FakeSubmitOutcome::Kind::Dropped) {
     // The fault is taken for this very request, right after its answer is made.
-    m_service.addFault(FakeFault::of(FakeFault::Kind::Stall, QStringLiteral("SubmitReq"), 1));
+    const auto fault = o.kind == FakeSubmitOutcome::Kind::NoAnswer ? FakeFault::Kind::Stall : FakeFault::Kind::Drop;
+    m_service.addFault(FakeFault::of(fault, QStringLiteral("SubmitReq"), 1));
     return FakeAnswer::success();
   }
   QString el = QStringLiteral("<SubmitResp luid=\"") + escaped(o.luid) + QStringLiteral("\" completed=\"") +

@@ -15,6 +15,7 @@ struct FakeSubmitOutcome {
     Placed,    // completed="true" with the listing id
     Refused,   // completed="false" with the listing id and the reason
     NoAnswer,  // the request is read and never answered
+    Dropped,   // the request is read and the connection closed without an answer
   };
   Kind kind = Kind::Placed;
   QString luid;
@@ -26,6 +27,7 @@ struct FakeSubmitOutcome {
     return {Kind::Refused, luid, reason, QString()};
   }
   static FakeSubmitOutcome noAnswer() { return {Kind::NoAnswer, QString(), QString(), QString()}; }
+  static FakeSubmitOutcome dropped() { return {Kind::Dropped, QString(), QString(), QString()}; }
 };
 
 // What arrived in one submission, as the service reads it.

@@ -20,6 +20,7 @@
 #include "service/RemoteCompression.h"
 #include "service/RemoteMultipart.h"
 #include "service/ServiceAddresses.h"
+#include "service/SingleSendBody.h"
 
 namespace ky {
 namespace {
@@ -364,7 +365,20 @@ bool CSysRemote::send(const QUrl& url, const QByteArray* body, const QString& co
     req.setSslConfiguration(ssl);
   }
 
-  QNetworkReply* reply = body ? m_http->post(req, *body) : m_http->get(req);
+  QNetworkReply* reply = nullptr;
+  if (body) {
+    // A call goes again only by the retry rule (failOrResend), never by the network
+    // layer's own re-send after a closed connection.
+    auto* once = new SingleSendBody(*body);
+    req.setHeader(QNetworkRequest::ContentLengthHeader, QVariant::fromValue(qint64(body->size())));
+    reply = m_http->post(req, once);
+    if (reply)
+      once->setParent(reply);
+    else
+      delete once;
+  } else {
+    reply = m_http->get(req);
+  }
   if (!reply) {
     startFailure(QStringLiteral("no transfer"));
     return false;

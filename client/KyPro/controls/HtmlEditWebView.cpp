@@ -14,6 +14,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <unistd.h>
 
 #include "controls/HtmlEditRequestFilter.h"
 #include "controls/HtmlEditWebPage.h"
@@ -36,8 +37,28 @@ QString editingScript() {
 
 QUrl HtmlEditWebView::PageUrl() { return QUrl(QStringLiteral("qrc:/htmledit/editor.html")); }
 
+bool HtmlEditWebView::PrepareEngine() {
+  static const bool ready = [] {
+    if (::geteuid() != 0) return true;
+    const bool off = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+                     qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+                         .split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                         .contains(QLatin1String("--no-sandbox"));
+    if (off) return true;
+    if (!qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1")) {
+      kyErr(QStringLiteral("The HTML Editor is not available: the program runs as root and the browser engine's "
+                           "sandbox could not be switched off"));
+      return false;
+    }
+    kyLog(QStringLiteral("The program runs as root: the HTML Editor's browser engine runs without its sandbox"));
+    return true;
+  }();
+  return ready;
+}
+
 HtmlEditWebView::HtmlEditWebView(QWidget* parent) : QWidget(parent) {
   initHtmlEditResources();
+  PrepareEngine();
   filter_ = std::make_unique<HtmlEditRequestFilter>();
   profile_ = std::make_unique<QWebEngineProfile>();  // off the record: nothing on disk
   profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);

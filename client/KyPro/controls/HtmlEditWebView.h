@@ -26,6 +26,11 @@ class HtmlEditWebView : public QWidget, public IHtmlEditView {
   Q_OBJECT
  public:
   static QUrl PageUrl();
+  // What the browser engine needs before it starts, set once per process: run as
+  // root, the engine refuses its sandbox and ends the whole process, so the program
+  // switches the sandbox off for it (an engine started once keeps its settings).
+  // False when the engine could not start here: the editor is then not offered.
+  static bool PrepareEngine();
 
   explicit HtmlEditWebView(QWidget* parent = nullptr);
   ~HtmlEditWebView() override;

@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kRowTops[] = {120, 540, 960, 1320};
 constexpr int kRowHeight = 315;
+constexpr int kWidth = 3015;
+constexpr int kHeight = 1650;
 constexpr int kCustomLength = 30;
 
 // What validate reports for each row: the amount's and the carrier's name and message.
@@ -62,7 +64,7 @@ PrefsRow prefsRow(CUsrPrefs& p, int row) {
 
 ctlShipping::ctlShipping(QWidget* parent) : QWidget(parent), m_shipping(std::make_unique<CUsrShipping>()) {
   setObjectName(QStringLiteral("ctlShipping"));
-  resize(twips(3015), twips(1650));
+  resize(twips(kWidth), twips(kHeight));
   const char* const ticks[] = {"chkShipping1", "chkShipping2", "chkShippingCust", "chkShippingCust1"};
   const char* const carriers[] = {"cmbShipping1", "cmbShipping2", "editShippingCust", "editShippingCust1"};
   const char* const dollars[] = {"lbDoll1", "lbDoll2", "lbDoll3", "lbDoll4"};
@@ -100,6 +102,8 @@ ctlShipping::ctlShipping(QWidget* parent) : QWidget(parent), m_shipping(std::mak
 }
 
 ctlShipping::~ctlShipping() = default;
+
+QSize ctlShipping::sizeHint() const { return QSize(twips(kWidth), twips(kHeight)); }
 
 void ctlShipping::fillLists() {
   for (int i = 0; i < 2; ++i) {

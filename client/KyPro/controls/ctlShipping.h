@@ -30,6 +30,10 @@ class ctlShipping : public QWidget {
   explicit ctlShipping(QWidget* parent = nullptr);
   ~ctlShipping() override;
 
+  // The rows are placed by hand: a layout gives the control room for all four.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
   // ----- the rows (row 1, row 2, custom, custom 2)
   bool ShipOption1() const { return option(0); }
   void setShipOption1(bool on) { setOption(0, on); }

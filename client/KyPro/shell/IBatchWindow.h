@@ -23,6 +23,9 @@ class IBatchWindow {
   // True for an import preview (the validator behaviour).
   virtual bool IsValidator() const = 0;
   virtual int SelectedCount() const = 0;
+  // The listings of the selected rows in row order, each held for the caller: it
+  // stays that listing for as long as its pointer (or a copy of it) lives, however
+  // many other listings are read meanwhile.
   virtual std::vector<std::shared_ptr<CUsrBatchItem>> SelectedItems() const = 0;
   // The window's batch list, as the synchronisation takes it.
   virtual ObjectRef BatchList() const = 0;

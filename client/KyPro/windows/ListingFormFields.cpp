@@ -12,6 +12,7 @@
 #include "app/KyGlobals.h"
 #include "controls/ctlShipping.h"
 #include "controls/frmEnlargedPreview.h"
+#include "controls/HtmlEditWebView.h"
 #include "controls/frmHTMLEdit.h"
 #include "foundation/records/CDatFieldBoolean.h"
 #include "foundation/records/CDatFieldCurrency.h"
@@ -24,6 +25,7 @@
 #include "listings/CUsrImgList.h"
 #include "listings/CUsrInvItem.h"
 #include "shell/IHtmlView.h"
+#include "shell/ShellMessages.h"
 #include "shell/Utilities.h"
 #include "windows/frmBatchManager.h"
 
@@ -156,6 +158,14 @@ QList<QMetaObject::Connection> ListingFormFields::FollowDeletedPictures(QObject*
 void ListingFormFields::setHtmlEditorFactory(HtmlEditorFactory factory) { htmlEditorFactory() = std::move(factory); }
 
 void ListingFormFields::EditHtml(QWidget* owner, QPlainTextEdit* box) {
+  if (!htmlEditorFactory() && !HtmlEditWebView::PrepareEngine()) {
+    // The browser engine would end the program: the description stays in its box.
+    ShellMessages::ask(QStringLiteral("QdPro"),
+                       QStringLiteral("The HTML Editor cannot start on this computer. The description can still be "
+                                      "edited in its box."),
+                       ShellMessages::Buttons::Ok, ShellMessages::Icon::Critical, ShellMessages::Answer::Ok);
+    return;
+  }
   std::unique_ptr<frmHTMLEdit> window =
       htmlEditorFactory() ? htmlEditorFactory()(owner) : std::make_unique<frmHTMLEdit>(owner);
   if (!window || !box) return;

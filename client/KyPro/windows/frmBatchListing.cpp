@@ -541,7 +541,8 @@ bool frmBatchListing::InitSiteInfo(const Request& request, QString& categoryType
     bindCopy();
     const auto site = sites ? sites->SiteById(Utilities::FieldText(m_copy->site(), false)) : nullptr;
     if (!site) return false;
-    if (!m_main || !CheckSiteAccount(*m_main, *site)) return false;
+    if (!m_main) return false;
+    CheckSiteAccount(*m_main, *site);
     // A multi-item edit shows the first listing's type, which the caller gave.
     if (!m_multi) m_listingType = Utilities::FieldText(m_copy->FixedPrice(), false);
     if (m_listingType.isEmpty()) m_listingType = kFalse;
@@ -553,8 +554,8 @@ bool frmBatchListing::InitSiteInfo(const Request& request, QString& categoryType
   // The batch window may have chosen the site already and written it into the item.
   if (!site && sites) site = sites->SiteById(Utilities::FieldText(m_item->site(), false));
   if (!site) site = AskSite(categoryType, quantity, request.invItem != nullptr);
-  if (!site) return false;
-  if (!m_main || !CheckSiteAccount(*m_main, *site)) return false;
+  if (!site || !m_main) return false;
+  CheckSiteAccount(*m_main, *site);
   m_item->site()->SetRawValue(site->Id());
   if (request.invItem) {
     m_item->PasteInvItem(*request.invItem, m_listingType);
@@ -587,7 +588,7 @@ void frmBatchListing::bindCopy() {
   });
 }
 
-bool frmBatchListing::CheckSiteAccount(frmMainMDI& main, const CGblSite& site) {
+void frmBatchListing::CheckSiteAccount(frmMainMDI& main, const CGblSite& site) {
   // One account serves eBay and eBay Motors.
   const int number = site.num() == KyGlobals::EBAYMOTORS_ID() ? KyGlobals::EBAY_ID() : site.num();
   QString user, password, email;
@@ -595,11 +596,11 @@ bool frmBatchListing::CheckSiteAccount(frmMainMDI& main, const CGblSite& site) {
   const auto p = prefs();
   if (p && p->SiteInfo() && p->SiteInfo()->GetSiteInfo(number, user, password, email, seller) && !user.isEmpty() &&
       !password.isEmpty())
-    return true;
+    return;
   frmUReg* ureg = frmUReg::GetFormUReg(main.registry(), &main);
-  if (ureg->Continue(site.FullName())) return true;
-  KyGlobals::browsego(QStringLiteral("ureg"));
-  return false;
+  // The account is needed at the upload, not before: the listing the seller began
+  // is never dropped for it.
+  if (!ureg->Continue(site.FullName())) KyGlobals::browsego(QStringLiteral("ureg"));
 }
 
 std::shared_ptr<CGblSite> frmBatchListing::AskSite(QString& categoryType, qint32& quantity, bool forInvItem) {

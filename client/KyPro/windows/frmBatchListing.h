@@ -87,9 +87,10 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   static bool open(frmMainMDI& main, frmBatchManager* batch, const std::shared_ptr<CUsrBatchItem>& item,
                    const Request& request);
 
-  // Whether the listing may go on for site: the seller's account for it (eBay's for
-  // eBay Motors) has a user id and a password, or the seller chose Ignore.
-  static bool CheckSiteAccount(frmMainMDI& main, const CGblSite& site);
+  // When the seller's account for site (eBay's for eBay Motors) lacks a user id or
+  // a password, the missing-account question: Continue opens the page where the
+  // seller stores it, Ignore does not. The listing goes on either way.
+  static void CheckSiteAccount(frmMainMDI& main, const CGblSite& site);
 
   // ----- the launch lists
   // The day list's 21 entries from the server's day: "Thu, Dec 17".

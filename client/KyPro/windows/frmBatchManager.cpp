@@ -112,6 +112,33 @@ QString askSaveFile(QWidget* parent, const QString& proposed, const QString& fol
 
 IAllocItem* allocator() { return dynamic_cast<IAllocItem*>(KyGlobals::KyApp().ItemFactory().get()); }
 
+// A listing locked in the allocator for as long as its pointer lives. The pointer
+// shares ownership with this hold; the last copy hands the lock back, unless the
+// listing holds edits not yet saved: those keep it in memory until the batch is
+// saved or closed. A lock the allocator no longer has (an edit of several listings
+// hands its listings back itself, a closed batch frees them all) is left alone.
+struct HeldListing {
+  HeldListing(std::shared_ptr<CUsrBatchItem> held, std::weak_ptr<KyObject> factory)
+      : item(std::move(held)), token(item->token()), alloc(std::move(factory)) {}
+  HeldListing(const HeldListing&) = delete;
+  HeldListing& operator=(const HeldListing&) = delete;
+  ~HeldListing() {
+    const auto owner = alloc.lock();
+    auto* a = dynamic_cast<IAllocItem*>(owner.get());
+    if (!a || item->token() != token || a->ilocktype(token) != IAllocItem::kTLOCKED || item->IsModified()) return;
+    a->ifreet(token);
+  }
+  const std::shared_ptr<CUsrBatchItem> item;
+  const qint32 token;
+  const std::weak_ptr<KyObject> alloc;
+};
+
+std::shared_ptr<CUsrBatchItem> held(std::shared_ptr<CUsrBatchItem> item) {
+  if (!item) return nullptr;
+  auto hold = std::make_shared<HeldListing>(std::move(item), KyGlobals::KyApp().ItemFactory());
+  return std::shared_ptr<CUsrBatchItem>(hold, hold->item.get());
+}
+
 bool sameFile(const QString& a, const QString& b) {
   if (a.isEmpty() || b.isEmpty()) return false;
   const QFileInfo fa(a), fb(b);
@@ -554,6 +581,24 @@ std::shared_ptr<CUsrBatchItem> frmBatchManager::itemOfRow(int row) const {
   return std::dynamic_pointer_cast<CUsrBatchItem>(CtlTable1->RowObject(row, IAllocItem::kTNOPRESERVE));
 }
 
+std::shared_ptr<CUsrBatchItem> frmBatchManager::heldItemOfRow(int row) const {
+  return held(std::dynamic_pointer_cast<CUsrBatchItem>(CtlTable1->RowObject(row, IAllocItem::kTLOCKED)));
+}
+
+std::shared_ptr<CUsrBatchItem> frmBatchManager::itemOfKey(const QString& rowKey) const {
+  if (!m_list) return nullptr;
+  return std::dynamic_pointer_cast<CUsrBatchItem>(
+      m_list->GetByKey(QString::number(Utilities::TrailingNumber(rowKey)), IAllocItem::kTNOPRESERVE, QString()));
+}
+
+QStringList frmBatchManager::selectedKeys() const {
+  QStringList keys;
+  if (!CtlTable1) return keys;
+  const auto rows = CtlTable1->SelectedRows();
+  for (int i = 0; i < rows->count(); ++i) keys << CtlTable1->RowKey(int(rows->item(i).toLong()));
+  return keys;
+}
+
 int frmBatchManager::SelectedCount() const {
   try {
     return CtlTable1 ? CtlTable1->SelectedCount() : 0;
@@ -567,7 +612,7 @@ std::vector<std::shared_ptr<CUsrBatchItem>> frmBatchManager::SelectedItems() con
   if (!CtlTable1) return out;
   const auto rows = CtlTable1->SelectedRows();
   for (int i = 0; i < rows->count(); ++i)
-    if (auto item = itemOfRow(int(rows->item(i).toLong()))) out.push_back(item);
+    if (auto item = heldItemOfRow(int(rows->item(i).toLong()))) out.push_back(item);
   return out;
 }
 
@@ -762,9 +807,9 @@ bool frmBatchManager::ApplyStartRow() {
   std::vector<int> skipped;
   for (int r = 1; r < k; ++r) skipped.push_back(r);
   CtlTable1->SetSelectedRows(skipped);
-  const std::vector<std::shared_ptr<CUsrBatchItem>> items = SelectedItems();
-  if (editorsOpenFor(items)) return false;
-  deleteItems(items);
+  const QStringList keys = selectedKeys();
+  if (editorsOpenFor(keys)) return false;
+  deleteItems(keys);
   return CtlTable1->NumRows() != rows;
 }
 
@@ -781,22 +826,22 @@ void frmBatchManager::Finish() {
       lbText->setText(BatchWindowTexts::Mode1());
       return;
     }
-    std::vector<std::shared_ptr<CUsrBatchItem>> all;
-    for (int row = CtlTable1->NumRows(); row >= 1; --row)
-      if (auto item = itemOfRow(row)) all.push_back(item);
+    QStringList all;
+    for (int row = CtlTable1->NumRows(); row >= 1; --row) all << CtlTable1->RowKey(row);
     if (editorsOpenFor(all)) return;
     const int rows = CtlTable1->NumRows();
     bool numeric = false;
     const double typed = startRowEdit->text().trimmed().toDouble(&numeric);
     const int k = numeric ? std::clamp(int(std::lround(typed)), 1, std::max(1, rows)) : 1;
-    std::vector<std::shared_ptr<CUsrBatchItem>> gone;
+    QStringList gone;
     const QStringList keys = m_list->GetItemsKeys().Keys();
     for (int i = 0; i < keys.size(); ++i) {
-      auto item = std::dynamic_pointer_cast<CUsrBatchItem>(m_list->GetByKey(keys[i], IAllocItem::kTNOPRESERVE, QString()));
+      auto item = itemOfKey(keys[i]);
       if (!item) continue;
-      if (i < k - 1 || !item->isValid()) gone.push_back(item);  // the skipped records, then the leave-out
+      if (i < k - 1 || !item->isValid()) gone << keys[i];  // the skipped records, then the leave-out
     }
-    for (const auto& item : gone) item->CommitDelete();
+    for (const QString& key : gone)
+      if (auto item = itemOfKey(key)) item->CommitDelete();
     CtlTable1->DrawSelectionsSmart();
     setBehavior(kAllValid);
     m_inNormalize = true;
@@ -876,7 +921,7 @@ void frmBatchManager::onDblClick(int row) {
   try {
     if (row == -2) return;
     if (row > 0) {
-      if (auto item = itemOfRow(row)) EditItem(item);
+      if (auto item = heldItemOfRow(row)) EditItem(item);
       return;
     }
     if (!IsValidator(m_behavior)) AddItem(nullptr, nullptr, nullptr, 0, QString(), QString(), false);
@@ -1227,10 +1272,12 @@ void frmBatchManager::onCompleteDrag(qint32) {
 
 // ===== deleting
 
-bool frmBatchManager::editorsOpenFor(const std::vector<std::shared_ptr<CUsrBatchItem>>& items) {
+bool frmBatchManager::editorsOpenFor(const QStringList& keys) {
   if (!m_main) return false;
   int open = 0;
-  for (const auto& item : items) {
+  for (const QString& key : keys) {
+    const auto item = itemOfKey(key);
+    if (!item) continue;
     FormRegistry& reg = m_main->registry();
     if (reg.GetFormBatchItemEdit(item.get(), m_list.get(), true) ||
         reg.GetFormBatchItemStorefrontEdit(item.get(), m_list.get(), true))
@@ -1242,23 +1289,23 @@ bool frmBatchManager::editorsOpenFor(const std::vector<std::shared_ptr<CUsrBatch
   return true;
 }
 
-void frmBatchManager::deleteItems(const std::vector<std::shared_ptr<CUsrBatchItem>>& items) {
-  for (auto it = items.rbegin(); it != items.rend(); ++it)
-    if (*it) (*it)->CommitDelete();
+void frmBatchManager::deleteItems(const QStringList& keys) {
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+    if (auto item = itemOfKey(*it)) item->CommitDelete();
 }
 
 void frmBatchManager::DeleteSelected() {
   if (inSync()) return;
-  const std::vector<std::shared_ptr<CUsrBatchItem>> items = SelectedItems();
-  if (items.empty()) return;
-  if (editorsOpenFor(items)) return;
+  const QStringList keys = selectedKeys();
+  if (keys.isEmpty()) return;
+  if (editorsOpenFor(keys)) return;
   // Nothing the seller made goes without their word.
   const QString question =
-      items.size() == 1 ? BatchWindowTexts::DeleteOne() : BatchWindowTexts::DeleteMany(int(items.size()));
+      keys.size() == 1 ? BatchWindowTexts::DeleteOne() : BatchWindowTexts::DeleteMany(int(keys.size()));
   if (ShellMessages::ask(BatchWindowTexts::DeleteTitle(), question, ShellMessages::Buttons::YesNo,
                          ShellMessages::Icon::Question, ShellMessages::Answer::No) != ShellMessages::Answer::Yes)
     return;
-  deleteItems(items);
+  deleteItems(keys);
   RefreshCommands(true);
 }
 

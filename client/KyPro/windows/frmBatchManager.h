@@ -263,10 +263,20 @@ class frmBatchManager : public QWidget, public IForm, public IBatchWindow {
   QStringList BuildRowData(const CUsrBatchItem& item) const;
   void colourRow(const CUsrBatchItem& item, bool* invalid, bool* pictureProblems, QString* message);
   void foldIntoMode(const CUsrBatchItem& item, qint32& value);
+  // The listing of a row as a walk reads it: good only until the allocator reads
+  // the next listing (its pool of walked listings lends the same objects again).
   std::shared_ptr<CUsrBatchItem> itemOfRow(int row) const;
-  // Brings up each open editor of items; true (and the message shown) when any is open.
-  bool editorsOpenFor(const std::vector<std::shared_ptr<CUsrBatchItem>>& items);
-  void deleteItems(const std::vector<std::shared_ptr<CUsrBatchItem>>& items);
+  // The listing of a row held for the caller: it stays that listing while the
+  // pointer (or a copy) lives.
+  std::shared_ptr<CUsrBatchItem> heldItemOfRow(int row) const;
+  // A command on the selection takes its listings one at a time by the rows' keys.
+  QStringList selectedKeys() const;
+  std::shared_ptr<CUsrBatchItem> itemOfKey(const QString& rowKey) const;
+  // Brings up each open editor of the listings of the keys; true (and the message
+  // shown) when any is open.
+  bool editorsOpenFor(const QStringList& keys);
+  // Deletes the listings of the keys, the last first.
+  void deleteItems(const QStringList& keys);
   void saveAs(bool automatic, const std::shared_ptr<CUsrBatchItem>& item);
   void autoSaveAfterChange(const std::shared_ptr<CUsrBatchItem>& item, bool removed);
   void setAutoSaveSuspended(bool on);

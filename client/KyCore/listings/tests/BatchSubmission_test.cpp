@@ -353,6 +353,31 @@ TEST_F(BatchSubmission, AnItemWithoutAnswerIsUnknownAndNotSentAgainUnasked) {
   EXPECT_FALSE(s.items[0]->ResendConfirmed());
 }
 
+// The connection drops after the submission reached the service, before its
+// answer: the listing may be on the site, so the submission is not sent again by
+// itself (the service sees it once); the listing is "Unknown", in memory and in
+// the file, and goes again only on the seller's word.
+TEST_F(BatchSubmission, AConnectionDroppedAfterTheSubmissionArrivedNeverSendsItAgainUnasked) {
+  Submission s(rootDir());
+  ASSERT_TRUE(s.ok);
+  s.makeItems({QStringLiteral("ebay"), QStringLiteral("ebay")});
+  s.submissions.script({fake::FakeSubmitOutcome::dropped(), fake::FakeSubmitOutcome::dropped(),
+                        fake::FakeSubmitOutcome::dropped(), fake::FakeSubmitOutcome::dropped()});
+  ASSERT_TRUE(s.run());
+  QTest::qWait(200);
+  ASSERT_EQ(s.submissions.received().size(), 1) << "the dropped submission was sent again";
+  EXPECT_EQ(s.submissions.received()[0].title, QStringLiteral("Lamp 1"));
+  EXPECT_EQ(s.errors.size(), 1);
+  EXPECT_EQ(s.items[0]->status()->text(), QStringLiteral("Unknown"));
+  EXPECT_EQ(s.items[1]->status()->text(), QStringLiteral("Valid"));
+  EXPECT_TRUE(s.list->GetSplitWriter()->DoRead(QStringLiteral("1.xml")).contains(QStringLiteral("<Status>Unknown</Status>")));
+
+  ASSERT_TRUE(s.run());
+  EXPECT_EQ(s.submissions.received().size(), 2) << "only the second listing goes";
+  EXPECT_EQ(s.submissions.received()[1].title, QStringLiteral("Lamp 2"));
+  EXPECT_EQ(s.items[0]->status()->text(), QStringLiteral("Unknown"));
+}
+
 // The process ends (SIGKILL) when the second request arrives, right after the first
 // answer: the reopened batch file shows the first item "Sent" with its id and the
 // second "Unknown".

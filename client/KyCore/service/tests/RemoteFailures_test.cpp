@@ -75,6 +75,34 @@ TEST_F(RemoteFailures, ARemoteCallIsSentAgainWholeAndCompletesOnce) {
                                        QStringLiteral("resend 5"), QStringLiteral("complete")}));
 }
 
+// The service reads a remote call and closes the connection without a word: the
+// call may have been carried out, so the transport never sends it again by itself.
+// Only the caller's retry setting sends it again, each time as a logged re-send.
+TEST_F(RemoteFailures, ACallWhoseConnectionDropsAfterItArrivedGoesAgainOnlyAsALoggedRetry) {
+  struct Case {
+    bool retry;
+    int numRetry;
+    int sends;
+  };
+  for (const Case& c : QList<Case>{{false, 5, 1}, {true, 2, 3}}) {
+    SCOPED_TRACE(QStringLiteral("retry %1 numRetry %2").arg(c.retry).arg(c.numRetry).toStdString());
+    service->clearRequests();
+    service->clearFaults();
+    service->addFault(FakeFault::of(FakeFault::Kind::Drop, QStringLiteral("VersionReq")));
+    events.clear();
+    rpc->setRetry(c.retry);
+    rpc->setNumRetry(c.numRetry);
+    rpc->startRequestRPC(request(QStringLiteral("VersionReq")), false);
+    ASSERT_TRUE(events.waitForEnds(1));
+    QTest::qWait(200);
+    EXPECT_EQ(service->requestsNamed(QStringLiteral("VersionReq")).size(), c.sends);
+    EXPECT_EQ(events.resends.size(), c.sends - 1);
+    ASSERT_EQ(events.errorCodes.size(), 1);
+    EXPECT_EQ(events.errorMessages.first(), QStringLiteral("Failure on sending to server"));
+    EXPECT_EQ(logLines().join(QLatin1Char('\n')).count(QStringLiteral("Retrying the request")), c.sends - 1);
+  }
+}
+
 TEST_F(RemoteFailures, FailuresThatAreNeverSentAgain) {
   rpc->setRetry(true);
   // A name that does not resolve (here: none at all) fails at once.

@@ -15,10 +15,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,10 +32,12 @@
 
 #include "EbayListingSteps.h"
 #include "FakeHtmlEditView.h"
+#include "ModalScript.h"
 #include "WhenShown.h"
 #include "BatchTestSites.h"
 #include "CatalogueTestFiles.h"
 #include "FakeService.h"
+#include "FakeSubmissions.h"
 #include "SitePlugInHostTestAccess.h"
 #include "TestRoot.h"
 #include "app/CKyApp.h"
@@ -458,34 +462,104 @@ TEST_F(BatchListing, ANewListingPastedFromAValidInventoryItemIsAddedWithoutBeing
   delete editor.data();
 }
 
-TEST_F(BatchListing, CheckSiteAccount) {
+TEST_F(BatchListing, AMissingSiteAccountIsAskedAboutAndTheNewListingGoesOnEitherWay) {
   auto motors = siteOf(QStringLiteral("ebaymotors"));
-  auto yahoo = siteOf(QStringLiteral("yahoo"));
-  ASSERT_TRUE(motors && yahoo);
+  ASSERT_TRUE(motors);
   // eBay Motors goes on the eBay account: no question.
   {
     WhenShown never([](QWidget* w) { w->close(); });
-    EXPECT_TRUE(frmBatchListing::CheckSiteAccount(*main, *motors));
+    frmBatchListing::CheckSiteAccount(*main, *motors);
     EXPECT_FALSE(never.shown());
   }
-  // A stored account with an empty password counts as missing: Ignore goes on,
-  // Continue stops.
-  prefs()->SiteInfo()->AddSiteInfo(3, QStringLiteral("seller3"), QString(), QString(), true);
-  {
-    WhenShown ignore([](QWidget* w) {
-      if (auto* u = qobject_cast<frmUReg*>(w)) QTest::mouseClick(u->ignoreButton(), Qt::LeftButton);
-    });
-    EXPECT_TRUE(frmBatchListing::CheckSiteAccount(*main, *yahoo));
-    EXPECT_TRUE(ignore.shown());
+  // A stored eBay account with an empty password counts as missing. The seller
+  // starts a new eBay listing: Ignore goes on to the editor; Continue opens the
+  // page where the account is stored, and goes on to the editor too.
+  prefs()->SiteInfo()->AddSiteInfo(1, QStringLiteral("seller1"), QString(), QString(), true);
+  batch = frmBatchManager::NewBatchManager(*main);
+  ASSERT_TRUE(batch);
+  list = batch->UsrBatchList();
+  list->setAutoSave(false);
+  for (const bool pressContinue : {false, true}) {
+    SCOPED_TRACE(pressContinue ? "Continue" : "Ignore");
+    browser.opened.clear();
+    QString asked;
+    test::ModalScript seller({[](QWidget* w) {
+                                if (auto* site = qobject_cast<frmSiteSelect*>(w)) test::chooseEbayAuction(*site);
+                              },
+                              [&](QWidget* w) {
+                                auto* ureg = qobject_cast<frmUReg*>(w);
+                                if (!ureg) {
+                                  w->close();
+                                  return;
+                                }
+                                asked = ureg->messageLabel()->text();
+                                QTest::mouseClick(pressContinue ? ureg->continueButton() : ureg->ignoreButton(),
+                                                  Qt::LeftButton);
+                              }});
+    QTest::mouseClick(batch->findChild<QPushButton*>(QStringLiteral("cmdNew")), Qt::LeftButton);
+    EXPECT_TRUE(seller.done());
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Quendal Pro does not have a record of your eBay ID"))) << asked.toStdString();
+    EXPECT_EQ(browser.opened.size(), pressContinue ? 1 : 0);
+    frmBatchListing* editor = nullptr;
+    for (frmBatchListing* e : main->findChildren<frmBatchListing*>())
+      if (e->editCopy()) editor = e;
+    ASSERT_TRUE(editor) << "the new listing was dropped";
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("New batch listing - fields with red titles are required"));
+    editor->CancelClicked();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  {
-    WhenShown cont([](QWidget* w) {
-      if (auto* u = qobject_cast<frmUReg*>(w)) QTest::mouseClick(u->continueButton(), Qt::LeftButton);
+}
+
+// The listing needs a shipping option (it sends the winning bidder's notice) and
+// has none: the editor that says so shows the shipping rows, and the seller mends
+// the listing there. (No payment option is stored on this root, which the editor
+// reports too and which stays.)
+TEST_F(BatchListing, TheShippingRowsShowAndMendAMissingShippingOption) {
+  auto item = batchWithListing();
+  ASSERT_TRUE(item);
+  item->WinningBidderNotification()->SetRawValue(Variant(true));
+  for (CDatFieldBoolean* option :
+       {item->shipping_option_1(), item->shipping_option_2(), item->custom_shipping(), item->custom_shipping1()})
+    option->SetRawValue(Variant(false));
+  main->resize(1200, 1000);
+  main->show();
+  frmBatchListing* editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  editor->tabs()->setCurrentIndex(0);
+  auto pressOk = [&] {
+    QString told;
+    WhenShown notice([&](QWidget* w) {
+      if (auto* n = qobject_cast<frmNotifier*>(w)) {
+        told = n->view()->plainText();
+        QTest::mouseClick(n->okButton(), Qt::LeftButton);
+      } else {
+        w->close();
+      }
     });
-    EXPECT_FALSE(frmBatchListing::CheckSiteAccount(*main, *yahoo));
-    EXPECT_TRUE(cont.shown());
-    ASSERT_EQ(browser.opened.size(), 1);
+    QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+    return told;
+  };
+  const QString shipping = QStringLiteral("At least one shipping option must be set");
+  EXPECT_TRUE(pressOk().contains(shipping));
+  ASSERT_TRUE(editor->editCopy()) << "the editor closed";
+
+  // The four rows stand in the editor as the seller sees it.
+  // The seller goes back to the first page, where the four rows stand.
+  QTabBar* tabBar = editor->tabs()->tabBar();
+  QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(0).center());
+  ctlShipping* rows = editor->ctlShipping1;
+  EXPECT_TRUE(rows->isVisible());
+  for (const char* name : {"chkShipping1", "cmbShipping1", "editDollShipping1", "chkShippingCust1", "editDollShippingCust1"}) {
+    auto* w = rows->findChild<QWidget*>(QLatin1String(name));
+    ASSERT_TRUE(w) << name;
+    EXPECT_TRUE(rows->rect().contains(w->geometry())) << name << " lies outside the rows' room";
   }
+  ASSERT_TRUE(test::shipByHand(*editor, QStringLiteral("UPS Ground"), QStringLiteral("4.50")));
+  const QString after = pressOk();
+  EXPECT_FALSE(after.contains(shipping)) << after.toStdString();
+  EXPECT_TRUE(editor->editCopy()->shipping_option_1()->flag());
+  EXPECT_EQ(editor->editCopy()->shipping_1_carrier()->ValueText(), QStringLiteral("UPS Ground"));
+  EXPECT_EQ(editor->editCopy()->shipping_1_amount()->ValueText(), QStringLiteral("4.50"));
 }
 
 QString iniText(const QString& path) {
@@ -1001,6 +1075,9 @@ struct ProgramRun {
   QString errors;
 };
 
+const QString kDayUser = QStringLiteral("seller-day");
+const QString kDayPassword = QStringLiteral("Pw-4kTr9mLw");
+
 ProgramRun runJdPro(const QString& root, const QString& data, const QString& mode, const QString& batchFile,
                     const QString& picture, const QStringList& arguments) {
   ProgramRun run;
@@ -1017,6 +1094,8 @@ ProgramRun runJdPro(const QString& root, const QString& data, const QString& mod
   env.insert(QStringLiteral("JDPRO_DRIVER_OUT"), out);
   env.insert(QStringLiteral("JDPRO_DRIVER_BATCH"), batchFile);
   env.insert(QStringLiteral("JDPRO_DRIVER_PICTURE"), picture);
+  env.insert(QStringLiteral("JDPRO_DRIVER_USER"), kDayUser);
+  env.insert(QStringLiteral("JDPRO_DRIVER_PASSWORD"), kDayPassword);
   QProcess program;
   program.setProcessEnvironment(env);
   QEventLoop loop;
@@ -1110,4 +1189,57 @@ TEST(ProgramOnDisplay, JdProMakesAnEbayListingThatIsThereAfterSaveCloseAndReopen
   EXPECT_EQ(seen(again, "editorTitle"), "Brass desk lamp");
   EXPECT_EQ(seen(again, "editorPrice"), "9.95");
   EXPECT_EQ(seen(again, "editorPictures"), "1");
+}
+
+// A seller's day in the real program on a fresh root: a new batch with one eBay
+// listing whose shipping row is typed by hand, with a picture and a category, saved,
+// reopened and uploaded to the fake service ("Sent"); then a batch of sixty
+// listings saved, reopened, all selected and deleted; then one more listing whose
+// connection the service cuts once its submission arrived: the service holds that
+// submission once, and the listing is "Unknown".
+TEST(ProgramOnDisplay, ASellersDayInJdPro) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "run under Xvfb";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString root = dir.filePath(QStringLiteral("root"));
+  ky::fake::FakeService service;
+  QDir().mkpath(dir.filePath(QStringLiteral("service")));
+  ASSERT_TRUE(service.start(dir.filePath(QStringLiteral("service"))));
+  service.addAccount(kDayUser, kDayPassword);
+  ky::fake::FakeSubmissions submissions(service);
+  submissions.script({ky::fake::FakeSubmitOutcome::placed(QStringLiteral("L-1")), ky::fake::FakeSubmitOutcome::dropped(),
+                      ky::fake::FakeSubmitOutcome::dropped(), ky::fake::FakeSubmitOutcome::dropped()});
+  test::writeTextFile(root + QStringLiteral("/JdPro.ini"),
+                      (QStringLiteral("[general]\nserverURL=%1\nsecureServerURL=%1\nserviceKeyN=%2\nserviceKeyE=%3\n")
+                           .arg(service.clientUrl(), service.key().N(), service.key().E()))
+                          .toUtf8());
+  test::writeTextFile(root + QStringLiteral("/sites/ebay.xml"), R"(<?xml version="1.0" encoding="UTF-8"?>
+<site num="1" id="ebay"><fullName>eBay</fullName><GUIClassName>KySiteEbay.Ebay</GUIClassName>
+  <SupportsTemplates>false</SupportsTemplates><MaxImages>7</MaxImages><MaxGlintlines>0</MaxGlintlines>
+  <MaxTitleLength>45</MaxTitleLength><MaxSubtitleLength>45</MaxSubtitleLength><MaxInstantPayment>2000</MaxInstantPayment>
+  <DurationOptions><d>3</d><d>5</d><d>7</d><d>10</d></DurationOptions>
+  <categories><cat name="Lamps" value="99"/></categories></site>)");
+  QElapsedTimer took;
+  took.start();
+  const ProgramRun day = runJdPro(root, dir.filePath(QStringLiteral("data")), QStringLiteral("day"),
+                                  dir.filePath(QStringLiteral("spring.kyb")), dir.filePath(QStringLiteral("lamp.jpg")), {});
+  ASSERT_TRUE(day.finished) << day.errors.toStdString();
+  EXPECT_EQ(day.exitCode, 0) << day.errors.toStdString();
+  EXPECT_FALSE(day.seen.contains(QStringLiteral("error"))) << seen(day, "error") << "\n" << day.errors.toStdString();
+  EXPECT_EQ(seen(day, "problems"), "");
+  EXPECT_EQ(seen(day, "reopened"), "1");
+  EXPECT_EQ(seen(day, "carrier"), "UPS Ground");
+  EXPECT_EQ(seen(day, "shipping"), "5.00");
+  EXPECT_EQ(seen(day, "category"), "99");
+  EXPECT_EQ(seen(day, "pictures"), "1");
+  EXPECT_EQ(seen(day, "uploaded"), "Sent") << day.errors.toStdString();
+  EXPECT_EQ(seen(day, "sixty"), "60");
+  EXPECT_EQ(seen(day, "selected"), "60");
+  EXPECT_EQ(seen(day, "afterDelete"), "0");
+  EXPECT_EQ(seen(day, "rowsAfterDelete"), "0");
+  EXPECT_EQ(seen(day, "cut"), "Unknown") << day.errors.toStdString();
+  QStringList titles;
+  for (const auto& s : submissions.received()) titles << s.title;
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("Brass desk lamp"), QStringLiteral("Lamp cut")}));
+  EXPECT_LT(took.elapsed(), 60000);
 }

@@ -462,6 +462,59 @@ TEST_F(BatchWindow, DeleteWithAnEditorOpenDeletesNothingAndOtherwiseAsksFirst) {
   EXPECT_EQ(kept, QStringList{QStringLiteral("Vase")});
 }
 
+// More listings selected than the allocator's pool of walked listings holds (fifty
+// by default): each selected listing is held as itself while the rest of the batch
+// is read, copied once, and deleted; the listings not selected all stay.
+TEST_F(BatchWindow, ACommandOnTheSelectionTakesEverySelectedListingWhateverThePoolHolds) {
+  QStringList made;
+  for (int n = 1; n <= 120; ++n) made << QStringLiteral("Item %1").arg(n);
+  frmBatchManager* w = frmBatchManager::OpenBatch(*main, batchFile("many.kyb", made));
+  ASSERT_NE(w, nullptr);
+  auto list = w->UsrBatchList();
+  const QStringList shown = gridTitles(*w);
+  ASSERT_EQ(shown.size(), 120);
+  std::vector<int> rows;
+  for (int r = 1; r <= 60; ++r) rows.push_back(r);
+  w->grid()->SetSelectedRows(rows);
+  const QStringList selected = shown.mid(0, 60), rest = shown.mid(60);
+  auto titlesOf = [](const auto& items) {
+    QStringList out;
+    for (const auto& i : items) out << (i ? std::dynamic_pointer_cast<CUsrBatchItem>(i)->title()->text() : QString());
+    return out.join(QLatin1Char('|')).toStdString();
+  };
+  auto text = [](const QStringList& l) { return l.join(QLatin1Char('|')).toStdString(); };
+  {
+    // What an edit of several listings holds while the seller types.
+    const std::vector<std::shared_ptr<CUsrBatchItem>> held = w->SelectedItems();
+    int walked = 0;
+    for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE))
+      ++walked;
+    EXPECT_EQ(walked, 120);
+    EXPECT_EQ(titlesOf(held), text(selected));
+  }
+
+  CTransferData& transfer = main->editTransfer();
+  transfer.HardClear();
+  w->EditMenuCopy(transfer);
+  std::vector<ObjectRef> copies;
+  for (const Variant& entry : *transfer.DataArr()) copies.push_back(entry.toObject());
+  EXPECT_EQ(titlesOf(copies), text(selected));
+  transfer.HardClear();
+
+  answers.asked.clear();
+  answers.answer = ShellMessages::Answer::Yes;
+  QTest::mouseClick(child<QPushButton>(*w, "cmdDelete"), Qt::LeftButton);
+  EXPECT_TRUE(answers.askedAbout(BatchWindowTexts::DeleteMany(60)));
+  EXPECT_EQ(text(gridTitles(*w)), text(rest));
+  QStringList kept;
+  for (DatItemRef i = list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = list->GetNext(IAllocItem::kTNOPRESERVE))
+    kept << std::dynamic_pointer_cast<CUsrBatchItem>(i)->title()->text();
+  kept.sort();
+  QStringList expected = rest;
+  expected.sort();
+  EXPECT_EQ(text(kept), text(expected));
+}
+
 // ----- saving
 
 TEST_F(BatchWindow, ASavedBatchReopenedAndSavedAgainKeepsItsFileByteForByte) {

@@ -14,8 +14,10 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "controls/DHTMLEditor.h"
 #include "controls/HtmlEditWebView.h"
 #include "controls/frmHTMLEdit.h"
@@ -224,6 +226,23 @@ TEST(HtmlEditorOnTheBrowserEngine, ScreenshotOfAFormattedDescription) {
   }
   EXPECT_GT(dark, 200);
   EXPECT_GT(red, 5);
+}
+
+// The seller runs the program as root and sets nothing for the browser engine
+// (which then refuses to run and ends the whole process): the editor opens and
+// edits all the same.
+KY_CHILD_TEST(asroot, TheEditorOpensWithNothingSetForTheEngine) {
+  ASSERT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+  ASSERT_FALSE(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("sandbox")));
+  LiveEditor live;
+  live.setText("<BODY><p>kept</p></BODY>");
+  EXPECT_EQ(live.read(), QStringLiteral("<BODY><p>kept</p></BODY>"));
+}
+
+TEST(HtmlEditorOnTheBrowserEngine, RunAsRootTheEditorOpensAndTheProgramGoesOn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the engine refuses only root";
+  const test::ChildResult r = test::runChild(QStringLiteral("asroot"), {QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")});
+  EXPECT_EQ(r.exitCode, 0) << r.output.right(3000).toStdString();
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // The steps of a seller making an eBay listing, shared by the window tests and the
 // program driver: a picture for the library, the site dialog's answer and what is
 // typed into the new listing's editor.
+#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QString>
@@ -50,16 +52,23 @@ inline void chooseEbayAuction(frmSiteSelect& dialog) {
   QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
 }
 
-// A brass lamp at 9.95 with UPS shipping, the picture, 7 days in category 99 and the
-// item location as its dialog leaves it in the site options. False when the picture
-// was refused.
-inline bool typeBrassLamp(frmBatchListing& editor, const std::shared_ptr<CUsrImg>& picture) {
+inline bool shipByHand(frmBatchListing& editor, const QString& carrier, const QString& amount);
+
+// A brass lamp at 9.95 with UPS shipping (typed by hand into the shown rows with
+// byHand), the picture, 7 days in category 99 and the item location as its dialog
+// leaves it in the site options. False when the picture or the shipping was refused.
+inline bool typeBrassLamp(frmBatchListing& editor, const std::shared_ptr<CUsrImg>& picture, bool byHand = false) {
   QTest::keyClicks(editor.Title, QStringLiteral("Brass desk lamp"));
   editor.Desc->setPlainText(QStringLiteral("<b>A brass lamp</b>"));
   QTest::keyClicks(editor.StartBid, QStringLiteral("9.95"));
-  editor.ctlShipping1->setShipOption1(true);
-  editor.ctlShipping1->setShippingCarrier1(QStringLiteral("UPS Ground"));
-  editor.ctlShipping1->setShipAmount1(QStringLiteral("5.00"));
+  bool shipped = true;
+  if (byHand) {
+    shipped = shipByHand(editor, QStringLiteral("UPS Ground"), QStringLiteral("5.00"));
+  } else {
+    editor.ctlShipping1->setShipOption1(true);
+    editor.ctlShipping1->setShippingCarrier1(QStringLiteral("UPS Ground"));
+    editor.ctlShipping1->setShipAmount1(QStringLiteral("5.00"));
+  }
   const bool added = picture && editor.CtlImgSel1->AddImages({picture}, false);
   editor.tabs()->setCurrentIndex(1);
   QComboBox* duration = editor.CtlSite1->durationCombo();
@@ -71,7 +80,25 @@ inline bool typeBrassLamp(frmBatchListing& editor, const std::shared_ptr<CUsrImg
   panel->setItem(QStringLiteral("countryid"), QStringLiteral("1"));
   editor.CtlSite1->fillForm();
   editor.CtlSite1->categoryChooser()->textBox()->setCurrentText(QStringLiteral("99"));
-  return added;
+  return added && shipped;
+}
+
+// The first shipping row filled in by hand, as the seller sees the rows: a click on
+// its box, the carrier chosen in its list with the keyboard and the amount typed
+// into its box. False when the row is not shown or the carrier is not offered.
+inline bool shipByHand(frmBatchListing& editor, const QString& carrier, const QString& amount) {
+  ctlShipping* rows = editor.ctlShipping1;
+  auto* tick = rows->findChild<QCheckBox*>(QStringLiteral("chkShipping1"));
+  auto* list = rows->findChild<QComboBox*>(QStringLiteral("cmbShipping1"));
+  auto* box = rows->findChild<QLineEdit*>(QStringLiteral("editDollShipping1"));
+  if (!tick || !list || !box || tick->visibleRegion().isEmpty() || box->visibleRegion().isEmpty()) return false;
+  if (!tick->isChecked()) QTest::mouseClick(tick, Qt::LeftButton);
+  // Down through the carriers until the one wanted shows (a blank would open the list).
+  list->setFocus();
+  for (int n = 0; n <= list->count() && list->currentText() != carrier; ++n) QTest::keyClick(list, Qt::Key_Down);
+  box->selectAll();
+  QTest::keyClicks(box, amount);
+  return tick->isChecked() && list->currentText() == carrier;
 }
 
 }  // namespace ky::test
