@@ -32,6 +32,8 @@ struct FakeFault {
   int delayMs = 0;
   int chunk = 16;
   QString location;
+  // Slow: the answer goes without Content-Length, its end marked by closing.
+  bool withoutLength = false;
 
   static FakeFault of(Kind kind, const QString& match = QString(), int times = -1) {
     FakeFault f;

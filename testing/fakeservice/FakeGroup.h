@@ -23,6 +23,9 @@ struct FakeGroupObject {
   QByteArray inner;
   // Further attributes of the object's element, as XML text (` width="10"`).
   QByteArray extraAttributes;
+  // The attribute that carries the name (a misspelt one makes an entry the client
+  // cannot use).
+  QByteArray nameAttribute = "name";
 };
 
 // A map the fake service answers for one group: its object list element (the tag),

@@ -1,6 +1,7 @@
 #include "FakeService.h"
 
 #include <zlib.h>
+#include <algorithm>
 #include <sstream>
 #include <QDateTime>
 #include <QDir>
@@ -278,7 +279,8 @@ FakeAnswer FakeService::groupMap(const QString& group, const FakeGroup& map) con
   if (!map.withoutMap) {
     inner += "<Map>\r\n<BaseURL>" + xmlText(groupBaseUrl(group)) + "</BaseURL>\r\n<" + map.tag.toLatin1() + ">\r\n";
     for (const FakeGroupObject& o : map.objects) {
-      inner += "<" + map.itemTag.toLatin1() + " name=\"" + xmlText(o.name) + "\" timestamp=\"" + QByteArray::number(o.timestamp) + "\"";
+      inner += "<" + map.itemTag.toLatin1() + " " + o.nameAttribute + "=\"" + xmlText(o.name) + "\" timestamp=\"" +
+               QByteArray::number(o.timestamp) + "\"";
       inner += o.extraAttributes;
       if (!o.withoutChecksum)
         inner += " checksum=\"" +
@@ -415,17 +417,19 @@ void FakeService::misbehave(const QHttpServerRequest& request, QTcpSocket* socke
       });
       return;
     case FakeFault::Kind::Slow: {
-      socket->write(headBytes(a, a.body.size(), true));
+      socket->write(headBytes(a, f.withoutLength ? -1 : a.body.size(), true));
       auto* timer = new QTimer(this);
       auto sent = std::make_shared<qsizetype>(0);
       const int chunk = qMax(1, f.chunk);
-      connect(timer, &QTimer::timeout, this, [s, a, sent, chunk, timer] {
+      m_trickled = 0;
+      connect(timer, &QTimer::timeout, this, [this, s, a, sent, chunk, timer] {
         if (!s || s->state() != QAbstractSocket::ConnectedState) {
           timer->deleteLater();
           return;
         }
         s->write(a.body.mid(*sent, chunk));
         *sent += chunk;
+        m_trickled = std::min(*sent, a.body.size());
         if (*sent >= a.body.size()) {
           s->disconnectFromHost();
           timer->deleteLater();

@@ -93,6 +93,8 @@ class FakeService : public QAbstractHttpServer {
   QList<FakeGroupAction> groupActions(const QString& group = QString()) const;
 
   void addFault(const FakeFault& fault) { m_faults.append(fault); }
+  // Body bytes the last slow answer had sent when it ended or the client went away.
+  qsizetype trickledBytes() const { return m_trickled; }
   void clearFaults() { m_faults.clear(); }
   // Prints one line per request (method, path, request name) to standard output.
   void setEcho(bool on) { m_echo = on; }
@@ -152,6 +154,7 @@ class FakeService : public QAbstractHttpServer {
   QHash<QString, int> m_calls;
   QString m_clientN, m_clientE;
   int m_nextListingId = 1000;
+  qsizetype m_trickled = 0;
   QByteArray m_banner = "<html><body><a href=\"offer.html\">Banner</a></body></html>";
 };
 

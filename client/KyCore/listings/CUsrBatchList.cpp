@@ -197,7 +197,9 @@ bool CUsrBatchList::loadBatchFile(const QString& path, const ObjectRef& objForm,
   }
   m_writer->CloseStorage();
   m_writer->init(path, kBatch);
-  if (!m_writer->OpenStorage(kBatch)) {
+  // Read only until the file has loaded: a file that is refused stays exactly as it
+  // was, also where opening it mended its allocation table in memory.
+  if (!m_writer->OpenStorageReadOnly(kBatch)) {
     kyErr(QStringLiteral("CUsrBatchList.Load: '%1' could not be opened as a batch file").arg(path));
     m_writer->CloseStorage();
     return false;
@@ -225,9 +227,13 @@ bool CUsrBatchList::loadBatchFile(const QString& path, const ObjectRef& objForm,
   initialise();
   const pugi::xml_node root = doc.document_element();
   if (const pugi::xml_node nk = root.child("NextKey")) setNextKey(nodeNumber(nk));
-  if (oldLayout && !convertOldLayout(path, doc)) {
+  if (oldLayout) {
+    // The conversion writes into the file (after copying it aside).
     m_writer->CloseStorage();
-    return false;
+    if (!m_writer->OpenStorage(kBatch) || !convertOldLayout(path, doc)) {
+      m_writer->CloseStorage();
+      return false;
+    }
   }
   if (!m_writer->IsOpened() && !m_writer->OpenStorage(kBatch)) return false;
   IAllocItem* alloc = ItemFactory();

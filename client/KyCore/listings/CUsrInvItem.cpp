@@ -300,6 +300,12 @@ bool CUsrInvItem::CommitAdd() {
   appHost().DoEvents();
   const bool ok = SaveItem();
   if (list) list->CommitModify();
+  if (!ok) {
+    // Announced before its save: the windows take back the row of an item that is not in the file.
+    kyErr(QStringLiteral("CUsrInvItem.CommitAdd: item '%1' could not be added to folder '%2'")
+              .arg(key(), m_folderKey->text()));
+    if (list) list->RaiseChildToBeDeleted(this);
+  }
   return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "listings/CUsrInvList.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <pugixml.hpp>
@@ -23,6 +24,8 @@
 #include "foundation/records/CDatFieldLong.h"
 #include "foundation/storage/CSplitWriter.h"
 #include "foundation/storage/CSysStorageOLE.h"
+#include "foundation/storage/CompoundStorage.h"
+#include "foundation/records/DatText.h"
 #include "listings/CUsrInvItem.h"
 #include "listings/CUsrInvItemFolder.h"
 
@@ -184,56 +187,161 @@ void CUsrInvList::publishFolders() {
 
 // ----- loading and saving
 
+QString CUsrInvList::FilePathOf(const CKyAppCfg& cfg) { return cfg.DataDir() + QStringLiteral("/inv.dat"); }
+
 bool CUsrInvList::Load() {
   const std::shared_ptr<CKyAppCfg> cfg = KyGlobals::KyApp().cfg();
   if (!cfg || !m_data) return false;
-  m_path = cfg->DataDir() + QStringLiteral("/inv.dat");
-  auto storage = std::make_shared<CSysStorageOLE>();
-  if (!storage->init(kInv, m_path) || !storage->hasRoot()) {
-    kyErr(QStringLiteral("CUsrInvList.Load: '%1' could not be opened").arg(m_path));
+  m_path = FilePathOf(*cfg);
+  QString header;
+  bool fresh = !QFileInfo::exists(m_path);
+  DiskScan disk;
+  if (!fresh) {
+    // Read only until the inventory has loaded: a file that is refused, or that has to
+    // be kept aside first, is not written to.
+    CSysStorageOLE storage;
+    storage.init(kInv, m_path, CompoundFile::Access::ReadOnly);
+    if (!storage.hasRoot()) {
+      kyErr(QStringLiteral("CUsrInvList.Load: '%1' could not be opened; it is left as it is").arg(m_path));
+      return false;
+    }
+    CompoundStorage& root = storage.rootStorage();
+    if (root.elementKind(kHeader) != CompoundEntryKind::None) {
+      if (!readStream(storage, kHeader, &header)) {
+        kyErr(QStringLiteral("CUsrInvList.Load: the header of '%1' cannot be read; the file is left as it is")
+                  .arg(m_path));
+        return false;
+      }
+    } else if (root.elementKind(kOldStream) != CompoundEntryKind::None) {
+      QString old;
+      const bool read = readStream(storage, kOldStream, &old);
+      storage.Finalize();
+      if (!read || !convertOldLayout(old, &header, &disk)) return false;
+      return finishLoad(header, false, disk);
+    } else {
+      // A new inventory whose header was never written: its folder storages are kept.
+      fresh = true;
+    }
+    disk = scanDisk(root);
+    storage.Finalize();
+  }
+  return finishLoad(header, fresh, disk);
+}
+
+bool CUsrInvList::convertOldLayout(const QString& old, QString* header, DiskScan* disk) {
+  pugi::xml_document doc;
+  if (!parse(old, doc)) {
+    kyErr(QStringLiteral("CUsrInvList.Load: the inventory of the old layout in '%1' cannot be read").arg(m_path));
     return false;
   }
-  QString header;
-  bool fresh = false;
-  if (!readStream(*storage, kHeader, &header)) {
-    QString old;
-    if (!readStream(*storage, kOldStream, &old)) {
-      // A new inventory.
-      m_writer->Assign(storage, m_path, kInv);
-      createDefaultFolder();
-      fresh = true;
-    } else {
-      storage->Finalize();
-      storage.reset();
+  // The old file is copied aside before anything is written into it.
+  const QString backup = BackupName(m_path, false);
+  BackupFile(m_path, false);
+  if (backup.isEmpty() || QFileInfo(backup).size() != QFileInfo(m_path).size()) {
+    kyErr(QStringLiteral("CUsrInvList.Load: no backup of '%1' could be made; it is not converted").arg(m_path));
+    return false;
+  }
+  bool wrote = false;
+  if (!convert(doc, true, &wrote) || !wrote) {
+    kyErr(QStringLiteral("CUsrInvList.Load: '%1' was not converted; its old layout stays in use").arg(m_path));
+    return false;
+  }
+  CSysStorageOLE storage;
+  const bool read = storage.init(kInv, m_path, CompoundFile::Access::ReadOnly) && storage.hasRoot() &&
+                    readStream(storage, kHeader, header);
+  if (read) *disk = scanDisk(storage.rootStorage());
+  storage.Finalize();
+  return read;
+}
+
+CUsrInvList::DiskScan CUsrInvList::scanDisk(const CompoundStorage& root) {
+  DiskScan disk;
+  for (const CompoundEntry& folder : root.entries()) {
+    if (folder.kind != CompoundEntryKind::Storage) continue;
+    bool whole = false;
+    const qint32 number = folder.name.toInt(&whole);
+    if (!whole || number < 0) continue;
+    disk.storages.insert(number);
+    const CompoundStorage sub = root.openStorage(folder.name);
+    if (!sub.isValid()) {
+      disk.unreadableFolders << number;
+      continue;
+    }
+    for (const CompoundEntry& e : sub.entries()) {
+      if (e.kind != CompoundEntryKind::Stream) continue;
+      const qint64 n = CSplitWriter::elementKeyNumber(e.name);
+      if (n < 0) continue;
+      disk.highestItem = std::max(disk.highestItem, n);
+      QString text;
       pugi::xml_document doc;
-      if (!parse(old, doc)) {
-        kyErr(QStringLiteral("CUsrInvList.Load: the inventory of the old layout in '%1' cannot be read").arg(m_path));
-        return false;
-      }
-      // The old file is copied aside before anything is written into it.
-      const QString backup = BackupName(m_path, false);
-      BackupFile(m_path, false);
-      if (backup.isEmpty() || QFileInfo(backup).size() != QFileInfo(m_path).size()) {
-        kyErr(QStringLiteral("CUsrInvList.Load: no backup of '%1' could be made; it is not converted").arg(m_path));
-        return false;
-      }
-      bool wrote = false;
-      if (!convert(doc, true, &wrote) || !wrote) {
-        kyErr(QStringLiteral("CUsrInvList.Load: '%1' was not converted; its old layout stays in use").arg(m_path));
-        return false;
-      }
-      storage = std::make_shared<CSysStorageOLE>();
-      if (!storage->init(kInv, m_path) || !storage->hasRoot() || !readStream(*storage, kHeader, &header)) {
-        if (storage) storage->Finalize();
-        return false;
-      }
+      const CompoundStream stream = sub.openStream(e.name);
+      if (!stream.isValid() || !CSysStorageOLE::readRecord(stream, &text) || !dattext::parseRecordText(text, doc))
+        disk.unreadable[number] << n;
     }
   }
+  return disk;
+}
+
+bool CUsrInvList::keepDamagedFileAside(const DiskScan& disk, QList<std::pair<QString, QString>>* dropped) {
+  // Only what a folder of the inventory would show counts: a storage no folder lists
+  // shows nothing anyway.
+  const auto folderName = [this](qint32 n) {
+    const QString key = QStringLiteral("f%1").arg(n);
+    const auto f = m_byKey->Exists(key) ? folderIn(m_byKey->item(key)) : nullptr;
+    return f ? f->Name() : QString();
+  };
+  QStringList lost;
+  int count = 0;
+  const auto note = [&](const QString& what) {
+    if (++count <= kListedDamagedItems) lost << what;
+  };
+  QList<qint32> folders = disk.unreadable.keys();
+  std::sort(folders.begin(), folders.end());
+  for (const qint32 f : folders) {
+    const QString name = folderName(f);
+    if (name.isEmpty()) continue;
+    QList<qint64> numbers = disk.unreadable.value(f);
+    std::sort(numbers.begin(), numbers.end());
+    for (const qint64 n : numbers) {
+      note(QStringLiteral("%1 in folder '%2'").arg(CUsrInvItem::kKeyPrefix + QString::number(n), name));
+      dropped->append({QString::number(n) + QStringLiteral(".xml"), QString::number(f)});
+    }
+  }
+  for (const qint32 f : disk.unreadableFolders)
+    if (const QString name = folderName(f); !name.isEmpty()) note(QStringLiteral("every item in folder '%1'").arg(name));
+  if (count == 0) {
+    dropped->clear();
+    return true;
+  }
+  if (count > kListedDamagedItems) lost << QStringLiteral("%1 more").arg(count - kListedDamagedItems);
+  const QString items = lost.join(QStringLiteral(", "));
+  const QString aside = CSysStorageOLE::asideName(m_path);
+  if (!QFile::copy(m_path, aside)) {
+    kyErr(QStringLiteral("CUsrInvList.Load: '%1' is damaged and no copy of it could be made; it is left as it is")
+              .arg(m_path));
+    warn(QStringLiteral("The inventory file '%1' is damaged, and no copy of it could be kept: it is not opened.\r\n\r\n"
+                        "These items could not be read: %2.")
+             .arg(m_path, items));
+    dropped->clear();
+    return false;
+  }
+  kyErr(QStringLiteral("CUsrInvList.Load: '%1' is damaged (%2 items cannot be read: %3); it was copied to '%4'")
+            .arg(m_path)
+            .arg(count)
+            .arg(items, aside));
+  warn(QStringLiteral("The inventory file '%1' is damaged. These items could not be read and are not shown: %2."
+                      "\r\n\r\nThe file as it was is kept as '%3'.")
+           .arg(m_path, items, aside));
+  return true;
+}
+
+bool CUsrInvList::finishLoad(const QString& header, bool fresh, const DiskScan& disk) {
   if (!fresh) {
-    storage->Finalize();
-    storage.reset();
     pugi::xml_document doc;
-    if (!parse(header, doc)) return false;
+    if (!parse(header, doc)) {
+      kyErr(QStringLiteral("CUsrInvList.Load: the header of '%1' is no XML; the file is left as it is").arg(m_path));
+      return false;
+    }
     auto numbers = std::make_shared<DictionaryObject>();
     bool valid = true;
     m_data->ReadXML(doc.document_element(), valid, numbers.get());
@@ -250,14 +358,22 @@ bool CUsrInvList::Load() {
                   .arg(name, folder->key()));
         continue;
       }
+      if (!isDefault && !disk.storages.contains(n)) {
+        // Its storage went with a deletion that stopped before the header was written:
+        // the deletion is finished here, so nothing is ever saved into a missing storage.
+        kyErr(QStringLiteral("CUsrInvList.Load: folder '%1' has no storage in '%2'; its deletion is finished")
+                  .arg(folderName, m_path));
+        m_repairHeader = true;
+        continue;
+      }
       m_folders->Dict().setItem(folderName, n);
       m_byKey->setItem(folder->key(), Variant(std::static_pointer_cast<KyObject>(folder)));
       m_byName.setItem(folderName, Variant(std::static_pointer_cast<KyObject>(folder)));
       if (isDefault) m_defaultFolder = folder;
     }
-    if (m_byKey->Count() == 0) createDefaultFolder();
-    publishFolders();
   }
+  QList<std::pair<QString, QString>> dropped;  // stream, folder storage
+  if (!keepDamagedFileAside(disk, &dropped)) return false;
   if (!m_writer->IsOpened()) {
     m_writer->init(m_path, kInv);
     if (!m_writer->OpenStorage(kInv)) {
@@ -265,14 +381,26 @@ bool CUsrInvList::Load() {
       return false;
     }
   }
-  if (m_byKey->Count() == 1) {
-    if (auto only = folderIn(m_byKey->begin()->second); only && !m_writer->ExistFolder(only->storageName()))
-      m_writer->CreateFolder(only->storageName());
-  }
+  // The copy aside holds them: the file in use goes on without, so that the next
+  // load is not told of them again.
+  for (const auto& [stream, fld] : dropped)
+    if (!m_writer->RemoveStream(stream, fld))
+      kyErr(QStringLiteral("CUsrInvList.Load: the unreadable stream '%1/%2' stays in '%3'").arg(fld, stream, m_path));
+  if (m_byKey->Count() == 0) createDefaultFolder();
+  publishFolders();
+  if (m_defaultFolder && !m_writer->ExistFolder(m_defaultFolder->storageName()))
+    m_writer->CreateFolder(m_defaultFolder->storageName());
+  // Numbers on disk are never handed out again: an item or a folder storage written
+  // by a save that stopped before the header was written keeps its own.
+  if (disk.highestItem + 1 > NextKey()) setNextKey(qint32(std::min<qint64>(disk.highestItem + 1, INT32_MAX)));
+  for (const qint32 n : disk.storages)
+    if (n + 1 > FolderNextKey()) setFolderNextKey(n + 1);
   if (IAllocItem* alloc = ItemFactory()) alloc->isetparent(m_path, shared_from_this());
   m_loaded = true;
-  // A new file gets its header at once, so that it reads as an inventory of this layout.
-  if (fresh) Save();
+  // A new file gets its header at once, so that it reads as an inventory of this layout;
+  // a header that listed a folder without storage is written again without it.
+  if (fresh || m_repairHeader) Save();
+  m_repairHeader = false;
   return true;
 }
 
@@ -540,8 +668,17 @@ bool CUsrInvList::FolderDelete(const std::shared_ptr<CUsrInvItemFolder>& folder,
   m_folders->Dict().Remove(folder->Name());
   m_byKey->Remove(folder->key());
   m_byName.Remove(folder->Name());
+  // The storage and the header's entry go in one commit (inside group work too): a
+  // stop in between must not leave a folder listed whose storage is gone.
+  if (!m_writer->IsOpened()) m_writer->OpenStorage(kInv);
+  const std::shared_ptr<CSysStorageOLE> storage = m_writer->storage();
+  if (storage) storage->UpdateStart();
   m_writer->RemoveFolder(folder->storageName());
-  Save();
+  const bool written = writeHeader();
+  const bool committed = !storage || storage->UpdateEnd();
+  if (!written || !committed)
+    kyErr(QStringLiteral("CUsrInvList.FolderDelete: the deletion of folder '%1' was not written whole to '%2'")
+              .arg(folder->Name(), m_path));
   return true;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/base/Dictionary.h"
@@ -21,6 +25,8 @@ class xml_node;
 namespace ky {
 
 class CDatFieldDict;
+class CKyAppCfg;
+class CompoundStorage;
 class CDatFieldLong;
 class CSplitWriter;
 class CUsrInvItem;
@@ -33,6 +39,12 @@ class IProgressView;
 // folder, named by its number, with one stream per item. Items are lent by the
 // item allocator and write their own streams; every folder operation rewrites only
 // the header.
+//
+// The file is read without writing until it has loaded. A file that cannot be read
+// is refused and left as it is. Items whose streams cannot be read are named to the
+// user, the file is copied aside ("inv.dat.damaged") before anything is written to it,
+// and the file in use goes on without them. Item and folder numbers are never handed
+// out again while a stream or storage on disk has them, whatever the header says.
 //
 // An inventory of the old layout (one stream "inv.dat" holding everything) is
 // copied to a backup file first, then converted: every item is written into its
@@ -58,7 +70,12 @@ class CUsrInvList : public QObject,
   // preferences' shipping defaults; neither saved nor announced (its CommitAdd does).
   // Hand it back through ObjectDelete / ItemLease.
   std::shared_ptr<CUsrInvItem> NewItem(const std::shared_ptr<CUsrInvItemFolder>& fold);
+  // Reads inv.dat of the data folder; false (the file left as it is) when it cannot be
+  // read. A file with items that cannot be read is copied aside first and the user is
+  // told which items are not shown.
   bool Load();
+  // The inventory file of a configuration: inv.dat in its data folder.
+  static QString FilePathOf(const CKyAppCfg& cfg);
   // Writes the header; false when it was not written. Inside group work the write
   // waits for the end of the outermost group (and counts as done).
   bool Save();
@@ -142,6 +159,23 @@ class CUsrInvList : public QObject,
   void HeaderWritten(bool ok);
 
  private:
+  // What the inventory file holds, read before anything is written to it.
+  struct DiskScan {
+    qint64 highestItem = -1;             // the highest item number of any storage
+    QSet<qint32> storages;               // the folder storages (by number)
+    QHash<qint32, QList<qint64>> unreadable;  // folder number -> items whose stream cannot be read
+    QList<qint32> unreadableFolders;     // storages that cannot be opened
+  };
+  // At most this many unreadable items are named one by one in the message.
+  static constexpr int kListedDamagedItems = 20;
+
+  static DiskScan scanDisk(const CompoundStorage& root);
+  bool convertOldLayout(const QString& old, QString* header, DiskScan* disk);
+  bool finishLoad(const QString& header, bool fresh, const DiskScan& disk);
+  // With items that cannot be read: copies the file aside, tells the user which ones
+  // and gives their streams (name, folder storage) to drop from the file in use; false
+  // (nothing may be written to the file) when no copy could be made.
+  bool keepDamagedFileAside(const DiskScan& disk, QList<std::pair<QString, QString>>* dropped);
   std::shared_ptr<CUsrInvItemFolder> createFolder(const QString& name, bool isDefault);
   void createDefaultFolder();
   void publishFolders();
@@ -170,6 +204,7 @@ class CUsrInvList : public QObject,
   bool m_savePending = false;
   bool m_loaded = false;
   bool m_published = false;
+  bool m_repairHeader = false;
   InstanceCount mvarCount{"CUsrInvList"};
 };
 

@@ -19,6 +19,7 @@
 #include "foundation/host/IAppHost.h"
 #include "foundation/storage/CSysStorageOLE.h"
 #include "foundation/storage/CompoundFile.h"
+#include "service/AnswerLimits.h"
 #include "service/CSync.h"
 #include "service/ISyncGroupOwner.h"
 #include "service/SyncClock.h"
@@ -611,6 +612,22 @@ bool CSyncGroup::takeMapAnswer(const RpcDocument& doc, bool& lastSlice, bool& co
     return true;
   }
   const qint64 serviceTime = attrNumber(resp, "timestamp");
+  const bool listsOnlyUploads =
+      m_multiSlice && QString::fromUtf8(mapEl.attribute("upload_only").as_string()).toUpper() == QLatin1String("TRUE");
+  if (!listsOnlyUploads && !anyUsableEntry(list)) {
+    // Entries the group cannot take (no name, only refused names, another spelling)
+    // say nothing about the objects, as a missing map: nothing is created, changed or
+    // deleted. Only a list without any entry says that the service holds nothing.
+    kyErr(QStringLiteral("CSyncGroup ") + m_groupName +
+          QStringLiteral(": no entry of the map answer can be used; the group is left unchanged"));
+    // A sliced run starts again from its first slice next time.
+    if (m_multiSlice) {
+      m_lastSlice.clear();
+      m_notSeen.clear();
+    }
+    completeNow = true;
+    return true;
+  }
   m_baseURL = qs(mapEl.child("BaseURL").text().as_string());
 
   bool firstSlice = true;
@@ -636,6 +653,18 @@ bool CSyncGroup::takeMapAnswer(const RpcDocument& doc, bool& lastSlice, bool& co
   m_answers.push_back(doc);
   compare(list, firstSlice, lastSlice, uploadOnly);
   return true;
+}
+
+bool CSyncGroup::anyUsableEntry(pugi::xml_node list) {
+  bool anyEntry = false;
+  for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    anyEntry = true;
+    const QString name = qs(child.attribute("name").as_string());
+    QString why;
+    if (!name.isEmpty() && m_owner.acceptName(name, &why)) return true;
+  }
+  return !anyEntry;
 }
 
 void CSyncGroup::compare(pugi::xml_node list, bool firstSlice, bool lastSlice, bool uploadOnly) {
@@ -806,7 +835,8 @@ ESyncState CSyncGroup::transferStep(CSync& sync) {
                            d.name.section(QLatin1Char('/'), -1));
     m_downloading = d.name;
     m_expect = Expect::Download;
-    rpc.startRequestGet(address, size, path);
+    // The object may bring no more than the map announced.
+    rpc.startRequestGet(address, size, path, AnswerLimits::forGroupObject(m_groupName, size));
     return SYNC_PHASE2;
   }
 

@@ -140,6 +140,8 @@ class CSyncGroup : public KyObject {
   void dropAction(const QString& name);
   // A map answer: the comparison; false when the answer means no change.
   bool takeMapAnswer(const RpcDocument& doc, bool& lastSlice, bool& completeNow);
+  // True when the object list has an entry the group can take, or no entry at all.
+  bool anyUsableEntry(pugi::xml_node list);
   void compare(pugi::xml_node list, bool firstSlice, bool lastSlice, bool uploadOnly);
   void queueDownload(const QString& name, pugi::xml_node element, const QString& checksum);
   void applyObject(const QString& name, pugi::xml_node element, qint64 serviceTime, bool downloaded);

@@ -1,6 +1,8 @@
 #include "service/CSysRemote.h"
 
 #include <QFile>
+#include <limits>
+#include <utility>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -17,6 +19,7 @@
 #include "foundation/base/DebugSink.h"
 #include "foundation/base/Win1252.h"
 #include "foundation/host/NetUtilities.h"
+#include "service/AnswerLimits.h"
 #include "service/RemoteCompression.h"
 #include "service/RemoteMultipart.h"
 #include "service/ServiceAddresses.h"
@@ -142,6 +145,8 @@ std::shared_ptr<CUsrSettings> userSettings() { return KyGlobals::KyApp().memberA
 CSysRemote::CSysRemote() {
   m_idle.setSingleShot(true);
   connect(&m_idle, &QTimer::timeout, this, &CSysRemote::onIdleTimeout);
+  m_deadline.setSingleShot(true);
+  connect(&m_deadline, &QTimer::timeout, this, &CSysRemote::onDeadline);
   makeHttp();
 }
 
@@ -212,6 +217,25 @@ int CSysRemote::idleMilliseconds() const {
   return (ok && s > 0 ? s : kDefaultIdleSeconds) * 1000;
 }
 
+int CSysRemote::deadlineMilliseconds() const {
+  bool ok = false;
+  const int s = config()->CfgValue(QStringLiteral("general"), QStringLiteral("HttpDeadline")).trimmed().toInt(&ok);
+  const qint64 base = qint64(ok && s > 0 ? s : AnswerLimits::kDefaultDeadlineSeconds) * 1000;
+  const qint64 extra = std::max<qint64>(m_expectedSize, 0) / AnswerLimits::kBytesPerExtraSecond * 1000;
+  return int(std::min<qint64>(base + extra, std::numeric_limits<int>::max()));
+}
+
+qint64 CSysRemote::answerCap() const {
+  switch (m_kind) {
+    case Kind::GetFile:
+      return m_maxBytes > 0 ? m_maxBytes : AnswerLimits::kCatalogueFile;
+    case Kind::GetMemory:
+      return m_maxBytes > 0 ? m_maxBytes : AnswerLimits::kRemoteCall;
+    default:
+      return AnswerLimits::kRemoteCall;
+  }
+}
+
 void CSysRemote::renewalRule() {
   ++m_requestCount;
   const int threshold = config()->ResetHttpThreshold();
@@ -264,15 +288,17 @@ void CSysRemote::startRequestRPC(const QString& URL, const QString& command, con
   send(url, &body.bytes, body.contentType, cookieLine);
 }
 
-void CSysRemote::startRequestGet(const QString& URL, qint64 expectedSize, const QString& fileName, bool resend) {
+void CSysRemote::startRequestGet(const QString& URL, qint64 expectedSize, const QString& fileName, bool resend,
+                                 qint64 maxBytes) {
   if (!resend) {
     m_callViaGet = false;
     m_redirects = 0;
   }
-  startGet(URL, expectedSize, fileName, resend);
+  startGet(URL, expectedSize, fileName, resend, maxBytes);
 }
 
-void CSysRemote::startGet(const QString& URL, qint64 expectedSize, const QString& fileName, bool resend) {
+void CSysRemote::startGet(const QString& URL, qint64 expectedSize, const QString& fileName, bool resend,
+                          qint64 maxBytes) {
   kyLog(QStringLiteral("*********GET**********"));
   abandon();
   dropSink();
@@ -282,6 +308,7 @@ void CSysRemote::startGet(const QString& URL, qint64 expectedSize, const QString
   } else {
     m_resendCount = 0;
     m_expectedSize = expectedSize;
+    m_maxBytes = maxBytes;
     m_targetFile = fileName;
     m_url = URL;
   }
@@ -387,6 +414,7 @@ bool CSysRemote::send(const QUrl& url, const QByteArray* body, const QString& co
   m_reply = reply;
   m_sent = m_received = 0;
   connect(reply, &QNetworkReply::finished, this, [this, reply, tag] { onFinished(reply, tag); });
+  connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, tag] { onHeaderArrived(reply, tag); });
   connect(reply, &QNetworkReply::readyRead, this, [this, reply, tag] { onReadyRead(reply, tag); });
   connect(reply, &QNetworkReply::downloadProgress, this,
           [this, tag](qint64 received, qint64) { onProgress(tag, -1, received); });
@@ -395,9 +423,12 @@ bool CSysRemote::send(const QUrl& url, const QByteArray* body, const QString& co
     if (tag != m_attempt) return;
     for (const QSslError& e : errors) kyErr(QStringLiteral("Certificate check failed: ") + e.errorString());
   });
+  m_body.clear();
+  m_bodyBytes = 0;
   m_idleMs = idleMilliseconds();
   m_lastData.start();
   m_idle.start(m_idleMs);
+  m_deadline.start(deadlineMilliseconds());
   return true;
 }
 
@@ -411,6 +442,8 @@ void CSysRemote::startFailure(const QString& reason) {
 
 void CSysRemote::abandon() {
   m_idle.stop();
+  m_deadline.stop();
+  m_body.clear();
   if (!m_reply) return;
   QNetworkReply* r = m_reply;
   m_reply = nullptr;
@@ -441,12 +474,28 @@ void CSysRemote::CancelRequest() {
   m_callViaGet = false;
 }
 
+void CSysRemote::onHeaderArrived(QNetworkReply* reply, quint64 tag) {
+  if (tag != m_attempt || reply != m_reply) return;
+  const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+  if (length.isValid() && length.toLongLong() > answerCap())
+    refuseOversized(QStringLiteral("announces %1 bytes").arg(length.toLongLong()));
+}
+
 void CSysRemote::onReadyRead(QNetworkReply* reply, quint64 tag) {
   if (tag != m_attempt || reply != m_reply) return;
   m_lastData.start();
-  if (m_kind != Kind::GetFile) return;
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  // Read as it comes, so that no layer below holds more than the cap.
   const QByteArray data = reply->readAll();
+  m_bodyBytes += data.size();
+  if (m_bodyBytes > answerCap()) {
+    refuseOversized(QStringLiteral("brings more than %1 bytes").arg(answerCap()));
+    return;
+  }
+  if (m_kind != Kind::GetFile) {
+    m_body += data;
+    return;
+  }
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (status < 200 || status > 299 || !m_sink) return;  // only the wanted answer goes into the file
   if (m_sink->write(data) != data.size()) {
     kyErr(QStringLiteral("Error in writing file ") + m_targetFile);
@@ -482,12 +531,32 @@ void CSysRemote::onIdleTimeout() {
   connectionFailed(4, QStringLiteral("inactivity time-out"));
 }
 
+void CSysRemote::onDeadline() {
+  if (!m_reply) return;
+  kyErr(QStringLiteral("The transfer did not end within %1 seconds: it is given up").arg(deadlineMilliseconds() / 1000));
+  abandon();
+  connectionFailed(4, QStringLiteral("overall time-out"));
+}
+
+void CSysRemote::refuseOversized(const QString& what) {
+  const qint64 cap = answerCap();
+  const QString suffix = fileSuffix();
+  kyErr(QStringLiteral("The answer of '") + m_mask.mask(m_requestedUrl) + QStringLiteral("' ") + what +
+        QStringLiteral(", more than the %1 bytes it may bring: it is given up").arg(cap));
+  abandon();
+  dropSink();
+  m_kind = Kind::Idle;
+  m_callViaGet = false;
+  emit ResponseError(5, QStringLiteral("The answer from the server is too large") + suffix);
+}
+
 void CSysRemote::onFinished(QNetworkReply* reply, quint64 tag) {
   if (tag != m_attempt || reply != m_reply) {
     reply->deleteLater();
     return;
   }
   m_idle.stop();
+  m_deadline.stop();
   m_reply = nullptr;
   disconnect(reply, nullptr, this, nullptr);
   const QNetworkReply::NetworkError err = reply->error();
@@ -496,8 +565,14 @@ void CSysRemote::onFinished(QNetworkReply* reply, quint64 tag) {
   const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
   const QString header = headerTextOf(reply, status, reason);
   const QString detail = reply->errorString();
-  QByteArray body = reply->readAll();
+  const QByteArray rest = reply->readAll();
   reply->deleteLater();
+  m_bodyBytes += rest.size();
+  QByteArray body = m_kind == Kind::GetFile ? rest : std::exchange(m_body, QByteArray()) + rest;
+  if (m_bodyBytes > answerCap()) {
+    refuseOversized(QStringLiteral("brings more than %1 bytes").arg(answerCap()));
+    return;
+  }
 
   if (isConnectionError(err) || status == 0) {
     connectionFailed(connectionErrorCode(err), detail);
@@ -609,9 +684,9 @@ void CSysRemote::redirected(const QString& header) {
   if (m_kind == Kind::RemoteCall) {
     // A redirected call fetches its answer from the new address.
     m_callViaGet = true;
-    startGet(m_redirect, m_expectedSize, QString(), false);
+    startGet(m_redirect, m_expectedSize, QString(), false, 0);
   } else {
-    startGet(m_redirect, m_expectedSize, m_targetFile, false);
+    startGet(m_redirect, m_expectedSize, m_targetFile, false, m_maxBytes);
   }
 }
 

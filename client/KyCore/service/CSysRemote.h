@@ -36,6 +36,10 @@ class CUtlArray;
 // replaces its network access object after the configured number of requests.
 // Every attempt carries a number: the end of an attempt that was given up (a
 // re-send, a cancel, a time-out) never completes a later one.
+//
+// No answer is taken in whole without a limit: each has a size cap by its kind
+// (AnswerLimits; a download into a file stops at the length it was announced with),
+// and each attempt has an overall deadline besides the inactivity time-out.
 class CSysRemote : public QObject, public KyObject {
   Q_OBJECT
  public:
@@ -58,8 +62,11 @@ class CSysRemote : public QObject, public KyObject {
   void startRequestRPC(const QString& URL, const QString& command, const std::shared_ptr<CUtlArray>& fileList,
                        bool resend);
   // A GET into memory (empty fileName) or into the file; expectedSize is for the
-  // progress figures only.
-  void startRequestGet(const QString& URL, qint64 expectedSize, const QString& fileName, bool resend);
+  // progress figures and the deadline. maxBytes caps the answer's body (0: the cap of
+  // its kind, a remote call's for memory and a catalogue file's for a file); an answer
+  // that brings or announces more fails with nothing written.
+  void startRequestGet(const QString& URL, qint64 expectedSize, const QString& fileName, bool resend,
+                       qint64 maxBytes = 0);
   // Abandons the current request; nothing more is reported of it.
   void CancelRequest();
   // Abandons the transfer in progress and closes the open connections.
@@ -101,7 +108,8 @@ class CSysRemote : public QObject, public KyObject {
   void ResendRequest(const QString& errcode, const QString& errMsg);
 
  private:
-  void startGet(const QString& URL, qint64 expectedSize, const QString& fileName, bool resend);
+  // maxBytes is kept for re-sends (a re-send's own is ignored).
+  void startGet(const QString& URL, qint64 expectedSize, const QString& fileName, bool resend, qint64 maxBytes = 0);
   bool send(const QUrl& url, const QByteArray* body, const QString& contentTypeText, const QString& cookieLine);
   void startFailure(const QString& reason);
   bool refuseSecrets(const QUrl& url, const QString& text);
@@ -112,11 +120,18 @@ class CSysRemote : public QObject, public KyObject {
   void resetHttp();
   void dropSink();
   int idleMilliseconds() const;
+  int deadlineMilliseconds() const;
+  // The cap of the answer in progress.
+  qint64 answerCap() const;
+  // The answer passed its cap: given up, not sent again, reported as a failure.
+  void refuseOversized(const QString& what);
 
   void onReadyRead(QNetworkReply* reply, quint64 tag);
   void onProgress(quint64 tag, qint64 sent, qint64 received);
   void onFinished(QNetworkReply* reply, quint64 tag);
   void onIdleTimeout();
+  void onDeadline();
+  void onHeaderArrived(QNetworkReply* reply, quint64 tag);
 
   void redirected(const QString& header);
   void httpFailed(int status, const QString& reason, const QString& header);
@@ -140,6 +155,7 @@ class CSysRemote : public QObject, public KyObject {
   QString m_command;
   QStringList m_files;
   qint64 m_expectedSize = 0;
+  qint64 m_maxBytes = 0;  // the GET's own cap (0: its kind's)
   QString m_targetFile;
   // A redirected remote call continues as a GET into memory and completes as a call.
   bool m_callViaGet = false;
@@ -161,6 +177,9 @@ class CSysRemote : public QObject, public KyObject {
   quint64 m_attempt = 0;
   qint64 m_sent = 0, m_received = 0;
   std::unique_ptr<QSaveFile> m_sink;
+  QByteArray m_body;       // the answer of a memory kind as it arrives
+  qint64 m_bodyBytes = 0;  // body bytes of the attempt in progress
+  QTimer m_deadline;       // the attempt's overall time
   QTimer m_idle;
   QElapsedTimer m_lastData;  // since data last moved in the attempt in progress
   int m_idleMs = kDefaultIdleSeconds * 1000;

@@ -104,8 +104,9 @@ void CSysRemoteRPC::startRequestRPC(const std::shared_ptr<CUtlXMLWriter>& req, b
   login();
 }
 
-void CSysRemoteRPC::startRequestGet(const QString& strURL, qint64 expectedSize, const QString& FileName) {
-  if (m_remote) m_remote->startRequestGet(strURL, expectedSize, FileName, false);
+void CSysRemoteRPC::startRequestGet(const QString& strURL, qint64 expectedSize, const QString& FileName,
+                                    qint64 maxBytes) {
+  if (m_remote) m_remote->startRequestGet(strURL, expectedSize, FileName, false, maxBytes);
 }
 
 void CSysRemoteRPC::CancelRequest() {

@@ -57,8 +57,9 @@ class CSysRemoteRPC : public QObject, public KyObject {
   // Sends the request written into req (with the attached files; null for none).
   void startRequestRPC(const std::shared_ptr<CUtlXMLWriter>& req, bool needLogin,
                        const std::shared_ptr<CUtlArray>& filelist = nullptr);
-  // A GET through the transport (first send), without login.
-  void startRequestGet(const QString& strURL, qint64 expectedSize, const QString& FileName);
+  // A GET through the transport (first send), without login. maxBytes caps the
+  // answer (0: the cap of its kind, CSysRemote::startRequestGet).
+  void startRequestGet(const QString& strURL, qint64 expectedSize, const QString& FileName, qint64 maxBytes = 0);
   void CancelRequest();
   void InitKyStatus();
   void ObjectCleanup() override;

@@ -33,6 +33,9 @@ frmAnnouncements::frmAnnouncements(QWidget* parent) : QDialog(parent) {
   for (size_t i = 0; i < m_blocks.size(); ++i) {
     Block& b = m_blocks[i];
     b.title = new QLabel(QStringLiteral("Announcement Title %1").arg(i + 1), this);
+    // The title is the service's text, shown as it is: markup in it is never rendered
+    // (a picture tag would load a file of this computer).
+    b.title->setTextFormat(Qt::PlainText);
     QFont bold = b.title->font();
     bold.setBold(true);
     b.title->setFont(bold);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -31,6 +32,7 @@
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrGlintList.h"
 #include "listings/CUsrImgList.h"
+#include "listings/CUsrInvList.h"
 #include "shell/AlbumPictureSync.h"
 #include "shell/GlintAlbum.h"
 #include "shell/IBatchWindow.h"
@@ -880,7 +882,12 @@ void frmMainMDI::ShowProfileManager() { singleWindow(FormRegistry::kPreferences3
 void frmMainMDI::ShowInventoryManager() {
   if (!m_services.makeInvManager) return;
   if (!KyGlobals::KyApp().UsrInvList()) {
-    showMessage(QStringLiteral("Error loading inventory !"), QStringLiteral("QdPro"), ShellMessages::Icon::Critical);
+    // The file is named, and left as it is for the seller or support to look at.
+    const QString file = m_cfg ? QDir::toNativeSeparators(CUsrInvList::FilePathOf(*m_cfg)) : QString();
+    showMessage(file.isEmpty() ? QStringLiteral("Error loading inventory !")
+                               : QStringLiteral("Error loading inventory !\r\n\r\nThe file '") + file +
+                                     QStringLiteral("' could not be read. It is kept as it is."),
+                QStringLiteral("QdPro"), ShellMessages::Icon::Critical);
     return;
   }
   singleWindow(FormRegistry::kInvManager, m_services.makeInvManager);

@@ -62,6 +62,8 @@ struct BatchWindowTexts {
   }
   static QString EditorsOpen() { return QStringLiteral("Unable to close because there are batch items opened"); }
   static QString Title() { return QStringLiteral("QdPro"); }
+  // A batch file that did not load (the file is left as it is).
+  static QString ErrorLoading(const QString& path) { return QStringLiteral("Error loading ") + path; }
   // The recurring listings dialog.
   static QString RecurWeeksRefused() {
     return QStringLiteral("Please enter a number of weeks of 1 or more between the launches.");

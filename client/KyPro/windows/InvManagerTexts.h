@@ -59,6 +59,19 @@ struct InvManagerTexts {
     return QStringLiteral("The inventory folders could not be saved to '") + file +
            QStringLiteral("'.\r\n\r\nPlease make sure the disk is not full and the file can be written.");
   }
+  // Items of a paste or drop that could not be written into their folder.
+  static QString ItemsNotAdded(int items, const QString& folder, const QString& file) {
+    return (items == 1 ? QStringLiteral("1 item") : QString::number(items) + QStringLiteral(" items")) +
+           QStringLiteral(" could not be added to the inventory folder '") + folder + QStringLiteral("' in '") + file +
+           QStringLiteral("'.\r\n\r\nPlease make sure the disk is not full and the file can be written.");
+  }
+  static QString ItemsNotMoved(int items, const QString& folder, const QString& file) {
+    return (items == 1 ? QStringLiteral("1 item") : QString::number(items) + QStringLiteral(" items")) +
+           QStringLiteral(" could not be moved to the inventory folder '") + folder + QStringLiteral("' in '") + file +
+           QStringLiteral("'; ") + (items == 1 ? QStringLiteral("it stays") : QStringLiteral("they stay")) +
+           QStringLiteral(" in ") + (items == 1 ? QStringLiteral("its") : QStringLiteral("their")) +
+           QStringLiteral(" folder.\r\n\r\nPlease make sure the disk is not full and the file can be written.");
+  }
   static QString InventoryNotSaved(const QString& file) {
     return QStringLiteral("The inventory could not be saved to '") + file +
            QStringLiteral("'.\r\n\r\nPlease make sure the disk is not full and the file can be written.");

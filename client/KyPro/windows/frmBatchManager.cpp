@@ -255,6 +255,10 @@ frmBatchManager* frmBatchManager::OpenBatch(frmMainMDI& main, const QString& pat
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool loaded = list->Load(path, w->m_sink);
   QApplication::restoreOverrideCursor();
+  // The seller hears of a file that did not load, unless they cancelled its import.
+  if (!loaded && !list->BCancelPressed())
+    ShellMessages::ask(BatchWindowTexts::Title(), BatchWindowTexts::ErrorLoading(path), ShellMessages::Buttons::Ok,
+                       ShellMessages::Icon::Critical, ShellMessages::Answer::Ok);
   if (!loaded || !main.registry().AddFormBatchManager(w, list.get())) {
     w->m_closed = true;
     w->releaseList();

@@ -852,24 +852,30 @@ void frmInvManager::EditMenuPaste(CTransferData& data) {
   if (code == CTransferData::kBatchItems || code == CTransferData::kBatchItemProxies) {
     PasteBatchItems(data, kRowPrefix + m_currentFolder->key());
   } else if (code == CTransferData::kInvItems) {
+    const std::shared_ptr<CUsrInvItemFolder> folder = m_currentFolder;
+    int failed = 0;
     m_inv->StartGroupWork();
     try {
       const auto items = data.DataArr();
       for (int i = 0; i < items->count(); ++i) {
         auto source = std::dynamic_pointer_cast<IDatItem>(items->item(i).toObject());
         if (!source) continue;
-        std::shared_ptr<CUsrInvItem> item = m_inv->NewItem(m_currentFolder);
-        if (!item) break;
+        std::shared_ptr<CUsrInvItem> item = m_inv->NewItem(folder);
+        if (!item) {
+          failed += items->count() - i;
+          break;
+        }
         item->Paste(*source);
         // The pasted values name the source's folder; the new item is this folder's.
-        item->folderKey()->SetRawValue(m_currentFolder->key());
-        item->setFolder(m_currentFolder);
-        item->CommitAdd();
+        item->folderKey()->SetRawValue(folder->key());
+        item->setFolder(folder);
+        if (!item->CommitAdd()) ++failed;
         Utilities::ReleaseItem(item);
       }
     } catch (...) {
     }
     endGroupWork();
+    if (failed > 0) warn(T::ItemsNotAdded(failed, folder->Name(), m_inv->filePath()));
   }
   if (CtlTable* table = currentTable()) table->RefreshList();
 }
@@ -882,6 +888,7 @@ void frmInvManager::PasteBatchItems(CTransferData& data, const QString& folderRo
   LoadFolderTable(number, true);
   m_pool.touch(m_pool.tableOf(number));
   const qint32 code = data.dataTypeHeld();
+  int failed = 0;
   m_inv->StartGroupWork();
   try {
     const auto items = data.DataArr();
@@ -896,14 +903,18 @@ void frmInvManager::PasteBatchItems(CTransferData& data, const QString& folderRo
       }
       if (!batch) continue;
       std::shared_ptr<CUsrInvItem> item = m_inv->NewItem(folder);
-      if (!item) break;
+      if (!item) {
+        failed += items->count() - i;
+        break;
+      }
       item->PasteBatchItem(*batch);
-      item->CommitAdd();
+      if (!item->CommitAdd()) ++failed;
       Utilities::ReleaseItem(item);
     }
   } catch (...) {
   }
   endGroupWork();
+  if (failed > 0) warn(T::ItemsNotAdded(failed, folder->Name(), m_inv->filePath()));
   if (CtlTable* table = tableOfFolder(number)) table->RefreshList();
 }
 
@@ -918,6 +929,7 @@ void frmInvManager::MoveItemsToFolder(CTransferData& data, const QString& folder
   m_pool.touch(m_pool.tableOf(m_currentNumber));
   m_pool.touch(m_pool.tableOf(number));
   const qint32 code = data.dataTypeHeld();
+  int failed = 0;
   m_inv->StartGroupWork();
   try {
     const auto items = data.DataArr();
@@ -934,7 +946,7 @@ void frmInvManager::MoveItemsToFolder(CTransferData& data, const QString& folder
       }
       if (!item || item->folder() == target) continue;
       // The row follows the item (onFolderInvItemMoved).
-      m_inv->FolderInvItemSet(item, target);
+      if (!m_inv->FolderInvItemSet(item, target)) ++failed;
       if (answered.elapsed() >= kAnswerEveryMs) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         answered.restart();
@@ -943,6 +955,7 @@ void frmInvManager::MoveItemsToFolder(CTransferData& data, const QString& folder
   } catch (...) {
   }
   endGroupWork();
+  if (failed > 0) warn(T::ItemsNotMoved(failed, target->Name(), m_inv->filePath()));
   if (CtlTable* table = tableOfFolder(number)) table->RefreshList();
   EnableItemButtons();
 }

@@ -54,6 +54,8 @@ qint64 CSplitWriter::elementKeyNumber(const QString& name) {
 
 bool CSplitWriter::IsOpened() const { return m_storage && m_storage->hasRoot(); }
 
+bool CSplitWriter::IsReadOnly() const { return m_storage && m_storage->isReadOnly(); }
+
 bool CSplitWriter::openOnDemand(const QString& kind) {
   if (IsOpened()) return true;
   if (m_path.isEmpty()) return false;
@@ -61,7 +63,7 @@ bool CSplitWriter::openOnDemand(const QString& kind) {
 }
 
 bool CSplitWriter::commitRoot() {
-  if (!IsOpened()) return false;
+  if (!IsOpened() || IsReadOnly()) return false;
   if (m_storage->rootStorage().commit()) return true;
   kyErr(QStringLiteral("CSplitWriter: commit of '%1' failed: %2").arg(m_path, m_storage->rootStorage().errorText()));
   return false;
@@ -99,16 +101,27 @@ bool CSplitWriter::OpenStorage(const QString& stgType) {
   return ok && storage->hasRoot();
 }
 
+bool CSplitWriter::OpenStorageReadOnly(const QString& stgType) {
+  if (m_path.isEmpty()) return false;
+  m_folders.RemoveAll();
+  m_storage.reset();
+  m_uncached.reset();
+  auto storage = std::make_shared<CSysStorageOLE>();
+  const bool ok = storage->init(stgType, m_path, CompoundFile::Access::ReadOnly);
+  m_storage = storage;
+  m_kind = stgType;
+  return ok && storage->hasRoot();
+}
+
 bool CSplitWriter::CloseStorage() {
   if (!m_path.isEmpty() && m_storage) {
-    const bool open = IsOpened();
+    // A file opened for reading only has nothing to commit.
+    const bool open = IsOpened() && !IsReadOnly();
     if (open) CommitFolders();
     m_folders.RemoveAll();
     m_uncached.reset();
-    if (open) {
-      commitRoot();
-      m_storage->Finalize();
-    }
+    if (open) commitRoot();
+    if (IsOpened()) m_storage->Finalize();
     m_storage.reset();
   }
   m_kind = kBatch;
@@ -199,7 +212,7 @@ bool CSplitWriter::RemoveFolder(const QString& fld) {
   if (!m_storage->rootStorage().destroyElement(fld))
     kyErr(QStringLiteral("CSplitWriter.RemoveFolder: folder '%1' could not be removed from '%2': %3")
               .arg(fld, m_path, m_storage->rootStorage().errorText()));
-  commitRoot();
+  m_storage->commitChanges();
   return false;
 }
 

@@ -34,7 +34,8 @@ class CSplitWriter : public KyObject {
   bool DoWrite(const QString& file, const QString& content, const QString& fld = QString());
   bool ExistFolder(const QString& fld);
   bool CreateFolder(const QString& fld);
-  // Deletes the folder and everything in it; always false.
+  // Deletes the folder and everything in it; always false. Committed as a root
+  // write is (at once, or at the storage's UpdateEnd while its writes are bracketed).
   bool RemoveFolder(const QString& fld);
   // Removes or renames one stream at the root or in folder fld and commits as a write
   // there does (at the root: at once, or at the storage's UpdateEnd while its writes are
@@ -47,6 +48,11 @@ class CSplitWriter : public KyObject {
   bool init(const QString& FileName, const QString& stgType);
   // Opens the file under the storage key stgType.
   bool OpenStorage(const QString& stgType);
+  // Opens the file for reading only: writes fail and nothing is committed, until the
+  // file is closed (CloseStorage) and opened again for writing (OpenStorage, or on
+  // demand by the next call). A missing file is not made.
+  bool OpenStorageReadOnly(const QString& stgType);
+  bool IsReadOnly() const;
   // Commits and closes everything; always true.
   bool CloseStorage();
   // The key number of the first item stream (root for "batch", folder fld for "inv")

@@ -55,6 +55,8 @@ void CSysStorageOLE::ObjectCleanup() {
 void CSysStorageOLE::closeFile(bool commit) {
   m_root = CompoundStorage();
   if (!m_file) return;
+  // A file opened read-only is never written, not even what its opening mended.
+  if (m_file->isReadOnly()) commit = false;
   if (m_file->isOpen() &&
       !m_file->close(commit ? CompoundFile::CloseMode::Commit : CompoundFile::CloseMode::Discard))
     kyErr(QStringLiteral("CSysStorageOLE: committing '%1' on closing failed: %2")
@@ -103,11 +105,24 @@ bool CSysStorageOLE::createFile(const QString& path) {
   return true;
 }
 
-bool CSysStorageOLE::init(const QString& key, const QString& path) {
+bool CSysStorageOLE::init(const QString& key, const QString& path, CompoundFile::Access access) {
   // An earlier file of this object is committed and let go first.
   m_base = ObjectDelete(m_base);
   closeFile(true);
   m_memory = false;
+
+  if (access == CompoundFile::Access::ReadOnly) {
+    m_file = std::make_unique<CompoundFile>();
+    if (m_file->open(path, CompoundFile::Access::ReadOnly)) {
+      m_root = m_file->root();
+      return startBase(key, path);
+    }
+    const bool missing = m_file->error() == CompoundError::NotFound;
+    if (!missing)
+      kyErr(QStringLiteral("CSysStorageOLE.init: file '%1' could not be opened: %2").arg(path, m_file->errorText()));
+    m_file.reset();
+    return !missing && startBase(key, path);
+  }
 
   if (!QFileInfo::exists(path)) return createFile(path) && startBase(key, path);
 

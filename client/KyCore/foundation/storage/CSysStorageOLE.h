@@ -33,12 +33,17 @@ class CSysStorageOLE : public QObject, public SysStorageForwarder<CSysStorageBas
   // (true); for every other key the user is asked whether to put the file aside and
   // start a new one (Yes) or to end the program (No). False when a new file cannot
   // be made.
-  bool init(const QString& key, const QString& path);
+  // Read-only, nothing is ever written: a missing file is not made (false), a file
+  // that cannot be opened leaves the storage without root and is not put aside, and
+  // what opening the file mends in memory is dropped at the end.
+  bool init(const QString& key, const QString& path, CompoundFile::Access access = CompoundFile::Access::ReadWrite);
   // A new compound file in memory under key.
   bool initMemory(const QString& key);
 
   // True while a root storage is open.
   bool hasRoot() const { return m_root.isValid(); }
+  // True while the open file was opened read-only.
+  bool isReadOnly() const { return m_file && m_file->isReadOnly(); }
   QString path() const;
   // The root storage of the open file (invalid when none); the handle keeps its
   // enumeration position between calls.

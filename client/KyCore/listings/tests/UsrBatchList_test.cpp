@@ -16,6 +16,7 @@
 #include "BatchTestSites.h"
 #include "CatalogueTestFiles.h"
 #include "CfbListing.h"
+#include "DamagedCompoundFile.h"
 #include "MrlFileWriter.h"
 #include "TestRoot.h"
 #include "app/CKyApp.h"
@@ -527,6 +528,44 @@ TEST_F(UsrBatchList, OtherProgramsFilesGoThroughTheConverter) {
   auto again = newList();
   ASSERT_TRUE(again->Load(path("converted.KYB")) || again->Load(path("converted.kyb")));
   EXPECT_EQ(xmlOf(*again), xml);
+}
+
+// A batch file that is refused is not written to: not its streams, and not the mend
+// of its allocation table that opening it made in memory.
+TEST_F(UsrBatchList, ARefusedDamagedFileStaysByteForByteAsItWas) {
+  struct Case {
+    const char* name;
+    QString stream;  // written with text that is no XML
+  };
+  const Case cases[] = {{"the header", CUsrBatchList::kHeaderStream}, {"an item", QStringLiteral("1.xml")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = savedBatch(QStringLiteral("damaged.kyb"), 3);
+    {
+      CSplitWriter w;
+      w.init(file, QStringLiteral("batch"));
+      ASSERT_TRUE(w.OpenStorage(QStringLiteral("batch")));
+      ASSERT_TRUE(w.DoWrite(c.stream, QStringLiteral("<BatchList><NextKey>")));
+      w.CloseStorage();
+    }
+    QString why;
+    ASSERT_TRUE(test::unmarkFatSector(file, &why)) << why.toStdString();
+    const QByteArray before = test::fileBytes(file);
+    auto list = newList();
+    EXPECT_FALSE(list->Load(file));
+    list->ObjectCleanup();
+    EXPECT_EQ(test::fileBytes(file), before);
+    EXPECT_EQ(QDir(root.path()).entryList({QStringLiteral("damaged*")}, QDir::Files),
+              QStringList{QStringLiteral("damaged.kyb")});
+    QFile::remove(file);
+  }
+  // A sound file with the same mend in its table still loads.
+  const QString file = savedBatch(QStringLiteral("mended.kyb"), 2);
+  QString why;
+  ASSERT_TRUE(test::unmarkFatSector(file, &why)) << why.toStdString();
+  auto list = newList();
+  ASSERT_TRUE(list->Load(file));
+  EXPECT_EQ(list->count(), 2);
 }
 
 // A save killed at random points leaves the old or the new batch, readable, never

@@ -1,11 +1,17 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "AppTestEnv.h"
 #include "CatalogueTestFiles.h"
+#include "DamagedCompoundFile.h"
 #include "TestRoot.h"
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
@@ -15,6 +21,8 @@
 #include "foundation/items/IAllocItem.h"
 #include "foundation/items/ItemLease.h"
 #include "foundation/storage/CSplitWriter.h"
+#include "foundation/storage/CompoundFile.h"
+#include "foundation/storage/CompoundStream.h"
 #include "listings/CUsrBatchItem.h"
 #include "listings/CUsrInvItem.h"
 #include "listings/CUsrInvItemFolder.h"
@@ -80,6 +88,31 @@ class UsrInvList : public ::testing::Test {
   std::shared_ptr<CUsrInvList> reload() {
     app().ResetUsrInvList();
     return inventory();
+  }
+  // The inventory is let go here; a child process loads it, works until `work` returns
+  // and is killed at that point, as by a power cut. `work` says whether it got there.
+  void killedChild(const std::function<bool()>& work) {
+    app().ResetUsrInvList();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!work()) _exit(4);
+      ::kill(::getpid(), SIGKILL);
+      _exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child did not reach its stop: " << status;
+  }
+  // A new item of a folder with a title; false when its add was not written.
+  static bool added(CUsrInvList& inv, const std::shared_ptr<CUsrInvItemFolder>& f, const QString& title,
+                    QString* key = nullptr) {
+    ItemLease item(inv.NewItem(f));
+    auto i = std::dynamic_pointer_cast<CUsrInvItem>(item.ref());
+    if (!i) return false;
+    i->title()->setValue(title);
+    if (key) *key = i->key();
+    return i->CommitAdd();
   }
   // A stream of the inventory's file, read through its own split file.
   static QString stream(CUsrInvList& inv, const QString& name, const QString& fld) {
@@ -268,6 +301,178 @@ TEST_F(UsrInvList, GroupWorkWritesTheHeaderOnceWhenTheOutermostGroupEnds) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->NextKey(), 3) << "the header written at the end holds the keys handed out";
   EXPECT_EQ(walk(*again), (QStringList{"InvItem0 f1 boots", "InvItem1 f2 sandals", "InvItem2 f2 clogs"}));
+}
+
+// A paste is killed after an item's stream was written and before the header that
+// counts it: the next item takes a number of its own, and both are kept.
+TEST_F(UsrInvList, AnItemAddedJustBeforeAKillKeepsItsNumber) {
+  ASSERT_TRUE(added(*inventory(), nullptr, QStringLiteral("Lamp")));
+  killedChild([] {
+    const auto inv = inventory();
+    if (!inv) return false;
+    // Inside the paste's group work the header waits for the end of the paste.
+    inv->StartGroupWork();
+    QString key;
+    return added(*inv, nullptr, QStringLiteral("Vase"), &key) && key == QLatin1String("InvItem1");
+  });
+  const auto inv = inventory();
+  ASSERT_TRUE(inv);
+  EXPECT_EQ(inv->NextKey(), 2);
+  QString key;
+  ASSERT_TRUE(added(*inv, nullptr, QStringLiteral("Clock"), &key));
+  EXPECT_EQ(key, QStringLiteral("InvItem2"));
+  EXPECT_EQ(walk(*reload()), (QStringList{"InvItem0 f0 Lamp", "InvItem1 f0 Vase", "InvItem2 f0 Clock"}));
+}
+
+// A folder deletion is killed, or an older file lost a folder's storage and kept
+// the folder in its header: after the load every folder the inventory lists takes
+// new items, and the deleted folder is gone.
+TEST_F(UsrInvList, AFolderWhoseDeletionStoppedIsGoneAndEveryListedFolderTakesItems) {
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed during the deletion" : "storage missing from the file");
+    {
+      const auto inv = inventory();
+      ASSERT_TRUE(inv->FolderAdd(QStringLiteral("Shoes"), false));
+      const auto hats = inv->FolderAdd(QStringLiteral("Hats"), false);
+      ASSERT_TRUE(hats);
+      ASSERT_TRUE(added(*inv, hats, QStringLiteral("Cap")));
+    }
+    if (killed) {
+      killedChild([] {
+        const auto inv = inventory();
+        if (!inv) return false;
+        // The window's deletions may run inside group work, where header writes wait.
+        inv->StartGroupWork();
+        return inv->FolderDelete(inv->FolderByName(QStringLiteral("Shoes")));
+      });
+    } else {
+      const qint32 shoes = inventory()->FolderByName(QStringLiteral("Shoes"))->number();
+      app().ResetUsrInvList();
+      CSplitWriter w;
+      w.init(file(), QStringLiteral("inv"));
+      ASSERT_TRUE(w.OpenStorage(QStringLiteral("inv")));
+      w.RemoveFolder(QString::number(shoes));
+      w.CloseStorage();
+    }
+    const auto inv = inventory();
+    ASSERT_TRUE(inv);
+    EXPECT_FALSE(inv->FolderByName(QStringLiteral("Shoes")));
+    QStringList expected{QStringLiteral("InvItem0 f2 Cap")};
+    for (const auto& f : inv->Folders()) {
+      QString key;
+      EXPECT_TRUE(added(*inv, f, QStringLiteral("New"), &key)) << f->Name().toStdString();
+      expected << key + QLatin1Char(' ') + f->key() + QStringLiteral(" New");
+    }
+    expected.sort();
+    const auto again = reload();
+    EXPECT_EQ(walk(*again), expected);
+    EXPECT_FALSE(again->FolderByName(QStringLiteral("Shoes"))) << "the header no longer lists it";
+    // A new folder never takes the number of the one that went.
+    EXPECT_EQ(again->FolderAdd(QStringLiteral("Boots"), false)->key(), QStringLiteral("f3"));
+    app().ResetUsrInvList();
+    ASSERT_TRUE(QFile::remove(file()));
+  }
+}
+
+// An item whose stream cannot be read is named to the seller with the file, and the
+// file is copied aside before anything is written to it; the other items load.
+TEST_F(UsrInvList, ItemsThatCannotBeReadAreNamedAndTheFileIsKeptAside) {
+  struct Case {
+    const char* name;
+    QByteArray stream;  // what the stream of the damaged item holds
+    bool record;        // written as a record of that text, else as raw bytes
+  };
+  const Case cases[] = {{"no XML", "<InvItem key=\"InvItem1\"><Title>Cap", true},
+                        {"no record", "\x01\x02garbage bytes", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      const auto inv = inventory();
+      const auto hats = inv->FolderAdd(QStringLiteral("Hats"), false);
+      ASSERT_TRUE(added(*inv, nullptr, QStringLiteral("Lamp")));
+      ASSERT_TRUE(added(*inv, hats, QStringLiteral("Cap")));
+      ASSERT_TRUE(added(*inv, hats, QStringLiteral("Hat")));
+    }
+    app().ResetUsrInvList();
+    if (c.record) {
+      CSplitWriter w;
+      w.init(file(), QStringLiteral("inv"));
+      ASSERT_TRUE(w.OpenStorage(QStringLiteral("inv")));
+      ASSERT_TRUE(w.DoWrite(QStringLiteral("1.xml"), QString::fromUtf8(c.stream), QStringLiteral("1")));
+      w.CloseStorage();
+    } else {
+      CompoundFile f;
+      ASSERT_TRUE(f.open(file()));
+      const CompoundStream stream = f.root().openStorage(QStringLiteral("1")).createStream(QStringLiteral("1.xml"), true);
+      ASSERT_TRUE(stream.writeAll(c.stream));
+      ASSERT_TRUE(f.close(CompoundFile::CloseMode::Commit));
+    }
+    const QByteArray damaged = test::fileBytes(file());
+    const auto before = questions.entries().size();
+    const auto inv = inventory();
+    ASSERT_TRUE(inv);
+    EXPECT_EQ(test::fileBytes(file() + QStringLiteral(".damaged")), damaged);
+    ASSERT_EQ(questions.entries().size(), before + 1);
+    const QString told = questions.entries().back().text;
+    EXPECT_TRUE(told.contains(file())) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("InvItem1 in folder 'Hats'"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(file() + QStringLiteral(".damaged"))) << told.toStdString();
+    EXPECT_EQ(walk(*inv), (QStringList{"InvItem0 f0 Lamp", "InvItem2 f1 Hat"}));
+    // The damaged item's number is not handed out again.
+    QString key;
+    ASSERT_TRUE(added(*inv, nullptr, QStringLiteral("Clock"), &key));
+    EXPECT_EQ(key, QStringLiteral("InvItem3"));
+    app().ResetUsrInvList();
+    // The file in use goes on without the damaged item: opened again, it tells nothing
+    // and keeps no second copy.
+    const auto again = inventory();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(questions.entries().size(), before + 1);
+    EXPECT_EQ(walk(*again), (QStringList{"InvItem0 f0 Lamp", "InvItem2 f1 Hat", "InvItem3 f0 Clock"}));
+    EXPECT_EQ(QDir(app().cfg()->DataDir()).entryList({QStringLiteral("inv*")}, QDir::Files),
+              (QStringList{QStringLiteral("inv.dat"), QStringLiteral("inv.dat.damaged")}));
+    EXPECT_EQ(test::fileBytes(file() + QStringLiteral(".damaged")), damaged);
+    app().ResetUsrInvList();
+    ASSERT_TRUE(QFile::remove(file()));
+    ASSERT_TRUE(QFile::remove(file() + QStringLiteral(".damaged")));
+  }
+}
+
+// An inventory whose header cannot be read is refused and its file left exactly as
+// it was, also where opening it mended its allocation table in memory.
+TEST_F(UsrInvList, AFileWithAHeaderThatCannotBeReadIsRefusedUntouched) {
+  struct Case {
+    const char* name;
+    QByteArray header;
+    bool record;  // written as a record of that text, else as raw bytes
+  };
+  const Case cases[] = {{"no record", "\x07not a record", false}, {"no XML", "<InvList><NextKey>", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(added(*inventory(), nullptr, QStringLiteral("Lamp")));
+    app().ResetUsrInvList();
+    if (c.record) {
+      CSplitWriter w;
+      w.init(file(), QStringLiteral("inv"));
+      ASSERT_TRUE(w.OpenStorage(QStringLiteral("inv")));
+      ASSERT_TRUE(w.DoWrite(QStringLiteral("folders.xml"), QString::fromUtf8(c.header)));
+      w.CloseStorage();
+    } else {
+      CompoundFile f;
+      ASSERT_TRUE(f.open(file()));
+      ASSERT_TRUE(f.root().createStream(QStringLiteral("folders.xml"), true).writeAll(c.header));
+      ASSERT_TRUE(f.close(CompoundFile::CloseMode::Commit));
+    }
+    QString why;
+    ASSERT_TRUE(test::unmarkFatSector(file(), &why)) << why.toStdString();
+    const QByteArray before = test::fileBytes(file());
+    EXPECT_FALSE(inventory());
+    EXPECT_FALSE(inventory()) << "asked again, the same";
+    EXPECT_EQ(test::fileBytes(file()), before);
+    EXPECT_EQ(QDir(app().cfg()->DataDir()).entryList({QStringLiteral("inv*")}, QDir::Files),
+              QStringList{QStringLiteral("inv.dat")});
+    ASSERT_TRUE(QFile::remove(file()));
+  }
 }
 
 TEST_F(UsrInvList, AnOldLayoutIsBackedUpAndEveryItemConverted) {

@@ -2,11 +2,13 @@
 // part through its folder group, a scripted map for the "Sites" group brings a new
 // site index and site file, the counters' map a new counter file, and catalogues
 // made afterwards read what arrived.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "AppTestEnv.h"
 #include "ServiceTestEnv.h"
 #include "SyncRunTest.h"
 #include "app/AppMembers.h"
@@ -148,6 +150,75 @@ TEST_F(CatalogueRun, ASiteFileTheServiceDropsIsDeletedAndANameOutsideIsRefused) 
   EXPECT_EQ(victim.readAll(), "keep");
   EXPECT_FALSE(QFileInfo::exists(rootFile(QStringLiteral("sites/sub"))));
   EXPECT_TRUE(QFileInfo::exists(rootFile(QStringLiteral("sites/sites5.xml"))));
+}
+
+// A map answer none of whose entries the group can take changes nothing, whatever
+// the group held; only a list without any entry empties the site folder.
+TEST_F(CatalogueRun, AMapAnswerOfUnusableEntriesKeepsEverySiteFile) {
+  const QByteArray index = "<sites><s file='ebay.xml'/><s file='amazon.xml'/></sites>";
+  const auto nameless = [](const QByteArray& attribute, const QString& name) {
+    fake::FakeGroupObject o = object(name, 1800000000, "EVIL");
+    o.nameAttribute = attribute;
+    return o;
+  };
+  struct Case {
+    const char* name;
+    QList<fake::FakeGroupObject> objects;
+    bool kept;
+  };
+  const QList<Case> cases{
+      {"entries without a name", {nameless("name", QString()), nameless("name", QString())}, true},
+      {"refused names only", {nameless("name", QStringLiteral("../victim.xml")), nameless("name", QStringLiteral("a/b.xml"))},
+       true},
+      {"the name spelt otherwise", {nameless("Name", QStringLiteral("ebay.xml")), nameless("file", QStringLiteral("x.xml"))},
+       true},
+      {"a list of no entry at all", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(rootFile(QStringLiteral("sites/sites5.xml")), index);
+    writeFile(rootFile(QStringLiteral("sites/ebay.xml")), kEbay);
+    writeFile(rootFile(QStringLiteral("sites/amazon.xml")), kAmazon);
+    fake::FakeGroup map;
+    map.tag = QStringLiteral("Sites");
+    map.timestamp = 1800000000;
+    map.objects = c.objects;
+    service->setGroupMap(QStringLiteral("SITES"), map);
+    ASSERT_TRUE(runStandard());
+    EXPECT_EQ(completes.last(), true);
+    const QStringList left = QDir(rootFile(QStringLiteral("sites"))).entryList(QDir::Files, QDir::Name);
+    if (c.kept) {
+      EXPECT_EQ(left, (QStringList{"amazon.xml", "ebay.xml", "sites5.xml"}));
+      EXPECT_EQ(test::fileBytes(rootFile(QStringLiteral("sites/ebay.xml"))), kEbay);
+      EXPECT_EQ(test::fileBytes(rootFile(QStringLiteral("sites/sites5.xml"))), index);
+      EXPECT_FALSE(lines.contains(QStringLiteral("Deleting local site 'ebay.xml'.")));
+    } else {
+      EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(',')).toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(rootFile(QStringLiteral("victim.xml"))));
+  }
+}
+
+// A site file that brings more than the map announced is given up at that length,
+// not read to its end, and the site file in the folder stays as it was.
+TEST_F(CatalogueRun, ADownloadStopsAtTheLengthTheMapAnnounced) {
+  writeFile(rootFile(QStringLiteral("sites/ebay.xml")), kEbay);
+  fake::FakeGroup map;
+  map.tag = QStringLiteral("Sites");
+  map.timestamp = 1800000000;
+  fake::FakeGroupObject big = object(QStringLiteral("ebay.xml"), 1800000000, QByteArray(1024 * 1024, 'x'));
+  big.checksum = QStringLiteral("10");
+  map.objects << big;
+  service->setGroupMap(QStringLiteral("SITES"), map);
+  fake::FakeFault slow = fake::FakeFault::of(fake::FakeFault::Kind::Slow, QStringLiteral("/groups/SITES/"));
+  slow.delayMs = 10;
+  slow.chunk = 4096;
+  slow.withoutLength = true;
+  service->addFault(slow);
+  ASSERT_TRUE(runStandard());
+  QTest::qWait(300);
+  EXPECT_LT(service->trickledBytes(), 256 * 1024) << "the download was read on past its length";
+  EXPECT_EQ(test::fileBytes(rootFile(QStringLiteral("sites/ebay.xml"))), kEbay);
 }
 
 TEST_F(CatalogueRun, TemplatesKeepSubFoldersAndItemSpecificsCheckADownloadFirst) {

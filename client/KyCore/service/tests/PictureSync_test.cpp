@@ -173,4 +173,63 @@ TEST_F(PictureRun, ADeletionWhoseRunFailedIsNotConfirmedByTheNextRun) {
   EXPECT_FALSE(QFileInfo::exists(CUsrImgList::trashDir() + QStringLiteral("/drop.jpg")));
 }
 
+// The library holds two pictures both sides know; a map answer none of whose entries
+// can be used takes neither away, nor does it fetch anything.
+TEST_F(PictureRun, AMapAnswerOfUnusableEntriesKeepsEveryPicture) {
+  fake::FakeGroupObject d;
+  d.name = QStringLiteral("drop.jpg");
+  d.timestamp = 1600000000;
+  d.content = test::fileBytes(rootFile(QStringLiteral("images/drop.jpg")));
+  fake::FakeGroupObject l;
+  l.name = QStringLiteral("local.jpg");
+  l.timestamp = 1600000000;
+  l.content = local;
+  fake::FakeGroup map;
+  map.tag = QStringLiteral("Images");
+  map.timestamp = 1700000000;
+  map.objects << d << l;
+  service->setGroupMap(QStringLiteral("IMAGES"), map);
+  KyGlobals::KyApp().setForceFullImagesSync(true);
+  ASSERT_TRUE(runPictures());
+  ASSERT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
+  const QByteArray dropBytes = d.content;
+
+  const auto unusable = [](const QByteArray& attribute, const QString& name) {
+    fake::FakeGroupObject o;
+    o.name = name;
+    o.timestamp = 1800000000;
+    o.content = "EVIL";
+    o.nameAttribute = attribute;
+    return o;
+  };
+  struct Case {
+    const char* name;
+    QList<fake::FakeGroupObject> objects;
+  };
+  const QList<Case> cases{
+      {"entries without a name", {unusable("name", QString())}},
+      {"refused names only", {unusable("name", QStringLiteral("../evil.jpg")), unusable("name", QStringLiteral("a/b.jpg"))}},
+      {"the name spelt otherwise", {unusable("Name", QStringLiteral("drop.jpg")), unusable("NAME", QStringLiteral("x.jpg"))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    map.timestamp += 10;
+    map.objects = c.objects;
+    service->setGroupMap(QStringLiteral("IMAGES"), map);
+    service->clearRequests();
+    ASSERT_TRUE(runPictures());
+    EXPECT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pictures->imageNamed(QStringLiteral("drop.jpg")));
+    EXPECT_TRUE(pictures->imageNamed(QStringLiteral("local.jpg")));
+    EXPECT_EQ(test::fileBytes(rootFile(QStringLiteral("images/drop.jpg"))), dropBytes);
+    EXPECT_EQ(test::fileBytes(rootFile(QStringLiteral("images/local.jpg"))), local);
+    EXPECT_FALSE(QFileInfo::exists(CUsrImgList::trashDir() + QStringLiteral("/drop.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(CUsrImgList::trashDir() + QStringLiteral("/local.jpg")));
+    EXPECT_TRUE(service->groupActions(QStringLiteral("IMAGES")).isEmpty()) << "nothing is sent either";
+    for (const auto& r : service->requests())
+      EXPECT_FALSE(r.path().startsWith(QLatin1String("/groups/"))) << "fetched " << r.path().toStdString();
+    EXPECT_TRUE(pictures->SyncGroup()->items().contains(QStringLiteral("drop.jpg")));
+  }
+}
+
 }  // namespace

@@ -9,8 +9,10 @@
 #include "AppTestEnv.h"
 #include "ServiceTestEnv.h"
 #include "app/CKyApp.h"
+#include "app/CKyAppCfg.h"
 #include "app/CUsrSettings.h"
 #include "app/KyGlobals.h"
+#include "service/AnswerLimits.h"
 #include "service/CSysRemote.h"
 
 using namespace ky;
@@ -203,6 +205,90 @@ TEST_F(RemoteFailures, ASlowAnswerThatKeepsMovingIsNotTimedOut) {
   EXPECT_GE(clock.elapsed(), 1900);
   EXPECT_EQ(events.getTexts, QStringList{QStringLiteral("the news")});
   EXPECT_TRUE(events.errorCodes.isEmpty());
+}
+
+// Data that keeps trickling in never trips the inactivity time-out; the overall
+// deadline ends the transfer all the same, for a GET and for a remote call.
+TEST_F(RemoteFailures, ATricklingAnswerEndsAtTheDeadline) {
+  KyGlobals::KyApp().cfg()->setCfgValue(QStringLiteral("general"), QStringLiteral("HttpDeadline"), QStringLiteral("2"));
+  script(QStringLiteral("get/long.txt"), QByteArray(400, 'n'));
+  script(QStringLiteral("rpc/VersionReq.xml"), "<KyClientResponse><ResponseStatus status=\"SUCCESS\"/><VersionResp>" +
+                                                   QByteArray(400, 'v') + "</VersionResp></KyClientResponse>");
+  FakeFault slow = FakeFault::of(FakeFault::Kind::Slow);
+  slow.delayMs = 300;
+  slow.chunk = 2;
+  service->addFault(slow);
+  for (const bool call : {false, true}) {
+    SCOPED_TRACE(call ? "remote call" : "GET");
+    const int before = events.ends();
+    QElapsedTimer clock;
+    clock.start();
+    if (call)
+      rpc->startRequestRPC(request(QStringLiteral("VersionReq")), false);
+    else
+      rpc->startRequestGet(service->baseUrl() + QStringLiteral("/long.txt"), 400, QString());
+    // Sixty seconds of trickle: far more than the deadline.
+    ASSERT_TRUE(events.waitForEnds(before + 1, 15000));
+    EXPECT_GE(clock.elapsed(), 1900);
+    ASSERT_EQ(events.order.last(), QStringLiteral("error 4"));
+    EXPECT_EQ(events.errorMessages.last(), QStringLiteral("Server has closed connection"));
+  }
+  EXPECT_TRUE(events.getTexts.isEmpty());
+  EXPECT_TRUE(events.documents.isEmpty());
+  EXPECT_TRUE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("did not end within 2 seconds")));
+  EXPECT_FALSE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("No data moved")));
+}
+
+// An answer larger than its kind may bring is given up, announced or not, and is
+// never handed on; a download into a file stops at the length it was announced with.
+TEST_F(RemoteFailures, AnAnswerPastItsCapIsGivenUp) {
+  const QByteArray huge = "<KyClientResponse><ResponseStatus status=\"SUCCESS\"/><VersionResp>" +
+                          QByteArray(AnswerLimits::kRemoteCall, 'v') + "</VersionResp></KyClientResponse>";
+  bool withLength = true;
+  service->setRpcHandler(QStringLiteral("VersionReq"), [&](const fake::FakeRequest&) {
+    fake::FakeAnswer a = fake::FakeAnswer::xml(huge);
+    a.mayCompress = false;
+    a.withoutLength = !withLength;
+    return a;
+  });
+  service->setGetHandler(QStringLiteral("/huge.txt"), [&](const fake::FakeRequest&) {
+    fake::FakeAnswer a = fake::FakeAnswer::bytes(huge, "text/plain");
+    a.withoutLength = true;
+    return a;
+  });
+  for (const bool announced : {true, false}) {
+    SCOPED_TRACE(announced ? "remote call with its length" : "remote call without length");
+    withLength = announced;
+    const int before = events.ends();
+    rpc->startRequestRPC(request(QStringLiteral("VersionReq")), false);
+    ASSERT_TRUE(events.waitForEnds(before + 1, 60000));
+    ASSERT_EQ(events.order.last(), QStringLiteral("error 5"));
+    EXPECT_EQ(events.errorMessages.last(), QStringLiteral("The answer from the server is too large"));
+  }
+  rpc->startRequestGet(service->baseUrl() + QStringLiteral("/huge.txt"), 100, QString());
+  ASSERT_TRUE(events.waitForEnds(3, 60000));
+  ASSERT_EQ(events.order.last(), QStringLiteral("error 5"));
+  EXPECT_EQ(events.errorMessages.last(), QStringLiteral("The answer from the server is too large"));
+  EXPECT_TRUE(events.documents.isEmpty());
+  EXPECT_TRUE(events.getTexts.isEmpty());
+
+  // A file announced as 10 bytes, served as a megabyte without a length.
+  const QString target = rootFile(QStringLiteral("downloads/small.txt"));
+  writeFile(target, QByteArray("the old file"));
+  script(QStringLiteral("get/small.txt"), QByteArray(1024 * 1024, 's'));
+  FakeFault slow = FakeFault::of(FakeFault::Kind::Slow, QStringLiteral("/small.txt"));
+  slow.delayMs = 10;
+  slow.chunk = 4096;
+  slow.withoutLength = true;
+  service->addFault(slow);
+  rpc->startRequestGet(service->baseUrl() + QStringLiteral("/small.txt"), 10, target, 10);
+  ASSERT_TRUE(events.waitForEnds(4, 60000));
+  ASSERT_EQ(events.order.last(), QStringLiteral("error 5"));
+  EXPECT_EQ(events.errorMessages.last(), QStringLiteral("The answer from the server is too large when synchronizing file '") +
+                                             target + QLatin1Char('\''));
+  QTest::qWait(300);
+  EXPECT_LT(service->trickledBytes(), 256 * 1024) << "the client read on";
+  EXPECT_EQ(fileBytes(target), QByteArray("the old file"));
 }
 
 TEST_F(RemoteFailures, BrokenAndBadlyCompressedAnswersFail) {

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "StartupTestSupport.h"
@@ -147,6 +148,34 @@ TEST(Announcements, TheLinksOpenTheirPagesOfTheWebSite) {
   ASSERT_EQ(browser.opened.size(), 2u);
   EXPECT_TRUE(browser.opened[0].contains(QStringLiteral("paramxxx31"))) << browser.opened[0].toStdString();
   EXPECT_TRUE(browser.opened[1].contains(QStringLiteral("announceall"))) << browser.opened[1].toStdString();
+}
+
+// A title is the service's text: its markup shows as typed, and a picture it names
+// on this computer is never loaded into the window.
+TEST(Announcements, ATitleWithMarkupShowsAsPlainText) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QImage red(240, 160, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  const QString picture = dir.filePath(QStringLiteral("local.png"));
+  ASSERT_TRUE(red.save(picture));
+  const QString title = QStringLiteral("<b>Spring</b> sale <img src=\"") + QUrl::fromLocalFile(picture).toString() +
+                        QStringLiteral("\">");
+  frmAnnouncements w;
+  w.Fill({QString(), {frmAnnouncements::Announcement{title, QStringLiteral("<p>Fees halved</p>"), QStringLiteral("31")},
+                      {}}});
+  w.show();
+  QLabel* label = w.block(0).title;
+  EXPECT_EQ(label->text(), title);
+  // One line of text high, as any plain title, not the picture's 160 pixels.
+  EXPECT_LT(label->sizeHint().height(), 60);
+  const QImage shown = label->grab().toImage();
+  int redPixels = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) redPixels += shown.pixel(x, y) == qRgb(255, 0, 0);
+  EXPECT_EQ(redPixels, 0);
+  // The details stay a page of the service.
+  EXPECT_EQ(w.block(0).view->plainText(), QStringLiteral("Fees halved"));
 }
 
 TEST(ListConfirmation, YesNoAndTheCloseBoxSetTheAnswer) {

@@ -424,6 +424,46 @@ TEST_F(BatchWindow, TheStartRowIsPutBackIntoRangeAndCancelDiscards) {
   EXPECT_TRUE(main->registry().batches().isEmpty());
 }
 
+// A batch file that does not load is named to the seller, whether it came through
+// File > Open or the command line (both the main window's OpenBatchFile) or straight
+// to the batch window; no window appears and the file stays as it was. A cancelled
+// import of another program's file is no error.
+TEST_F(BatchWindow, ABatchFileThatDoesNotLoadIsNamedAndOpensNoWindow) {
+  const QString file = batchFile("damaged.kyb", {"Lamp", "Vase"});
+  {
+    CSplitWriter w;
+    w.init(file, QStringLiteral("batch"));
+    ASSERT_TRUE(w.OpenStorage(QStringLiteral("batch")));
+    ASSERT_TRUE(w.DoWrite(CUsrBatchList::kHeaderStream, QStringLiteral("<BatchList><NextKey>")));
+    w.CloseStorage();
+  }
+  test::putFileBytes(path("notes.kyb"), "no compound file at all");
+  const QByteArray before = test::fileBytes(file);
+  for (const QString& broken : {file, path("notes.kyb")}) {
+    for (const bool throughMain : {true, false}) {
+      SCOPED_TRACE((broken + (throughMain ? QStringLiteral(" through the main window") : QString())).toStdString());
+      answers.asked.clear();
+      if (throughMain)
+        EXPECT_FALSE(main->OpenBatchFile(broken));
+      else
+        EXPECT_EQ(frmBatchManager::OpenBatch(*main, broken), nullptr);
+      EXPECT_EQ(answers.asked, QStringList{QStringLiteral("QdPro: Error loading ") + broken});
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(main->registry().batches().isEmpty());
+    }
+  }
+  EXPECT_EQ(test::fileBytes(file), before);
+
+  struct Cancelling : FakeConverter {
+    Cancelling() : FakeConverter(QString()) {}
+    bool BCancelPressed() const override { return true; }
+  };
+  test::putFileBytes(path("other.mdb"), "records of another program");
+  answers.asked.clear();
+  EXPECT_EQ(frmBatchManager::OpenBatch(*main, path("other.mdb"), std::make_shared<Cancelling>()), nullptr);
+  EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join('|').toStdString();
+}
+
 // ----- deleting
 
 TEST_F(BatchWindow, DeleteWithAnEditorOpenDeletesNothingAndOtherwiseAsksFirst) {

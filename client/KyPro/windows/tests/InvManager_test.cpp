@@ -506,6 +506,63 @@ TEST_F(InvWindow, CopyAndPasteTwiceMakesTwoNewItemsPerCopiedItem) {
   main->editTransfer().HardClear();
 }
 
+// A paste, a drop or a move into a folder the file cannot take (its storage is gone)
+// tells the seller how many items did not go in, and shows no row for them.
+TEST_F(InvWindow, AddsAndMovesThatCannotBeWrittenAreReported) {
+  const auto a = folder(QStringLiteral("A"));
+  const auto b = folder(QStringLiteral("B"));
+  addItems(a, 2, QStringLiteral("Lamp "));
+  frmInvManager* w = open();
+  ASSERT_TRUE(w);
+  click(*w, a);
+  selectAll(w->currentTable());
+  main->editTransfer().HardClear();
+  w->EditMenuCopy(main->editTransfer());
+  click(*w, b);
+  // The folder's storage goes from under the inventory.
+  inv()->GetSplitWriter()->RemoveFolder(b->storageName());
+  answers.asked.clear();
+  w->EditMenuPaste(main->editTransfer());
+  EXPECT_EQ(answers.asked, QStringList{T::Title() + QStringLiteral(": ") + T::ItemsNotAdded(2, QStringLiteral("B"), inv()->filePath())});
+  EXPECT_EQ(titles(w->currentTable()), QStringList{});
+  main->editTransfer().HardClear();
+
+  // Batch listings dropped on it, and inventory rows moved onto it.
+  CTransferData& drag = main->dragData();
+  auto listing = test::validBatchItem(QStringLiteral("ebay"));
+  listing->title()->SetRawValue(QStringLiteral("Batch lamp"));
+  drag.DataArr()->Add(Variant(std::static_pointer_cast<KyObject>(listing)));
+  const std::unique_ptr<QMimeData> data(
+      Utilities::MakeInternalDragData(QStringLiteral("KyOleFormatBatchItem"), QStringLiteral("Spring sale")));
+  answers.asked.clear();
+  EXPECT_EQ(w->FolderDrop(w, data.get(), QStringLiteral("folder") + b->key()), TableEvents::kEffectCopy);
+  EXPECT_EQ(answers.asked, QStringList{T::Title() + QStringLiteral(": ") + T::ItemsNotAdded(1, QStringLiteral("B"), inv()->filePath())});
+  drag.HardClear();
+  click(*w, a);
+  selectAll(w->currentTable());
+  answers.asked.clear();
+  EXPECT_EQ(dragRowsTo(*w, b), TableEvents::kEffectMove);
+  EXPECT_EQ(answers.asked, QStringList{T::Title() + QStringLiteral(": ") + T::ItemsNotMoved(2, QStringLiteral("B"), inv()->filePath())});
+  EXPECT_EQ(titles(w->currentTable()), (QStringList{"Lamp 1", "Lamp 2"}));
+  EXPECT_EQ(stored(a), (QStringList{"Lamp 1", "Lamp 2"}));
+}
+
+// An inventory that cannot be read is named with its file when the seller opens the
+// inventory manager; the file stays as it was.
+TEST_F(InvWindow, AnInventoryThatCannotBeReadIsNamedWithItsFile) {
+  const QString file = inv()->filePath();
+  KyGlobals::KyApp().ResetUsrInvList();
+  test::putFileBytes(file, "this is no inventory");
+  answers.asked.clear();
+  main->ShowInventoryManager();
+  EXPECT_FALSE(main->registry().FormOf(FormRegistry::kInvManager));
+  ASSERT_EQ(answers.asked.size(), 1);
+  EXPECT_TRUE(answers.asked.first().startsWith(QStringLiteral("QdPro: Error loading inventory !")))
+      << answers.asked.first().toStdString();
+  EXPECT_TRUE(answers.asked.first().contains(QDir::toNativeSeparators(file))) << answers.asked.first().toStdString();
+  EXPECT_EQ(test::fileBytes(file), QByteArray("this is no inventory"));
+}
+
 TEST_F(InvWindow, AMoveOf500ItemsWritesTheIndexOnce) {
   const auto a = folder(QStringLiteral("A"));
   const auto b = folder(QStringLiteral("B"));
