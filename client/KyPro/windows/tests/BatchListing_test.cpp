@@ -458,6 +458,39 @@ TEST_F(BatchListing, ANewListingPastedFromAValidInventoryItemIsAddedWithoutBeing
   delete editor.data();
 }
 
+// The payment check follows the listing's own options: the seller who has no payment
+// method switches the winning bidder notification off, and the complaint is gone.
+TEST_F(BatchListing, TheNoPaymentMessageGoesOnceTheWinningBidderNotificationIsOff) {
+  auto item = batchWithListing();
+  ASSERT_TRUE(item);
+  item->WinningBidderNotification()->SetRawValue(Variant(true));
+  item->UseKyCheckout()->SetRawValue(Variant(false));
+  const QString noPayment = QStringLiteral("No payment option for winning bidder notification");
+  frmBatchListing* editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  {
+    WhenShown notifier([](QWidget* w) { w->close(); });
+    QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+    EXPECT_TRUE(notifier.shown());
+  }
+  ASSERT_EQ(editorOf(item), editor);
+  EXPECT_TRUE(editor->notifier()->texts().join(QLatin1Char('|')).contains(noPayment))
+      << editor->notifier()->texts().join(QLatin1Char('|')).toStdString();
+
+  ASSERT_TRUE(editor->chkWinningBidderNotification->isChecked());
+  editor->tabs()->setCurrentIndex(0);
+  QTest::mouseClick(editor->chkWinningBidderNotification, Qt::LeftButton);
+  ASSERT_FALSE(editor->chkWinningBidderNotification->isChecked());
+  {
+    WhenShown notifier([](QWidget* w) { w->close(); });
+    QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+  }
+  EXPECT_FALSE(editor->notifier()->texts().join(QLatin1Char('|')).contains(noPayment))
+      << editor->notifier()->texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(editorOf(item)) << "OK took the listing";
+  EXPECT_FALSE(item->WinningBidderNotification()->Value().toBool());
+}
+
 TEST_F(BatchListing, CheckSiteAccount) {
   auto motors = siteOf(QStringLiteral("ebaymotors"));
   auto yahoo = siteOf(QStringLiteral("yahoo"));
