@@ -38,6 +38,7 @@
 #include "TestRoot.h"
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
+#include "app/CKyAppConst.h"
 #include "app/CGblSite.h"
 #include "app/CGblSiteList.h"
 #include "app/CUsrPrefs.h"
@@ -83,6 +84,7 @@
 #include "windows/CFormNotifier.h"
 #include "windows/frmNotifier.h"
 #include "windows/frmBatchListing.h"
+#include "windows/BatchWindowTexts.h"
 #include "windows/frmBatchManager.h"
 #include "windows/frmItemCreationMessage.h"
 #include "windows/frmSiteSelect.h"
@@ -456,6 +458,51 @@ TEST_F(BatchListing, ANewListingPastedFromAValidInventoryItemIsAddedWithoutBeing
   EXPECT_EQ(batchTitles(), (QStringList{QStringLiteral("Brass lamp"), QStringLiteral("Copper kettle")}));
   EXPECT_TRUE(list->IsModified());
   delete editor.data();
+}
+
+// Pasted through the batch window's Paste, an inventory item that still lacks what
+// eBay needs (here its category) opens the editor filled in for the seller to
+// finish; the paste did not stop, and nobody says so.
+TEST_F(BatchListing, APastedInventoryItemThatNeedsMoreOpensTheEditorAndThePasteGoesOn) {
+  ASSERT_TRUE(batchWithListing());
+  auto stock = completeStock(QStringLiteral("Tin jug"));
+  ASSERT_TRUE(stock);
+  stock->OverrideCategories()->Dict().RemoveAll();
+  Answers answers;
+  main->editTransfer().Clear();
+  main->editTransfer().DataArr()->Add(Variant(ObjectRef(stock)));
+  {
+    WhenShown choose([](QWidget* w) {
+      auto* dialog = qobject_cast<frmSiteSelect2*>(w);
+      if (!dialog) return;
+      chooseSite(*dialog, QStringLiteral("eBay"));
+      dialog->listingTypeList()->setCurrentIndex(dialog->listingTypeList()->findText(QStringLiteral("Auction")));
+      QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
+    });
+    batch->EditMenuPaste(main->editTransfer());
+    EXPECT_TRUE(choose.shown());
+  }
+  EXPECT_FALSE(answers.askedAbout(BatchWindowTexts::PasteStopped(0))) << answers.asked.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(answers.askedAbout(KyGlobals::KyAppConst().MSG_NO_SITE()));
+  const auto editors = main->findChildren<frmBatchListing*>();
+  ASSERT_EQ(editors.size(), 1);
+  frmBatchListing* editor = editors.front();
+  EXPECT_FALSE(editor->isHidden());
+  EXPECT_EQ(editor->Title->text(), QStringLiteral("Tin jug"));
+  EXPECT_EQ(batchTitles().join(QLatin1Char(',')), QStringLiteral("Brass lamp")) << "the listing joins the batch on OK";
+
+  // The seller gives the category and presses OK: the listing joins the batch.
+  editor->tabs()->setCurrentIndex(1);
+  QLineEdit* category = editor->CtlSite1->categoryChooser()->textBox()->lineEdit();
+  category->setFocus();
+  category->selectAll();
+  QTest::keyClicks(category, QStringLiteral("253"));
+  {
+    WhenShown notifier([](QWidget* w) { w->close(); });
+    QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+  }
+  EXPECT_TRUE(editor->notifier()->texts().isEmpty()) << editor->notifier()->texts().join(QLatin1Char(',')).toStdString();
+  EXPECT_EQ(batchTitles().join(QLatin1Char(',')), QStringLiteral("Brass lamp,Tin jug"));
 }
 
 // The payment check follows the listing's own options: the seller who has no payment
