@@ -538,6 +538,46 @@ TEST_F(BatchListing, TheNoPaymentMessageGoesOnceTheWinningBidderNotificationIsOf
   EXPECT_FALSE(item->WinningBidderNotification()->Value().toBool());
 }
 
+// A new listing the seller cancels leaves the new batch as empty as it was: closing
+// it asks nothing, whether the seller typed into the editor or not and whether the
+// batch saves itself or not.
+TEST_F(BatchListing, ANewBatchIsUnchangedAfterItsFirstNewListingWasCancelled) {
+  struct Case {
+    bool autoSave;
+    const char* typed;
+  };
+  for (const Case& c : {Case{false, ""}, Case{false, "Copper kettle"}, Case{true, ""}, Case{true, "Copper kettle"}}) {
+    SCOPED_TRACE(std::string(c.autoSave ? "saving itself, " : "") + c.typed);
+    prefs()->EnableBatchAutoSave()->SetRawValue(Variant(c.autoSave));
+    main->command(QStringLiteral("mnuFileNew"))->trigger();
+    auto* window = qobject_cast<frmBatchManager*>(main->registry().ActiveBatch());
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->HasUnsavedChanges());
+    Answers answers;
+    {
+      WhenShown chooseEbay([](QWidget* w) {
+        if (auto* dialog = qobject_cast<frmSiteSelect*>(w)) test::chooseEbayAuction(*dialog);
+      });
+      main->command(QStringLiteral("mnuListingNew"))->trigger();
+      EXPECT_TRUE(chooseEbay.shown());
+    }
+    const auto editors = main->findChildren<frmBatchListing*>();
+    ASSERT_EQ(editors.size(), 1);
+    QTest::keyClicks(editors.front()->Title, QString::fromLatin1(c.typed));
+    answers.answer = ShellMessages::Answer::Yes;
+    QTest::mouseClick(editors.front()->Cancel_Button, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main->findChildren<frmBatchListing*>().isEmpty());
+    EXPECT_EQ(window->UsrBatchList()->count(), 0);
+    EXPECT_FALSE(window->HasUnsavedChanges());
+    answers.asked.clear();
+    EXPECT_FALSE(window->CancelExit(true));
+    EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(QLatin1Char('\n')).toStdString();
+    window->FileClose();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(BatchListing, CheckSiteAccount) {
   auto motors = siteOf(QStringLiteral("ebaymotors"));
   auto yahoo = siteOf(QStringLiteral("yahoo"));
