@@ -98,7 +98,7 @@ class FakeService : public QAbstractHttpServer {
   void clearFaults() { m_faults.clear(); }
   // Prints one line per request (method, path, request name) to standard output.
   void setEcho(bool on) { m_echo = on; }
-  // The page of the built-in banner answer.
+  // The page of the built-in banner answer; none (an empty page) unless one is set.
   void setBanner(const QByteArray& html) { m_banner = html; }
 
   const QList<FakeRequest>& requests() const { return m_requests; }
@@ -155,7 +155,7 @@ class FakeService : public QAbstractHttpServer {
   QString m_clientN, m_clientE;
   int m_nextListingId = 1000;
   qsizetype m_trickled = 0;
-  QByteArray m_banner = "<html><body><a href=\"offer.html\">Banner</a></body></html>";
+  QByteArray m_banner;
 };
 
 }  // namespace ky::fake

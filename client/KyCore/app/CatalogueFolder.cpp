@@ -92,12 +92,14 @@ bool CatalogueFolder::AddFile(const QString& Name, const QString& path) {
     if (replaceFile(path, target, &why)) {
       if (existed) kyLog(QString::fromLatin1(m_texts.logDeleting) + Name);
       kyLog(QStringLiteral("WRITING ") + logNoun() + QStringLiteral(" FILE ") + Name);
+      ++m_changed;
       return true;
     }
   }
   notice(QStringLiteral("Error on saving ") + noun() + QStringLiteral(" '") + Name + QStringLiteral("' locally."), 1);
   kyErr(QStringLiteral("Error saving downloaded ") + noun() + QStringLiteral(" '") + Name + QLatin1Char('\''));
   kyErr(QStringLiteral("  ") + why + QStringLiteral("; the local file of that name is unchanged"));
+  ++m_failed;
   return false;
 }
 
@@ -115,6 +117,7 @@ bool CatalogueFolder::DelFile(const QString& Name) {
       if (QFile::remove(target)) {
         kyLog(QStringLiteral("Deleted local ") + noun() + QStringLiteral(" file ") + Name +
               QStringLiteral(": the service no longer has it"));
+        ++m_changed;
         return true;
       }
       why = QStringLiteral("the file cannot be removed");
@@ -125,6 +128,7 @@ bool CatalogueFolder::DelFile(const QString& Name) {
   notice(QStringLiteral("Error on deleting local ") + noun() + QStringLiteral(" '") + Name + QStringLiteral("'."), 1);
   kyErr(QStringLiteral("Error deleting ") + noun() + QStringLiteral(" '") + Name + QLatin1Char('\''));
   kyErr(QStringLiteral("  ") + why);
+  ++m_failed;
   return false;
 }
 

@@ -51,6 +51,12 @@ class CatalogueFolder {
   // copy written beside `to` and renamed over it. The old `to` stays when this fails.
   static bool replaceFile(const QString& from, const QString& to, QString* error = nullptr);
 
+  // What the handlers did since the last resetCounts: files stored or deleted, and
+  // files that could not be stored or deleted.
+  void resetCounts() { m_changed = m_failed = 0; }
+  int changedFiles() const { return m_changed; }
+  int failedFiles() const { return m_failed; }
+
  private:
   void notice(const QString& text, int indent) const;
   QString noun() const { return QString::fromLatin1(m_texts.noun); }
@@ -61,6 +67,8 @@ class CatalogueFolder {
   NotifierMessage m_message;
   CurrStatus m_status;
   DownloadCheck m_check;
+  int m_changed = 0;
+  int m_failed = 0;
 };
 
 }  // namespace ky

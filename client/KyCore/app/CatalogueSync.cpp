@@ -52,6 +52,7 @@ ESyncState CatalogueSync::SyncStart(CSync& sync, ESyncState newState) {
   if (newState == SYNC_PHASE1) {
     m_group->SyncSetCurrStatus(sync, QString::fromLatin1(t.statusPhase1));
     message(sync, t.phase1Start);
+    m_files.resetCounts();
     if (m_updated) m_updated(false);
   } else if (newState == SYNC_PHASE2) {
     message(sync, t.phase2Start);
@@ -70,14 +71,21 @@ ESyncState CatalogueSync::SyncHandleResp(CSync& sync, bool canceled) {
   const ESyncState r = m_group->SyncHandleResp(sync, canceled);
   if (!canceled) {
     if (m_state == SYNC_PHASE1 && r == SYNC_PHASE2) message(sync, t.compared);
-    else if (m_state == SYNC_PHASE1 && r == SYNC_COMPLETE) message(sync, t.identical);
-    else if (m_state == SYNC_PHASE2 && r == SYNC_COMPLETE) {
-      message(sync, t.updated);
-      if (m_updated) m_updated(true);
-    }
+    else if (r == SYNC_COMPLETE) finished(sync, m_state == SYNC_PHASE2);
   }
   if (r == SYNC_COMPLETE) detach();
   return r;
+}
+
+// The end of a run's comparison or transfers: the catalogue is updated only when
+// files changed, and a download that failed is never reported as an update.
+void CatalogueSync::finished(CSync& sync, bool transferred) {
+  const CatalogueSyncTexts& t = m_files.texts();
+  const bool changed = m_files.changedFiles() > 0;
+  if (m_group->DownloadFailed() || m_files.failedFiles() > 0) message(sync, t.error);
+  else if (changed) message(sync, t.updated);
+  else if (!transferred) message(sync, t.identical);
+  if (m_updated) m_updated(changed);
 }
 
 ESyncState CatalogueSync::SyncHandleErr(CSync& sync, const QString& errcode, const QString& errMsg) {

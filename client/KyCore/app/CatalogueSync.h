@@ -28,8 +28,8 @@ class CatalogueSync {
   void init();
   void setIgnoreActions(bool on);
   ISyncFileGroup* group() const { return m_group.get(); }
-  // Called with false when a run starts comparing, with true when its transfers
-  // completed (the site catalogue's Updated).
+  // Called with false when a run starts comparing, and at its end with whether it
+  // changed files of the catalogue (the site catalogue's Updated).
   void setUpdatedHandler(std::function<void(bool)> handler) { m_updated = std::move(handler); }
 
   ESyncState SyncStart(CSync& sync, ESyncState newState);
@@ -39,6 +39,7 @@ class CatalogueSync {
 
  private:
   void message(CSync& sync, const char* text, int indent = 0);
+  void finished(CSync& sync, bool transferred);
   void attach(CSync& sync);
   void detach();
 

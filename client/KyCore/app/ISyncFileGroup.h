@@ -53,6 +53,9 @@ class ISyncFileGroup : public ISync {
   // file is read again (tagToAdd: the tag a map without one gets).
   virtual void syncCleanup() = 0;
   virtual bool readMap(const QString& tagToAdd, bool resetOnNewerVersion) = 0;
+  // An object of the last run did not arrive whole or could not be placed: the
+  // local object of that name is unchanged and is fetched again next time.
+  virtual bool DownloadFailed() const = 0;
 
   // The run's detail log and status line, for owners below the engine (the texts go
   // to CSync::AddNotifierMessage and CSync::SyncSetCurrStatus).

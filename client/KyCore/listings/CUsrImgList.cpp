@@ -314,7 +314,7 @@ void CUsrImgList::DeleteThumbnail(const QString& name) {
 
 QString CUsrImgList::trashDir() { return QDir(appHost().RootDir()).filePath(QStringLiteral("trash/images")); }
 
-bool CUsrImgList::trashPicture(const QString& path) {
+bool CUsrImgList::trashPicture(const QString& path, const QString& why) {
   const QFileInfo fi(path);
   if (!fi.exists() && !fi.isSymLink()) return true;
   const QString dir = trashDir();
@@ -328,7 +328,10 @@ bool CUsrImgList::trashPicture(const QString& path) {
     target = dir + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('.') + QString::number(n) +
              (fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix());
   if (QFile::rename(path, target)) {
-    kyLog(QStringLiteral("Standard image '") + fi.fileName() + QStringLiteral("' moved to ") + target);
+    const QString line = QStringLiteral("Standard image '") + fi.fileName() + QStringLiteral("' moved to ") + target;
+    // A move the seller did not ask for is kept in the log of normal use too.
+    if (why.isEmpty()) kyLog(line);
+    else kyNote(line + QStringLiteral(": ") + why);
     return true;
   }
   kyErr(QStringLiteral("'") + path + QStringLiteral("' cannot be moved to the trash folder; it is kept"));
@@ -755,7 +758,8 @@ bool CUsrImgList::AddFile(const QString& Name, const QString& path) {
   m_steps.message(QStringLiteral("Saving Standard image '") + Name + QStringLiteral("' locally."), 1);
   const QString dest = picturePath(Name);
   // A local file of that name is kept in the trash, never written over.
-  if (QFileInfo::exists(dest) || m_images.contains(Name)) DelFile(Name);
+  if (QFileInfo::exists(dest) || m_images.contains(Name))
+    dropLocal(Name, QStringLiteral("the service sent a newer picture of that name"));
   if (QFileInfo::exists(dest) || !QFile::rename(path, dest)) {
     m_steps.message(QStringLiteral("Error on saving Standard image '") + Name + QStringLiteral("' locally."), 1);
     kyErr(QStringLiteral("Error saving downloaded Standard image '") + Name + QLatin1Char('\''));
@@ -774,14 +778,18 @@ bool CUsrImgList::AddFile(const QString& Name, const QString& path) {
 }
 
 bool CUsrImgList::ModFile(const QString& Name, const QString& path) {
-  DelFile(Name);
+  dropLocal(Name, QStringLiteral("the service sent a newer picture of that name"));
   return AddFile(Name, path);
 }
 
 bool CUsrImgList::DelFile(const QString& Name) {
+  return dropLocal(Name, QStringLiteral("the service no longer lists it"));
+}
+
+bool CUsrImgList::dropLocal(const QString& Name, const QString& why) {
   m_steps.status(QStringLiteral("Deleting local Standard images"));
   m_steps.message(QStringLiteral("Deleting local Standard image '") + Name + QStringLiteral("'."), 1);
-  const bool ok = trashPicture(picturePath(Name));
+  const bool ok = trashPicture(picturePath(Name), why);
   if (!ok) {
     m_steps.message(QStringLiteral("Error on deleting local Standard image '") + Name + QStringLiteral("'."), 1);
     kyErr(QStringLiteral("Error deleting Standard image '") + Name + QLatin1Char('\''));

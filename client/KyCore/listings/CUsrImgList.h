@@ -155,8 +155,13 @@ class CUsrImgList : public QObject,
   bool EnsureThumbnail(const QString& name, bool force, int& w, int& h);
   bool MakeThumbnail(const QString& src, const QString& thumb, int& w, int& h);
   void DeleteThumbnail(const QString& name);
-  // Moves a picture file into the trash folder; false (logged) when it cannot.
-  bool trashPicture(const QString& path);
+  // Moves a picture file into the trash folder; false (logged) when it cannot. With
+  // a reason (the seller did not ask for it) the move is noted in the log of normal
+  // use as well.
+  bool trashPicture(const QString& path, const QString& why = QString());
+  // The group's removal of a local picture (the library forgets it, its file goes to
+  // the trash) for that reason.
+  bool dropLocal(const QString& Name, const QString& why);
   void NewFoldersDocument();
   void LoadFolderObjects();
   std::shared_ptr<CUsrImgFolder> CreateFolder(const QString& name, bool isDefault);

@@ -31,6 +31,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kDefaultWebSite = QStringLiteral("http://www.tarsel.com");
 const QString kDefaultStoreSite = QStringLiteral("http://stores.tarsel.com");
 constexpr qint64 kDefaultSpeed = 3072;
+// The seconds of phase 2 after which the time left follows the run's own speed.
+constexpr double kMeasureSeconds = 1;
+// The bytes a run must have moved for its speed to be kept for the next run (twenty
+// listings' worth).
+constexpr qint64 kMinMeasuredBytes = 20000;
 
 // Halves to the even neighbour, as every rounding of the engine.
 qint64 roundEven(double v) {
@@ -448,7 +453,7 @@ void CSync::handOver(int result) {
     step();
   } else {
     if (waitsForNothing()) return;
-    m_currComplete = 0;
+    // The finished transfer stays whole on the item bar until the next one moves.
     emit Activity();
   }
 }
@@ -473,13 +478,23 @@ ISync* CSync::currentParticipant() const {
 void CSync::onRPCComplete(const RpcDocument& doc) {
   m_responseDoc = doc;
   kyLog(QStringLiteral("RPC - COMPLETE"));
+  transferDone();
   deliverAnswer("mvarRemoteRPC_ResponseRPCComplete");
 }
 
 void CSync::onGetComplete(const QString& text) {
   m_responseText = text;
   kyLog(QStringLiteral("GET - COMPLETE"));
+  transferDone();
   deliverAnswer("mvarRemoteRPC_ResponseGetComplete");
+}
+
+// A transfer whose answer arrived is complete, whatever its byte counts reached (the
+// request's estimate counts header lines that the counts never do).
+void CSync::transferDone() {
+  if (!m_running || m_phase != SYNC_PHASE2) return;
+  m_currComplete = 1;
+  emit Activity();
 }
 
 void CSync::deliverAnswer(const char* handler) {
@@ -538,7 +553,9 @@ void CSync::updateProgress(qint64 extra) {
   m_totalComplete = m_bytesExpected > 0 ? double(std::max<qint64>(done, 0)) / double(m_bytesExpected) : 0;
   const double elapsed = elapsedPhase2();
   qint64 speed = m_speed;
-  if (elapsed >= 10) {
+  // The run's own pace, as soon as there is a second of it: the kept speed is only
+  // the last run's, and a run of other objects moves at another pace.
+  if (elapsed >= kMeasureSeconds) {
     speed = roundEven(double(done) / elapsed);
     if (speed <= 0) speed = m_speed;
   }
@@ -551,7 +568,8 @@ void CSync::speedRule() {
   const double elapsed = elapsedPhase2();
   if (!(elapsed > 1)) return;
   const qint64 speed = roundEven(double(m_bytesXfer) / elapsed);
-  if (speed > 3076 || (elapsed > 10 && speed > 0)) {
+  // A run that moved little measured its waits, not the line: its speed is not kept.
+  if (m_bytesXfer >= kMinMeasuredBytes && speed > 0) {
     m_speed = speed;
     if (const std::shared_ptr<CKyAppCfg> cfg = m_app.cfg()) cfg->setXferSpeed(int(std::min<qint64>(speed, INT32_MAX)));
     kyLog(QStringLiteral("Saving xfer speed of ") + QString::number(speed) + QStringLiteral(" bytes/sec"));

@@ -152,6 +152,7 @@ class CSync : public QObject, public KyObject {
   bool waitsForNothing();
   ISync* currentParticipant() const;
   void deliverAnswer(const char* handler);
+  void transferDone();
   // Calls into a participant; an exception it lets out is logged and ends the run
   // with SyncError (false then).
   bool participantCall(const char* handler, const std::function<int()>& call, int& result);

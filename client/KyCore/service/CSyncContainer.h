@@ -27,7 +27,9 @@ class IKyIterator;
 // seller confirmed it (setResendConfirmed); otherwise the run's details say why.
 class CSyncContainer : public KyObject, public ISync, public ISyncContainer {
  public:
-  static constexpr qint32 kBytesPerItem = 1500;
+  // What one listing counts for in the run's progress: as much as its answer counts
+  // as transferred, so that the total reaches its end with the batch's last answer.
+  static constexpr qint32 kBytesPerItem = 1000;
 
   CSyncContainer();
   ~CSyncContainer() override;

@@ -942,7 +942,10 @@ ESyncState CSyncGroup::downloadAnswer(CSync& sync, bool canceled) {
     sync.SyncAddTotalBytesXfer(announced);
     const QString path = qs(el.attribute("path").as_string());
     const QFileInfo fi(path);
-    const qint64 got = fi.isFile() ? fi.size() : -1;
+    // What arrived counts, not the file: the transport rewrites the line ends of a
+    // text answer after it arrived.
+    const qint64 arrived = sync.RemoteRPC().ArrivedSize();
+    const qint64 got = !fi.isFile() ? -1 : arrived >= 0 ? arrived : fi.size();
     const qint64 contentLength = sync.RemoteRPC().ContentLength();
     QString fault;
     if (got < 0) fault = QStringLiteral("nothing arrived");

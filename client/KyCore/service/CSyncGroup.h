@@ -102,6 +102,8 @@ class CSyncGroup : public KyObject {
   QString tag() const { return m_tag; }
   QString itemTag() const { return m_itemTag; }
   qint64 mapTime() const { return m_mapTime; }
+  // An object of the last run did not arrive whole or could not be applied.
+  bool DownloadFailed() const { return m_downloadFailed; }
 
   // ----- for the tests and benchmarks
   // The folder of the map file (the data folder unless set before init).

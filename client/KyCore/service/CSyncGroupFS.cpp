@@ -55,6 +55,22 @@ QString CSyncGroupFS::checksumOf(const QString& path) {
   return fi.isFile() ? QString::number(fi.size()) : QStringLiteral("0");
 }
 
+QString CSyncGroupFS::servedChecksum(const QString& path, const QString& served) const {
+  const QString local = checksumOf(path);
+  // Only downloads are rewritten; a group that uploads counts its files as they are.
+  if (m_group.UploadAllowed() || served.isEmpty() || local == served) return local;
+  bool ok = false;
+  const qint64 want = served.toLongLong(&ok);
+  const qint64 size = local.toLongLong();
+  if (!ok || want <= 0 || size <= want) return local;
+  // The transport wrote each line feed of a text answer as CR LF: the file is what the
+  // service sent when it is one byte longer for each CR LF it holds.
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return local;
+  const QByteArray bytes = f.readAll();
+  return bytes.size() - bytes.count("\r\n") == want ? served : local;
+}
+
 QString CSyncGroupFS::fileOf(const QString& name) const {
   QString why;
   const QString path = ServiceObjectPath::resolve(m_folder, name, m_recurse, &why);
@@ -112,7 +128,7 @@ void CSyncGroupFS::place(const QString& name, pugi::xml_node& node, QString& che
     if (!changed) appHost().DoEvents();
   }
   if (placed) {
-    checksum = checksumOf(target);
+    checksum = servedChecksum(target, QString::fromUtf8(node.attribute("checksum").as_string()));
   } else {
     kyErr(QString::fromLatin1(changed ? "KyCore.CSyncGroupFS.mvarBase_ModObj error"
                                       : "KyCore.CSyncGroupFS.mvarBase_AddObj error") +
@@ -194,7 +210,11 @@ void CSyncGroupFS::scan(const QString& prefix, const QString& dir, qint64 now) {
   m_owner.InitProgress(3 * int(files.size()));
   for (const QFileInfo& fi : files) {
     const QString name = prefix + fi.fileName();
-    const QString checksum = QString::number(fi.size());
+    QString checksum = QString::number(fi.size());
+    QString mapped;
+    qint64 mappedTs = 0;
+    if (m_group.checkMapEntry(name, mapped, mappedTs) && mapped != checksum)
+      checksum = servedChecksum(fi.filePath(), mapped);
     m_group.QueryResult(name, checksum, now);
     if (m_multiSlice) m_scan.setItem(name, Variant(checksum + QLatin1Char(':') + fi.fileName()));
     advanceProgress();

@@ -18,7 +18,9 @@ class ISyncFileGroupOwner;
 // turns the folder's files into the group's local objects and the group's object
 // events into file events for its owner (ISyncFileGroupOwner). An object's name is
 // the file's path relative to the folder, "/" between folder names; its checksum is
-// the file's size in bytes, in decimal.
+// the file's size in bytes, in decimal. A text file that a download-only group
+// fetched counts with the line ends the service sent, not the CR LF the transport
+// wrote, so that both sides agree on it.
 //
 // Every name that comes from the service passes ServiceObjectPath before anything
 // is done with it: a refused name is logged and skipped, and nothing outside the
@@ -60,6 +62,7 @@ class CSyncGroupFS : public KyObject, public ISyncFileGroup, private ISyncGroupO
 
   void syncCleanup() override { m_group.syncCleanup(); }
   bool readMap(const QString& tagToAdd, bool resetOnNewerVersion) override { return m_group.readMap(tagToAdd, resetOnNewerVersion); }
+  bool DownloadFailed() const override { return m_group.DownloadFailed(); }
   void getMapEntry(const QString& name, QString& checksum, qint64& ts) const { m_group.getMapEntry(name, checksum, ts); }
   void ObjectCleanup() override;
 
@@ -88,6 +91,9 @@ class CSyncGroupFS : public KyObject, public ISyncFileGroup, private ISyncGroupO
   void getSize(const QString& name, const QString& checksum, qint64& size) override;
 
   void place(const QString& name, pugi::xml_node& node, QString& checksum, bool changed);
+  // The checksum of a downloaded file: `served` (the service's) when the file is what
+  // the service sent with its line ends rewritten, else the file's own size.
+  QString servedChecksum(const QString& path, const QString& served) const;
   void scan(const QString& prefix, const QString& dir, qint64 now);
 
   InstanceCount mvarCount{"CSyncGroupFS"};

@@ -322,6 +322,7 @@ void CSysRemote::startGet(const QString& URL, qint64 expectedSize, const QString
     const qsizetype path = scheme < 0 ? -1 : address.indexOf(QLatin1Char('/'), scheme + 3);
     if (!host.isEmpty() && path >= 0) address = host + address.mid(path);
     m_sink = std::make_unique<QSaveFile>(m_targetFile);
+    m_arrived = 0;
     if (!m_sink->open(QIODevice::WriteOnly)) {
       kyErr(QStringLiteral("Error in opening file ") + m_targetFile);
       m_sink.reset();
@@ -497,6 +498,7 @@ void CSysRemote::onReadyRead(QNetworkReply* reply, quint64 tag) {
   }
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (status < 200 || status > 299 || !m_sink) return;  // only the wanted answer goes into the file
+  m_arrived += data.size();
   if (m_sink->write(data) != data.size()) {
     kyErr(QStringLiteral("Error in writing file ") + m_targetFile);
     abandon();
@@ -587,6 +589,7 @@ void CSysRemote::onFinished(QNetworkReply* reply, quint64 tag) {
     return;
   }
   if (m_kind == Kind::GetFile) {
+    if (m_sink) m_arrived += body.size();
     if (m_sink && !body.isEmpty() && m_sink->write(body) != body.size()) {
       kyErr(QStringLiteral("Error in writing file ") + m_targetFile);
       dropSink();

@@ -83,6 +83,9 @@ class CSysRemote : public QObject, public KyObject {
   QString BaseURL() const;
   // Content-Length of the last completed GET into a file, -1 when it had none.
   qint64 ContentLength() const { return m_contentLength; }
+  // The bytes of the last GET into a file as they arrived, before the line ends of
+  // a text answer were rewritten (the file may then be longer); -1 before any.
+  qint64 ArrivedSize() const { return m_arrived; }
 
   // Releases the network access object and empties the cookie jar.
   void ObjectCleanup() override;
@@ -168,6 +171,7 @@ class CSysRemote : public QObject, public KyObject {
   bool m_retry = false;
   int m_numRetry = 5;
   qint64 m_contentLength = -1;
+  qint64 m_arrived = -1;
   QString m_proxy;
 
   RemoteCookieJar m_jar;

@@ -73,6 +73,7 @@ bool CSysRemoteRPC::RequestPending() const {
 }
 
 qint64 CSysRemoteRPC::ContentLength() const { return m_remote ? m_remote->ContentLength() : -1; }
+qint64 CSysRemoteRPC::ArrivedSize() const { return m_remote ? m_remote->ArrivedSize() : -1; }
 
 void CSysRemoteRPC::Reset() {
   if (m_remote) m_remote->Reset();

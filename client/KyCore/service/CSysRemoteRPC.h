@@ -65,6 +65,8 @@ class CSysRemoteRPC : public QObject, public KyObject {
   void ObjectCleanup() override;
   void Reset();
   qint64 ContentLength() const;
+  // The bytes of the last GET into a file before its line ends were rewritten.
+  qint64 ArrivedSize() const;
   void Logoff() { m_loggedIn = false; }
 
   // ----- the status flags of the last login's answer

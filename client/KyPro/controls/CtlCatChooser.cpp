@@ -284,7 +284,8 @@ void CtlCatChooser::setChooserEnabled(bool on) {
 void CtlCatChooser::onBrowse() {
   if (!m_site) return;
   Node first = m_category, second = m_secondCategory;
-  browseDialog()->ShowForm(m_site, first, second, m_categoryType, m_fromInventory);
+  // Cancel keeps what the seller typed, also a number the site's tree does not know.
+  if (!browseDialog()->ShowForm(m_site, first, second, m_categoryType, m_fromInventory)) return;
   writeText(textOf(first, second, m_site->TwoCategories()));
 }
 

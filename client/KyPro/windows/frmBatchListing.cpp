@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -503,9 +504,15 @@ void frmBatchListing::Init(frmBatchManager* parent, const std::shared_ptr<CUsrBa
     if (m_notifier->HasErrors(section)) {
       ShowSection(section);
     } else {
+      // A listing that needs nothing more joins the batch at once; one whose add
+      // failed stays open with the seller's values. A message shown on the way may
+      // have run the deletion of the closed editor already.
+      const QPointer<frmBatchListing> self(this);
       FinishClicked();
-      key = kClosedKey;
-      return;
+      if (!self || m_unloaded) {
+        key = kClosedKey;
+        return;
+      }
     }
   }
   // Item specifics kept from an older form of the listing stay as they are: the
@@ -1191,13 +1198,13 @@ void frmBatchListing::InstallServices(frmMainMDI& main) {
     request.categoryType = listing.categoryType;
     request.listingType = listing.listingType.isEmpty() ? kFalse : listing.listingType;
     request.pasted = listing.pasting;
-    if (!open(*window, &batch, item, request)) return false;
     // An editor that closed at once without adding the listing (no site, no account)
-    // ends the paste it belongs to; it has told the seller why.
-    const auto list = batch.UsrBatchList();
-    if (batch.grid()->RowIndex(item->key()) < 0 &&
-        !window->registry().GetFormBatchItemEdit(item.get(), list.get(), false))
-      item->IsError = true;
+    // ends the paste it belongs to; it has told the seller why. One left open for the
+    // seller to finish the listing is no failure.
+    // (A new listing's editor is registered under a key of its own, not the item's.)
+    bool shown = false;
+    if (!open(*window, &batch, item, request, &shown)) return false;
+    if (!shown && batch.grid()->RowIndex(item->key()) < 0) item->IsError = true;
     return true;
   });
   // The site of a paste of inventory items: one site, listing type and category group
@@ -1239,7 +1246,8 @@ void frmBatchListing::InstallServices(frmMainMDI& main) {
 }
 
 bool frmBatchListing::open(frmMainMDI& main, frmBatchManager* batch, const std::shared_ptr<CUsrBatchItem>& item,
-                           const Request& request) {
+                           const Request& request, bool* shown) {
+  if (shown) *shown = false;
   auto* editor = new frmBatchListing(&main);
   const auto list = batch ? batch->UsrBatchList() : nullptr;
   // A multi-item edit is registered as a new listing: it edits no listing of its own.
@@ -1249,6 +1257,7 @@ bool frmBatchListing::open(frmMainMDI& main, frmBatchManager* batch, const std::
   if (sub) sub->setAttribute(Qt::WA_DeleteOnClose, false);
   editor->Init(batch, item, key, request);
   if (key == kClosedKey) return true;
+  if (shown) *shown = true;
   if (sub) sub->show();
   editor->show();
   if (sub && main.mdiArea()) main.mdiArea()->setActiveSubWindow(sub);

@@ -83,9 +83,10 @@ class frmBatchListing : public QWidget, public IForm, public IImgSelHost, public
   // the site host the program's counter chooser.
   static void InstallServices(frmMainMDI& main);
   // A new editor on item in the main window's area, registered under its key; false
-  // when it could not be made. An editor that closed at once counts as opened.
+  // when it could not be made. An editor that closed at once counts as opened;
+  // `shown` tells whether it stays open for the seller.
   static bool open(frmMainMDI& main, frmBatchManager* batch, const std::shared_ptr<CUsrBatchItem>& item,
-                   const Request& request);
+                   const Request& request, bool* shown = nullptr);
 
   // When the seller's account for site (eBay's for eBay Motors) lacks a user id or
   // a password, the missing-account question: Continue opens the page where the

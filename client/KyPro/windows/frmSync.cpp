@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -237,6 +238,8 @@ frmSync::frmSync(SyncRunEngine* engine, frmMainMDI* mainWindow, QWidget* parent)
 
 frmSync::~frmSync() = default;
 
+QWidget* frmSync::bannerView() const { return m_banner->widget(); }
+
 bool frmSync::RunUpload(const QList<ObjectRef>& batchLists, bool withImages, bool withBatches,
                         frmMainMDI* mainWindow) {
   std::unique_ptr<CoreSyncEngine> engine = CoreSyncEngine::fromApp();
@@ -447,13 +450,21 @@ void frmSync::showNewMailAlone() {
   }
 }
 
+bool frmSync::BannerShows(const QString& html) {
+  QTextDocument page;
+  page.setHtml(html);
+  // A picture stands in the text as one object character, which is no blank.
+  return !page.toPlainText().trimmed().isEmpty();
+}
+
 void frmSync::onBanner(const QString& html, const QString& baseUrl) {
   m_baseUrl = baseUrl;
   m_banner->setHtml(html);
   kyLog(QStringLiteral("DocumentHTML SET TO ") + html);
   // The view takes the page at once; it loads nothing from the base address.
   if (!m_baseUrl.isEmpty()) kyLog(QStringLiteral("BASE URL SET TO ") + m_baseUrl);
-  m_banner->widget()->show();
+  // A service without a banner sends an empty page: no empty box stands in the window.
+  m_banner->widget()->setVisible(BannerShows(html));
 }
 
 void frmSync::onAnnouncements(const QString& t1, const QString& l1, const QString&, const QString& t2,

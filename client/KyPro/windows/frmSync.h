@@ -71,6 +71,8 @@ class frmSync : public QDialog {
   // The clock warning after a run that measured newOffset (server minus computer,
   // seconds), when it is due given the offset at the start; none otherwise.
   static std::optional<QString> ClockWarning(qint64 startOffset, qint64 newOffset);
+  // Whether a banner page has anything to show (a text or a picture).
+  static bool BannerShows(const QString& html);
 
   // ----- what the tests replace
   // One wait of the soft cancel's count-down (300 ms with pending events running).
@@ -103,6 +105,7 @@ class frmSync : public QDialog {
   QGroupBox* announcementsFrame() const { return m_annFrame; }
   QLabel* announcementLine(int i) const { return m_annLine[i]; }
   QPushButton* announcementButton(int i) const { return m_annButton[i]; }
+  QWidget* bannerView() const;
   bool DetailsShown() const { return m_detailsShown; }
 
   // The progress display from the engine's figures.

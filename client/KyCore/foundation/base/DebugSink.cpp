@@ -24,4 +24,8 @@ void kyErr(const QString& msg) {
   if (IDebug* s = debugSink()) s->err(msg);
 }
 
+void kyNote(const QString& msg) {
+  if (IDebug* s = debugSink()) s->note(msg);
+}
+
 }  // namespace ky

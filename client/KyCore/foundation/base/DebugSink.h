@@ -15,5 +15,7 @@ void setDebugSink(std::unique_ptr<IDebug> sink);
 // Entries through the global sink.
 void kyLog(const QString& msg);
 void kyErr(const QString& msg);
+// An informational entry kept in normal use as well (IDebug::note).
+void kyNote(const QString& msg);
 
 }  // namespace ky

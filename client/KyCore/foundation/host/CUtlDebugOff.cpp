@@ -47,6 +47,8 @@ bool CUtlDebugOff::recordMsg(const QString& msg) {
 
 void CUtlDebugOff::log(const QString&) {}
 
+void CUtlDebugOff::note(const QString& msg) { recordMsg(formatMsg(QStringLiteral("LOG"), msg)); }
+
 void CUtlDebugOff::err(const QString& msg) {
   recordMsg(formatMsg(QStringLiteral("ERR"), msg));
   emit errWritten(msg);

@@ -8,8 +8,8 @@
 
 namespace ky {
 
-// The sink of normal use: errors go to JdPro.log in the root folder, informational
-// entries are dropped. Every entry is one open-append-close of the file, and a
+// The sink of normal use: errors and notes go to JdPro.log in the root folder, the
+// other informational entries are dropped. Every entry is one open-append-close of the file, and a
 // failed write never makes the caller's operation fail.
 class CUtlDebugOff : public QObject, public IDebug {
   Q_OBJECT
@@ -28,6 +28,8 @@ class CUtlDebugOff : public QObject, public IDebug {
 
   void log(const QString& msg) override;
   void err(const QString& msg) override;
+  // Written as a LOG line.
+  void note(const QString& msg) override;
 
  signals:
   void errWritten(const QString& err);

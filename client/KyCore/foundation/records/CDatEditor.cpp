@@ -52,6 +52,9 @@ bool CDatEditor::Commit(bool force, bool bDestroy) {
 bool CDatEditor::RollBack() {
   releaseCopy();
   if (m_new && m_item) {
+    // A new record that never joined its list leaves the list as it was: its changes
+    // no longer count among the list's unsaved ones.
+    m_item->setIsModified(false);
     ObjectDelete(m_item);
     m_item.reset();
     m_data.reset();

@@ -130,6 +130,71 @@ TEST_F(CatalogueRun, AScriptedSitesMapDownloadsASiteFileThatTheCatalogueReads) {
   freshCounters.ObjectCleanup();
 }
 
+// The service sends its text files with line feeds, as text; the transport writes
+// them with CR LF. What arrived is checked against the map, so the file is stored and
+// counts as the service's own: the next run fetches nothing. A download that did
+// fail is no update and asks for no restart.
+TEST_F(CatalogueRun, ATextFileWithLineFeedsIsStoredOnceAndAFailedDownloadIsNoUpdate) {
+  auto sites = KyGlobals::KyApp().memberAs<CGblSiteList>(AppMember::SiteList);
+  ASSERT_TRUE(sites);
+  const QByteArray index = "<sites>\n  <s file='ebay.xml'/>\n  <s file='amazon.xml'/>\n</sites>\n";
+  const QByteArray amazon = "<site num=\"2\" id=\"amazon\">\n  <fullName>Amazon</fullName>\n  <categories/>\n</site>\n";
+  for (const auto& [path, content] : {std::pair{"/groups/SITES/sites5.xml", index}, std::pair{"/groups/SITES/amazon.xml", amazon}}) {
+    const QByteArray body = content;
+    service->setGetHandler(QString::fromLatin1(path),
+                           [body](const fake::FakeRequest&) { return fake::FakeAnswer::bytes(body, "text/xml"); });
+  }
+  fake::FakeGroup map;
+  map.tag = QStringLiteral("Sites");
+  map.timestamp = 1700000000;
+  map.objects << object(QStringLiteral("sites5.xml"), 1700000000, index) << object(QStringLiteral("ebay.xml"), 1, kEbay)
+              << object(QStringLiteral("amazon.xml"), 1700000000, amazon);
+  service->setGroupMap(QStringLiteral("SITES"), map);
+  const QString restart = QStringLiteral("Categories updated. You must restart Quendal Pro to load the new categories.");
+  auto groupGets = [this] {
+    QStringList got;
+    for (const auto& r : service->requests())
+      if (r.method == "GET" && r.path().startsWith(QLatin1String("/groups/SITES/"))) got << r.path();
+    return got;
+  };
+
+  ASSERT_TRUE(runStandard());
+  EXPECT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(groupGets(), (QStringList{QStringLiteral("/groups/SITES/sites5.xml"), QStringLiteral("/groups/SITES/amazon.xml")}));
+  EXPECT_FALSE(lines.contains(QStringLiteral("Error on downloading File 'amazon.xml'.")))
+      << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Site descriptions updated.")));
+  EXPECT_TRUE(lines.contains(restart));
+  EXPECT_TRUE(sites->Updated());
+  EXPECT_EQ(test::fileBytes(rootFile(QStringLiteral("sites/amazon.xml"))), QByteArray(amazon).replace("\n", "\r\n"));
+  CGblSiteList fresh(rootDir(), KyGlobals::KyApp().cfg());
+  ASSERT_TRUE(fresh.SiteById(QStringLiteral("amazon")));
+  fresh.ObjectCleanup();
+
+  // Both sides hold the same files now.
+  ASSERT_TRUE(runStandard());
+  EXPECT_TRUE(groupGets().isEmpty()) << groupGets().join(QLatin1Char(' ')).toStdString();
+  EXPECT_FALSE(lines.contains(QStringLiteral("Site descriptions updated.")));
+  EXPECT_FALSE(lines.contains(restart));
+  EXPECT_FALSE(sites->Updated());
+
+  // A changed file arrives short of what the map announces: nothing is stored, and
+  // the run says so instead of an update.
+  const QByteArray before = test::fileBytes(rootFile(QStringLiteral("sites/amazon.xml")));
+  map.objects[2].timestamp = 1800000000;
+  map.objects[2].checksum = QString::number(amazon.size() + 40);
+  service->setGroupMap(QStringLiteral("SITES"), map);
+  ASSERT_TRUE(runStandard());
+  EXPECT_EQ(groupGets(), QStringList{QStringLiteral("/groups/SITES/amazon.xml")});
+  EXPECT_TRUE(lines.contains(QStringLiteral("Error on downloading File 'amazon.xml'.")))
+      << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Error on site synchronization.")));
+  EXPECT_FALSE(lines.contains(QStringLiteral("Site descriptions updated.")));
+  EXPECT_FALSE(lines.contains(restart));
+  EXPECT_FALSE(sites->Updated());
+  EXPECT_EQ(test::fileBytes(rootFile(QStringLiteral("sites/amazon.xml"))), before);
+}
+
 TEST_F(CatalogueRun, ASiteFileTheServiceDropsIsDeletedAndANameOutsideIsRefused) {
   writeFile(rootFile(QStringLiteral("sites/old.xml")), "<site num=\"5\" id=\"old\"/>");
   writeFile(rootFile(QStringLiteral("victim.xml")), "keep");

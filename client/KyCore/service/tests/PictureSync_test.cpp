@@ -232,4 +232,49 @@ TEST_F(PictureRun, AMapAnswerOfUnusableEntriesKeepsEveryPicture) {
   }
 }
 
+// A picture the service no longer lists goes to the trash, and the log of normal
+// use (errors only, otherwise) says which picture went, where it is now and why.
+TEST_F(PictureRun, APictureTheServiceNoLongerListsGoesToTheTrashWithALogLine) {
+  fake::FakeGroupObject d;
+  d.name = QStringLiteral("drop.jpg");
+  d.timestamp = 1600000000;
+  d.content = test::fileBytes(rootFile(QStringLiteral("images/drop.jpg")));
+  fake::FakeGroupObject l;
+  l.name = QStringLiteral("local.jpg");
+  l.timestamp = 1600000000;
+  l.content = local;
+  fake::FakeGroup map;
+  map.tag = QStringLiteral("Images");
+  map.timestamp = 1700000000;
+  map.objects << d << l;
+  service->setGroupMap(QStringLiteral("IMAGES"), map);
+  KyGlobals::KyApp().setForceFullImagesSync(true);
+  ASSERT_TRUE(runPictures());
+  ASSERT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(pictures->SyncGroup()->items().contains(QStringLiteral("drop.jpg")));
+
+  map.objects.removeFirst();
+  service->setGroupMap(QStringLiteral("IMAGES"), map);
+  KyGlobals::KyApp().setDebugMode(false);
+  // The log's lines so far (its last, empty piece after the final CR LF left out).
+  const qsizetype before = logLines().size() - 1;
+  ASSERT_TRUE(runPictures());
+  const QStringList log = logLines().mid(before);
+  KyGlobals::KyApp().setDebugMode(true);
+  EXPECT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(QFileInfo::exists(rootFile(QStringLiteral("images/drop.jpg"))));
+  const QString trashed = CUsrImgList::trashDir() + QStringLiteral("/drop.jpg");
+  EXPECT_TRUE(QFileInfo::exists(trashed));
+  EXPECT_FALSE(pictures->imageNamed(QStringLiteral("drop.jpg")));
+  EXPECT_TRUE(pictures->imageNamed(QStringLiteral("local.jpg")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Deleting local Standard image 'drop.jpg'.")));
+  QStringList noted;
+  for (const QString& line : log)
+    if (line.contains(QStringLiteral("drop.jpg"))) noted << line;
+  ASSERT_EQ(noted.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(noted[0].endsWith(QStringLiteral(" LOG Standard image 'drop.jpg' moved to ") + trashed +
+                                QStringLiteral(": the service no longer lists it")))
+      << noted[0].toStdString();
+}
+
 }  // namespace

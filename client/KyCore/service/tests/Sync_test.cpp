@@ -566,7 +566,10 @@ TEST_F(SyncEngine, TransferSpeedIsStoredOnlyAsTheRuleSays) {
     qint64 bytes;
     bool stored;
   };
-  const Case cases[] = {{5, 20000, true}, {5, 15000, false}, {12, 36000, true}, {0.5, 100000, false}};
+  // A speed is kept from twenty thousand bytes on: a run that moved less over a long
+  // time measured its waits, and its speed would make the next run's estimate hours.
+  const Case cases[] = {{5, 20000, true},   {5, 15000, false},     {12, 36000, true},
+                        {11, 5000, false},  {600, 19000, false},   {0.5, 100000, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1 s, %2 bytes").arg(c.seconds).arg(c.bytes).toStdString());
     cfg()->setXferSpeed(3072);
@@ -604,7 +607,7 @@ TEST_F(SyncEngine, TransferSpeedIsStoredOnlyAsTheRuleSays) {
   EXPECT_EQ(cfg()->XferSpeed().value_or(-1), 3072);
 }
 
-TEST_F(SyncEngine, ProgressFiguresUseTheKeptSpeedForTenSecondsThenTheMeasuredOne) {
+TEST_F(SyncEngine, ProgressFiguresUseTheKeptSpeedForTheFirstSecondThenTheMeasuredOne) {
   cfg()->setXferSpeed(3072);
   auto p = std::make_shared<ScriptedParticipant>(QStringLiteral("LOGOS"));
   p->onStart = [](CSync& s, ESyncState phase) {
@@ -621,15 +624,25 @@ TEST_F(SyncEngine, ProgressFiguresUseTheKeptSpeedForTenSecondsThenTheMeasuredOne
   (void)sync->GetSyncStatus(cur, total, left);
   EXPECT_DOUBLE_EQ(total, 0.2);
   EXPECT_EQ(left, 3);  // 8000 / 3072 = 2.6
-  // Ten seconds into phase 2 the speed is measured: 4000 bytes in 10 s.
-  clock->advanceSeconds(10);
+  // Half a second in, the kept speed still stands.
+  clock->advanceSeconds(0.5);
+  sync->SyncAddTotalBytesXfer(0);
+  (void)sync->GetSyncStatus(cur, total, left);
+  EXPECT_EQ(left, 3);
+  // One second into phase 2 the run's own speed counts: 2000 bytes in 1 s.
+  clock->advanceSeconds(0.5);
+  sync->SyncAddTotalBytesXfer(0);
+  (void)sync->GetSyncStatus(cur, total, left);
+  EXPECT_EQ(left, 4);  // 8000 / 2000
+  // Ten seconds in: 4000 bytes in 10 s.
+  clock->advanceSeconds(9);
   sync->SyncAddTotalBytesXfer(2000);
   (void)sync->GetSyncStatus(cur, total, left);
   EXPECT_DOUBLE_EQ(total, 0.4);
   EXPECT_EQ(left, 15);  // 6000 / 400
   ASSERT_TRUE(waitEnd());
   EXPECT_EQ(completes, QList<bool>{true});
-  // 400 bytes/s over exactly ten seconds is not kept.
+  // 4000 bytes are too few to be kept.
   EXPECT_EQ(cfg()->XferSpeed().value_or(-1), 3072);
   EXPECT_EQ(sync->XferSpeed(), 3072);
 }

@@ -199,6 +199,37 @@ TEST_F(BrowseCategories, CancelKeepsBothCategoriesAndOkTakesTheNewOnes) {
   EXPECT_FALSE(chooser.SecondCategory());
 }
 
+// What the seller typed stays when the dialog is cancelled, also numbers the site's
+// tree does not know (a category newer than the site file) and the seller's spacing.
+TEST_F(BrowseCategories, CancelKeepsTheTypedTextAsItWas) {
+  struct Case {
+    const char* site;
+    const char* typed;
+  };
+  for (const Case& c : {Case{"ebay", "12345"}, Case{"ebay", "12345, 253"}, Case{"ebay", "555, 9"},
+                        Case{"ebay", "555 ,253"}, Case{"store", "zz9"}, Case{"store", "s2"}}) {
+    SCOPED_TRACE(c.typed);
+    CtlCatChooser chooser;
+    if (QLatin1String(c.site) == QLatin1String("ebay")) chooser.setSite(ebay);
+    else chooser.setSite(store, QStringLiteral("bk"));
+    chooser.show();
+    test::retype(chooser.textBox()->lineEdit(), QString::fromLatin1(c.typed));
+    const CtlCatChooser::Node first = chooser.Category(), second = chooser.SecondCategory();
+    const QString tip = chooser.textBox()->toolTip();
+    bool shown = false;
+    test::whenModal([&] {
+      shown = true;
+      QTest::mouseClick(chooser.browseDialog()->cancelButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(chooser.browseButton(), Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(chooser.textBox()->currentText(), QString::fromLatin1(c.typed));
+    EXPECT_EQ(chooser.Category(), first);
+    EXPECT_EQ(chooser.SecondCategory(), second);
+    EXPECT_EQ(chooser.textBox()->toolTip(), tip);
+  }
+}
+
 TEST_F(BrowseCategories, RecentCategoriesAreOfferedInBothNumberBoxesOnce) {
   ebay->AddMRUCats(QStringLiteral("300"));
   ebay->AddMRUCats(QStringLiteral("555, 253"));

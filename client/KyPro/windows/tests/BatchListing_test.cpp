@@ -42,6 +42,7 @@
 #include "TestRoot.h"
 #include "app/CKyApp.h"
 #include "app/CKyAppCfg.h"
+#include "app/CKyAppConst.h"
 #include "app/CGblSite.h"
 #include "app/CGblSiteList.h"
 #include "app/CUsrPrefs.h"
@@ -87,6 +88,7 @@
 #include "windows/CFormNotifier.h"
 #include "windows/frmNotifier.h"
 #include "windows/frmBatchListing.h"
+#include "windows/BatchWindowTexts.h"
 #include "windows/frmBatchManager.h"
 #include "windows/frmItemCreationMessage.h"
 #include "windows/frmSiteSelect.h"
@@ -460,6 +462,124 @@ TEST_F(BatchListing, ANewListingPastedFromAValidInventoryItemIsAddedWithoutBeing
   EXPECT_EQ(batchTitles(), (QStringList{QStringLiteral("Brass lamp"), QStringLiteral("Copper kettle")}));
   EXPECT_TRUE(list->IsModified());
   delete editor.data();
+}
+
+// Pasted through the batch window's Paste, an inventory item that still lacks what
+// eBay needs (here its category) opens the editor filled in for the seller to
+// finish; the paste did not stop, and nobody says so.
+TEST_F(BatchListing, APastedInventoryItemThatNeedsMoreOpensTheEditorAndThePasteGoesOn) {
+  ASSERT_TRUE(batchWithListing());
+  auto stock = completeStock(QStringLiteral("Tin jug"));
+  ASSERT_TRUE(stock);
+  stock->OverrideCategories()->Dict().RemoveAll();
+  Answers answers;
+  main->editTransfer().Clear();
+  main->editTransfer().DataArr()->Add(Variant(ObjectRef(stock)));
+  {
+    WhenShown choose([](QWidget* w) {
+      auto* dialog = qobject_cast<frmSiteSelect2*>(w);
+      if (!dialog) return;
+      chooseSite(*dialog, QStringLiteral("eBay"));
+      dialog->listingTypeList()->setCurrentIndex(dialog->listingTypeList()->findText(QStringLiteral("Auction")));
+      QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
+    });
+    batch->EditMenuPaste(main->editTransfer());
+    EXPECT_TRUE(choose.shown());
+  }
+  EXPECT_FALSE(answers.askedAbout(BatchWindowTexts::PasteStopped(0))) << answers.asked.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(answers.askedAbout(KyGlobals::KyAppConst().MSG_NO_SITE()));
+  const auto editors = main->findChildren<frmBatchListing*>();
+  ASSERT_EQ(editors.size(), 1);
+  frmBatchListing* editor = editors.front();
+  EXPECT_FALSE(editor->isHidden());
+  EXPECT_EQ(editor->Title->text(), QStringLiteral("Tin jug"));
+  EXPECT_EQ(batchTitles().join(QLatin1Char(',')), QStringLiteral("Brass lamp")) << "the listing joins the batch on OK";
+
+  // The seller gives the category and presses OK: the listing joins the batch.
+  editor->tabs()->setCurrentIndex(1);
+  QLineEdit* category = editor->CtlSite1->categoryChooser()->textBox()->lineEdit();
+  category->setFocus();
+  category->selectAll();
+  QTest::keyClicks(category, QStringLiteral("253"));
+  {
+    WhenShown notifier([](QWidget* w) { w->close(); });
+    QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+  }
+  EXPECT_TRUE(editor->notifier()->texts().isEmpty()) << editor->notifier()->texts().join(QLatin1Char(',')).toStdString();
+  EXPECT_EQ(batchTitles().join(QLatin1Char(',')), QStringLiteral("Brass lamp,Tin jug"));
+}
+
+// The payment check follows the listing's own options: the seller who has no payment
+// method switches the winning bidder notification off, and the complaint is gone.
+TEST_F(BatchListing, TheNoPaymentMessageGoesOnceTheWinningBidderNotificationIsOff) {
+  auto item = batchWithListing();
+  ASSERT_TRUE(item);
+  item->WinningBidderNotification()->SetRawValue(Variant(true));
+  item->UseKyCheckout()->SetRawValue(Variant(false));
+  const QString noPayment = QStringLiteral("No payment option for winning bidder notification");
+  frmBatchListing* editor = openEditor(item);
+  ASSERT_TRUE(editor);
+  {
+    WhenShown notifier([](QWidget* w) { w->close(); });
+    QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+    EXPECT_TRUE(notifier.shown());
+  }
+  ASSERT_EQ(editorOf(item), editor);
+  EXPECT_TRUE(editor->notifier()->texts().join(QLatin1Char('|')).contains(noPayment))
+      << editor->notifier()->texts().join(QLatin1Char('|')).toStdString();
+
+  ASSERT_TRUE(editor->chkWinningBidderNotification->isChecked());
+  editor->tabs()->setCurrentIndex(0);
+  QTest::mouseClick(editor->chkWinningBidderNotification, Qt::LeftButton);
+  ASSERT_FALSE(editor->chkWinningBidderNotification->isChecked());
+  {
+    WhenShown notifier([](QWidget* w) { w->close(); });
+    QTest::mouseClick(editor->Finish_Button, Qt::LeftButton);
+  }
+  EXPECT_FALSE(editor->notifier()->texts().join(QLatin1Char('|')).contains(noPayment))
+      << editor->notifier()->texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(editorOf(item)) << "OK took the listing";
+  EXPECT_FALSE(item->WinningBidderNotification()->Value().toBool());
+}
+
+// A new listing the seller cancels leaves the new batch as empty as it was: closing
+// it asks nothing, whether the seller typed into the editor or not and whether the
+// batch saves itself or not.
+TEST_F(BatchListing, ANewBatchIsUnchangedAfterItsFirstNewListingWasCancelled) {
+  struct Case {
+    bool autoSave;
+    const char* typed;
+  };
+  for (const Case& c : {Case{false, ""}, Case{false, "Copper kettle"}, Case{true, ""}, Case{true, "Copper kettle"}}) {
+    SCOPED_TRACE(std::string(c.autoSave ? "saving itself, " : "") + c.typed);
+    prefs()->EnableBatchAutoSave()->SetRawValue(Variant(c.autoSave));
+    main->command(QStringLiteral("mnuFileNew"))->trigger();
+    auto* window = qobject_cast<frmBatchManager*>(main->registry().ActiveBatch());
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->HasUnsavedChanges());
+    Answers answers;
+    {
+      WhenShown chooseEbay([](QWidget* w) {
+        if (auto* dialog = qobject_cast<frmSiteSelect*>(w)) test::chooseEbayAuction(*dialog);
+      });
+      main->command(QStringLiteral("mnuListingNew"))->trigger();
+      EXPECT_TRUE(chooseEbay.shown());
+    }
+    const auto editors = main->findChildren<frmBatchListing*>();
+    ASSERT_EQ(editors.size(), 1);
+    QTest::keyClicks(editors.front()->Title, QString::fromLatin1(c.typed));
+    answers.answer = ShellMessages::Answer::Yes;
+    QTest::mouseClick(editors.front()->Cancel_Button, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main->findChildren<frmBatchListing*>().isEmpty());
+    EXPECT_EQ(window->UsrBatchList()->count(), 0);
+    EXPECT_FALSE(window->HasUnsavedChanges());
+    answers.asked.clear();
+    EXPECT_FALSE(window->CancelExit(true));
+    EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(QLatin1Char('\n')).toStdString();
+    window->FileClose();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(BatchListing, AMissingSiteAccountIsAskedAboutAndTheNewListingGoesOnEitherWay) {

@@ -251,6 +251,21 @@ TEST(SyncRules, TheClockWarningTable) {
   }
 }
 
+TEST(SyncRules, ABannerShowsOnlyWithATextOrAPicture) {
+  struct Case {
+    QString html;
+    bool shows;
+  };
+  const std::vector<Case> cases = {
+      {QString(), false},
+      {QStringLiteral("<html><body></body></html>"), false},
+      {QStringLiteral("<html><body>&nbsp; <br></body></html>"), false},
+      {QStringLiteral("<html><body><a href=\"offer.html\">Offer</a></body></html>"), true},
+      {QStringLiteral("<html><body><img src=\"offer.gif\"></body></html>"), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(frmSync::BannerShows(c.html), c.shows) << c.html.toStdString();
+}
+
 // ----- the progress window
 
 class SyncWindowTest : public ::testing::Test {
@@ -417,6 +432,22 @@ TEST_F(SyncWindowTest, AnnouncementsBannerAndDetailsSwitch) {
     s.window.detailsButton()->click();
     EXPECT_EQ(s.window.detailsButton()->text(), QStringLiteral("<< Details"));
     EXPECT_TRUE(s.window.logBox()->isVisible());
+    s.engine.complete(true);
+    s.window.mainButton()->click();
+  }});
+  EXPECT_TRUE(s.window.SyncBatches({}, false, false));
+}
+
+TEST_F(SyncWindowTest, AnEmptyBannerLeavesNoBoxInTheWindow) {
+  SyncWindow s;
+  ModalScript script({[&](QWidget*) {
+    emit s.engine.BannerLoaded(QString(), QStringLiteral("http://localhost/"));
+    EXPECT_FALSE(s.window.bannerView()->isVisible());
+    emit s.engine.BannerLoaded(QStringLiteral("<html><body>Offer of the week</body></html>"), QString());
+    EXPECT_TRUE(s.window.bannerView()->isVisible());
+    // A later empty page takes the box away again.
+    emit s.engine.BannerLoaded(QStringLiteral("<html><body></body></html>"), QString());
+    EXPECT_FALSE(s.window.bannerView()->isVisible());
     s.engine.complete(true);
     s.window.mainButton()->click();
   }});

@@ -584,8 +584,12 @@ void EBay::onItemFieldModified(IDatField* field) {
   const CKyAppConst& k = KyGlobals::KyAppConst();
   const QString key = field->key();
   const EbayItemFacts facts = EbayItemFacts::fromBatchItem(*m_batchItem);
+  // The payment check reads the listing type, autopay, the winning bidder
+  // notification and the checkout button: it follows each of them.
   if (key == k.USR_BATCH_IMAGES()) m_logic.picturesChanged(facts.pictures);
-  else if (key == k.USR_BATCH_FIXED_PRICE() || key == k.USR_BATCH_AUTOPAY_ACCEPTED()) m_logic.listingChanged(facts);
+  else if (key == k.USR_BATCH_FIXED_PRICE() || key == k.USR_BATCH_AUTOPAY_ACCEPTED() ||
+           key == k.USR_BATCH_WINNING_BIDDER_NOTIFICATION() || key == k.USR_BATCH_USE_KY_CHECKOUT())
+    m_logic.listingChanged(facts);
   else return;
   showForm();
 }

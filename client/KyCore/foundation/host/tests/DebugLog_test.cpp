@@ -69,6 +69,23 @@ TEST(DebugLog, NormalModeWritesErrorsOnly) {
   EXPECT_TRUE(f.readAll().contains("first \xe9rror\r\n"));
 }
 
+// A note (something done to the seller's files unasked) stays in normal use too, as a
+// LOG line that counts as no error.
+TEST(DebugLog, NormalModeKeepsNotesAsLogLines) {
+  test::TestRoot root;
+  auto off = std::make_unique<CUtlDebugOff>();
+  QSignalSpy spy(off.get(), &CUtlDebugOff::errWritten);
+  setDebugSink(std::move(off));
+  kyLog(QStringLiteral("not written"));
+  kyNote(QStringLiteral("picture moved to the trash"));
+  const QStringList lines = root.logLines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(kLine.match(lines[0]).hasMatch());
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" LOG picture moved to the trash"))) << lines[0].toStdString();
+  EXPECT_EQ(spy.count(), 0);
+  setDebugSink(nullptr);
+}
+
 TEST(DebugLog, TestModeWritesEverythingAndShowsIt) {
   test::TestRoot root;
   QStringList shown;

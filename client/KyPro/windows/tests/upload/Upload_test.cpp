@@ -12,11 +12,14 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include "service/SyncClock.h"
 
 #include "AppTestEnv.h"
 #include "BatchTestSites.h"
@@ -415,6 +418,81 @@ TEST_F(UploadRoad, AHardCancelLeavesTheListingWithoutAnswerUnknownAndSendsTheSel
   EXPECT_EQ(stored[0], QStringLiteral("Sent"));
   EXPECT_EQ(stored[1], QStringLiteral("Unknown"));
   EXPECT_NE(stored[2], QStringLiteral("Sent"));
+}
+
+// A clock of the engine that the fake service moves: each submission takes the
+// service the same time.
+class ServiceClock : public SyncClock {
+ public:
+  qint64 nowMSecsSinceEpoch() const override { return now; }
+  qint64 now = 1700000000000;
+};
+
+// "1 minute, 5 seconds" back to 65.
+qint64 secondsOf(const QString& text) {
+  qint64 total = 0;
+  for (const QString& part : text.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+    const QStringList words = part.split(QLatin1Char(' '));
+    const qint64 n = words.value(0).toLongLong();
+    const QString unit = words.value(1);
+    total += unit.startsWith(QLatin1String("hour")) ? n * 3600 : unit.startsWith(QLatin1String("minute")) ? n * 60 : n;
+  }
+  return total;
+}
+
+// 300 listings at 10 ms each: three seconds of the service's time. The window's time
+// left follows the run's own pace after its first second, the item bar fills for
+// each listing, the total reaches its end with the last answer, and the service's
+// empty banner page leaves no banner in the window.
+TEST_F(UploadRoad, TheProgressOfAThreeSecondUploadOfThreeHundredListings) {
+  auto clock = std::make_shared<ServiceClock>();
+  sync->setClock(clock);
+  fake::FakeSubmissions subs(*service);
+  subs.onArrival([&](int) { clock->now += 10; });
+  const int count = 300;
+  const QString file = batchFile(QStringLiteral("many.kyb"), QStringLiteral("Cup"), count);
+  struct Sample {
+    int answered;
+    int item, total;
+    QString left;
+  };
+  std::vector<Sample> samples;
+  bool bannerShown = true;
+  {
+    std::unique_ptr<frmMainMDI> main = programMainWindow();
+    frmBatchManager* w = openBatch(*main, file);
+    ASSERT_NE(w, nullptr);
+    pressSynchronize(*main, seller([&](frmSync* progress) {
+      // What the window shows at each change of its item bar.
+      QObject::connect(progress->currentBar(), &QProgressBar::valueChanged, progress, [&, progress](int value) {
+        if (progress->Running())
+          samples.push_back({int(subs.received().size()), value, progress->totalBar()->value(),
+                             progress->timeLeftLabel()->text()});
+      });
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !progress->Running(); }, 120000));
+      bannerShown = progress->bannerView()->isVisibleTo(progress);
+      progress->mainButton()->click();
+    }));
+    w->FileClose();
+  }
+  sync->setClock(nullptr);
+  ASSERT_EQ(subs.received().size(), count);
+  ASSERT_FALSE(samples.empty());
+  int itemsFilled = 0;
+  QStringList wrongEstimates;
+  for (const Sample& x : samples) {
+    // Past the first second (100 listings), the estimate is the run's: what is left
+    // takes 10 ms a listing.
+    if (x.answered > 110 && secondsOf(x.left) > (count - x.answered) / 100 + 1)
+      wrongEstimates << QStringLiteral("%1 answered: %2 left").arg(x.answered).arg(x.left);
+    if (x.item == 100 && x.answered < count) ++itemsFilled;
+  }
+  EXPECT_TRUE(wrongEstimates.isEmpty()) << wrongEstimates.mid(0, 5).join(QStringLiteral("; ")).toStdString();
+  EXPECT_GE(itemsFilled, count / 2) << "the item bar fills for each listing";
+  const Sample& last = samples.back();
+  EXPECT_EQ(last.answered, count);
+  EXPECT_GE(last.total, 99);
+  EXPECT_FALSE(bannerShown);
 }
 
 }  // namespace
