@@ -42,12 +42,16 @@ endfunction()
 # it (and CI's Release build) compiles source by source. A change to a source regroups at the next
 # build. The batch files include their sources by paths relative to themselves (CMake's own unity
 # files name them absolutely), so the compiler cache shares their objects between checkouts.
-option(JDPRO_UNITY "Compile our libraries in unity batches (the sanitizer test build)" OFF)
-if(JDPRO_UNITY)
+# JDPRO_UNITY_TESTS batches the test programs' sources alone (CI's Release build: the tests are
+# not part of the program).
+option(JDPRO_UNITY "Compile our libraries and test programs in unity batches (the sanitizer test build)" OFF)
+option(JDPRO_UNITY_TESTS "Compile the test programs in unity batches" OFF)
+if(JDPRO_UNITY OR JDPRO_UNITY_TESTS)
   find_program(JDPRO_PYTHON3 python3 REQUIRED)
 endif()
+# jdpro_unity(target [TESTS]): TESTS for a test program or test helper library.
 function(jdpro_unity target)
-  if(NOT JDPRO_UNITY)
+  if(NOT JDPRO_UNITY AND NOT ("${ARGN}" STREQUAL "TESTS" AND JDPRO_UNITY_TESTS))
     return()
   endif()
   get_target_property(_all ${target} SOURCES)
@@ -79,7 +83,12 @@ function(jdpro_unity target)
       file(RELATIVE_PATH _rel "${_out}" "${CMAKE_MATCH_2}")
       if(NOT _batch IN_LIST _batches)
         list(APPEND _batches "${_batch}")
-        set(_content_${CMAKE_MATCH_1} "// Generated: one unity batch of ${target}.\n")
+        # GCC names a class of a source's own that derives from one of its unnamed namespace
+        # (a test fixture) only where the source is included rather than compiled itself.
+        string(CONCAT _content_${CMAKE_MATCH_1} "// Generated: one unity batch of ${target}.\n"
+          "#if defined(__GNUC__) && !defined(__clang__)\n"
+          "#pragma GCC diagnostic ignored \"-Wsubobject-linkage\"\n"
+          "#endif\n")
       endif()
       string(APPEND _content_${CMAKE_MATCH_1} "#include \"${_rel}\"\n")
       set_source_files_properties("${CMAKE_MATCH_2}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
@@ -216,7 +225,9 @@ endforeach()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
 
-# One test program per *_test.cpp in the current folder, each labelled with the module's name.
+# One test program of all *_test.cpp in the current folder, labelled with the module's name
+# (one program per folder: each program reads Qt's and GoogleTest's headers once per unity batch
+# where the build batches, and there are fewer programs to link).
 # Further arguments are the libraries the tests link. A folder whose tests need another
 # entry point (a QApplication for windows) sets JDPRO_TEST_MAIN to that library first;
 # one whose tests need further CTest properties (a fixture) sets JDPRO_TEST_PROPERTIES.
@@ -240,7 +251,7 @@ function(jdpro_tests label)
     set_target_properties(${_support_target} PROPERTIES AUTOMOC ON)
     jdpro_test_definitions(${_support_target})
     jdpro_warnings(${_support_target})
-    jdpro_unity(${_support_target})
+    jdpro_unity(${_support_target} TESTS)
   elseif(_support)
     # Helpers in headers only.
     set(_support_target ${label}_test_support)
@@ -248,16 +259,25 @@ function(jdpro_tests label)
     target_link_libraries(${_support_target} INTERFACE ${ARGN})
     target_include_directories(${_support_target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/support)
   endif()
-  foreach(_src IN LISTS _tests)
-    get_filename_component(_name ${_src} NAME_WE)
-    set(_exe ${label}_${_name})
-    add_executable(${_exe} ${_src})
-    target_link_libraries(${_exe} PRIVATE ${ARGN} ${_support_target} ${JDPRO_TEST_MAIN} Qt6::Test GTest::gtest)
-    jdpro_test_definitions(${_exe})
-    set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
-    jdpro_warnings(${_exe})
-    jdpro_gtest_suites(${_exe}
-      PROPERTIES LABELS ${label} ${JDPRO_TEST_PROPERTIES}
-      ENVIRONMENT "${JDPRO_TEST_ENVIRONMENT}")
-  endforeach()
+  if(NOT _tests)
+    return()
+  endif()
+  # One program for the folder's tests: `<label>_tests`, or `<label>_<folder>_tests` where the
+  # label does not name the folder the tests belong to (the three eBay folders share "ebay").
+  get_filename_component(_owner ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  get_filename_component(_owner ${_owner} NAME)
+  if(label MATCHES "(^|_)${_owner}$")
+    set(_exe ${label}_tests)
+  else()
+    set(_exe ${label}_${_owner}_tests)
+  endif()
+  add_executable(${_exe} ${_tests})
+  target_link_libraries(${_exe} PRIVATE ${ARGN} ${_support_target} ${JDPRO_TEST_MAIN} Qt6::Test GTest::gtest)
+  jdpro_test_definitions(${_exe})
+  set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
+  jdpro_warnings(${_exe})
+  jdpro_unity(${_exe} TESTS)
+  jdpro_gtest_suites(${_exe}
+    PROPERTIES LABELS ${label} ${JDPRO_TEST_PROPERTIES}
+    ENVIRONMENT "${JDPRO_TEST_ENVIRONMENT}")
 endfunction()

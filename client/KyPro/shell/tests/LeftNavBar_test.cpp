@@ -14,7 +14,7 @@
 
 using namespace ky;
 using G = LeftNavBarGeometry;
-using ky::test::MessageRecorder;
+using ky::test::QueuedMessageRecorder;
 
 namespace {
 
@@ -201,7 +201,7 @@ TEST_F(NavBar, ALowBarScrollsWithItsArrows) {
 }
 
 TEST_F(NavBar, CountsAndItemNumbersOutOfRangeAreRefused) {
-  MessageRecorder messages;
+  QueuedMessageRecorder messages;
   bar.setMenusMax(7);
   bar.setMenuItemsMax(11);
   bar.setMenuItemCur(7);

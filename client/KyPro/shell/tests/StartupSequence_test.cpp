@@ -14,7 +14,7 @@
 
 using namespace ky;
 using ky::test::ManualClock;
-using ky::test::MessageRecorder;
+using ky::test::QueuedMessageRecorder;
 
 namespace {
 
@@ -76,7 +76,7 @@ class Startup : public ::testing::Test {
   QTemporaryDir m_dir;
   std::shared_ptr<CKyAppCfg> m_cfg = std::make_shared<CKyAppCfg>();
   ManualClock clock;
-  MessageRecorder messages;
+  QueuedMessageRecorder messages;
   frmMainMDI main{m_cfg};
   frmSplash splash;
   StartupSequence::Services services;

@@ -32,7 +32,7 @@
 
 using namespace ky;
 using ky::test::ClosingForm;
-using ky::test::MessageRecorder;
+using ky::test::QueuedMessageRecorder;
 
 namespace {
 
@@ -463,7 +463,7 @@ TEST_F(Commands, CommandsWhoseWindowsAreMissingStayDisabled) {
   w.command(QStringLiteral("mnumdiNew"))->trigger();
   EXPECT_EQ(made, 1);
   // A new batch listing that gets no batch window tells the user.
-  MessageRecorder messages;
+  QueuedMessageRecorder messages;
   w.command(QStringLiteral("mnuListingNew"))->trigger();
   EXPECT_EQ(made, 2);
   EXPECT_EQ(messages.count(KyGlobals::KyAppConst().MSG_NO_SITE()), 1);
@@ -506,7 +506,7 @@ TEST_F(Commands, TheRecentFilesKeepFourWithoutDuplicates) {
     EXPECT_EQ(w.recentFiles(), (QStringList{e, c, b, d}));
     // A missing file is reported; nothing opens and the entry stays.
     QFile::remove(d);
-    MessageRecorder messages;
+    QueuedMessageRecorder messages;
     opened.clear();
     w.recentFileActions()[3]->trigger();
     EXPECT_TRUE(opened.isEmpty());
@@ -575,7 +575,7 @@ TEST_F(Commands, TheInventoryImporterWaitsForTheInventoryManagerToClose) {
   w.setServices(s);
   QWidget manager;
   w.registry().RegisterForm(FormRegistry::kInvManager, &manager);
-  MessageRecorder messages;
+  QueuedMessageRecorder messages;
   w.command(QStringLiteral("mnuToolsInvImporter"))->trigger();
   EXPECT_EQ(imports, 0);
   ASSERT_EQ(messages.shown.size(), 1u);
@@ -680,7 +680,7 @@ TEST_F(Commands, NavigationBarClicksReachTheirCommandsAndTheSignedInAddressIsNot
   EXPECT_TRUE(browser.opened[1].contains(QLatin1String("dest=acp")));
   // Item 1 without a synchronisation window says so instead of doing nothing.
   {
-    MessageRecorder messages;
+    QueuedMessageRecorder messages;
     click(1);
     EXPECT_EQ(messages.count(frmMainMDI::kNotAvailable), 1);
   }
@@ -757,7 +757,7 @@ TEST_F(Commands, AddRecurringCopiesTheSelectedItemOncePerDate) {
   // A store item is refused with its message.
   cancel = false;
   item->site()->SetRawValue(KyGlobals::STOREFRONT());
-  MessageRecorder messages;
+  QueuedMessageRecorder messages;
   askedFor.clear();
   w.RecurringItem();
   EXPECT_TRUE(askedFor.empty());

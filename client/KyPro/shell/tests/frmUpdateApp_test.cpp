@@ -13,7 +13,7 @@
 
 using namespace ky;
 using ky::test::ClosingForm;
-using ky::test::MessageRecorder;
+using ky::test::QueuedMessageRecorder;
 
 namespace {
 
@@ -91,7 +91,7 @@ class Offer : public ::testing::Test {
   QTemporaryDir m_dir;
   ClosingForm m_child;
   FormRegistry m_registry;
-  MessageRecorder messages;
+  QueuedMessageRecorder messages;
   frmUpdateApp::Services services;
   std::vector<QString> started;
   bool launcherWorks = true;

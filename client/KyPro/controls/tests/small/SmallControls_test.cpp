@@ -71,7 +71,7 @@ class SpellButtonTest : public ::testing::Test {
     ISpellChecker::setFactory([this] { return std::make_unique<FakeChecker>(log); });
   }
   CheckerLog log;
-  MessageRecorder messages;
+  QueuedMessageRecorder messages;
 };
 
 TEST_F(SpellButtonTest, TheCheckersResultCodesDecideTheMessage) {

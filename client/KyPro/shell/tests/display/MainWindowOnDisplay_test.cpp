@@ -36,7 +36,7 @@ TEST(OnDisplay, JdProStartsOnAFreshRootAndShowsItsMainWindow) {
   QTemporaryDir dir;
   qputenv("KYPRO_ROOT", QFile::encodeName(dir.path() + QStringLiteral("/root")));
   qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/data")));
-  ky::test::MessageRecorder messages;
+  ky::test::QueuedMessageRecorder messages;
   // The core's own message boxes are real ones here: a watcher reads and closes them
   // as a user would, so that none of them holds the start-up.
   QStringList coreMessages;

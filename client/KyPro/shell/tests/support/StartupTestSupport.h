@@ -27,8 +27,9 @@ class ManualClock : public ShellClock {
   QDateTime m_now;
 };
 
-// Records every shell message box and answers from a queue (then the default).
-class MessageRecorder {
+// Records every shell message box and answers from a queue (then the default). (The
+// shell objects' MessageRecorder answers every box alike.)
+class QueuedMessageRecorder {
  public:
   struct Shown {
     QString title, text;
@@ -36,7 +37,7 @@ class MessageRecorder {
     ShellMessages::Buttons buttons;
     ShellMessages::Answer defaultAnswer;
   };
-  MessageRecorder() {
+  QueuedMessageRecorder() {
     ShellMessages::setHandler([this](const QString& title, const QString& text, ShellMessages::Buttons buttons,
                                      ShellMessages::Icon icon, ShellMessages::Answer def) {
       shown.push_back({title, text, icon, buttons, def});
@@ -46,7 +47,7 @@ class MessageRecorder {
       return a;
     });
   }
-  ~MessageRecorder() { ShellMessages::setHandler({}); }
+  ~QueuedMessageRecorder() { ShellMessages::setHandler({}); }
   int count(const QString& text) const {
     int n = 0;
     for (const Shown& s : shown) n += s.text == text ? 1 : 0;
