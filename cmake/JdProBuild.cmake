@@ -160,7 +160,7 @@ function(jdpro_test_definitions target)
 endfunction()
 
 # A file of this build as a path below the build's top folder, for a test's definitions
-# (`ky::test::binaryPath("/" NAME)`): a definition that holds a checkout's absolute folder would
+# ("/client/...", read as `ky::test::binaryPath(NAME)`): a definition that holds a checkout's absolute folder would
 # keep the compiler cache from sharing the test's object between checkouts.
 function(jdpro_test_file_definition target name file)
   target_compile_definitions(${target} PRIVATE
