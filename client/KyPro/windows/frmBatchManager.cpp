@@ -112,6 +112,13 @@ QString askSaveFile(QWidget* parent, const QString& proposed, const QString& fol
 
 IAllocItem* allocator() { return dynamic_cast<IAllocItem*>(KyGlobals::KyApp().ItemFactory().get()); }
 
+// A listing the batch's allocator lent (the rows, the list and the transfer hand them out
+// untyped); none for anything else.
+template <class T>
+std::shared_ptr<CUsrBatchItem> asListing(const std::shared_ptr<T>& object) {
+  return std::dynamic_pointer_cast<CUsrBatchItem>(object);
+}
+
 // A listing locked in the allocator for as long as its pointer lives. The pointer
 // shares ownership with this hold; the last copy hands the lock back, unless the
 // listing holds edits not yet saved: those keep it in memory until the batch is
@@ -123,8 +130,8 @@ struct HeldListing {
   HeldListing(const HeldListing&) = delete;
   HeldListing& operator=(const HeldListing&) = delete;
   ~HeldListing() {
-    const auto owner = alloc.lock();
-    auto* a = dynamic_cast<IAllocItem*>(owner.get());
+    // The allocator that lent it, while it still lives.
+    IAllocItem* a = alloc.expired() ? nullptr : allocator();
     if (!a || item->token() != token || a->ilocktype(token) != IAllocItem::kTLOCKED || item->IsModified()) return;
     a->ifreet(token);
   }
@@ -582,16 +589,16 @@ bool frmBatchManager::AddRow(IDatItem& item) {
 }
 
 std::shared_ptr<CUsrBatchItem> frmBatchManager::itemOfRow(int row) const {
-  return std::dynamic_pointer_cast<CUsrBatchItem>(CtlTable1->RowObject(row, IAllocItem::kTNOPRESERVE));
+  return asListing(CtlTable1->RowObject(row, IAllocItem::kTNOPRESERVE));
 }
 
 std::shared_ptr<CUsrBatchItem> frmBatchManager::heldItemOfRow(int row) const {
-  return held(std::dynamic_pointer_cast<CUsrBatchItem>(CtlTable1->RowObject(row, IAllocItem::kTLOCKED)));
+  return held(asListing(CtlTable1->RowObject(row, IAllocItem::kTLOCKED)));
 }
 
 std::shared_ptr<CUsrBatchItem> frmBatchManager::itemOfKey(const QString& rowKey) const {
   if (!m_list) return nullptr;
-  return std::dynamic_pointer_cast<CUsrBatchItem>(
+  return asListing(
       m_list->GetByKey(QString::number(Utilities::TrailingNumber(rowKey)), IAllocItem::kTNOPRESERVE, QString()));
 }
 
@@ -684,7 +691,7 @@ qint32 frmBatchManager::RecomputeRequiredBehavior() {
   try {
     if (m_list) {
       for (DatItemRef i = m_list->GetFirst(IAllocItem::kTNOPRESERVE); i; i = m_list->GetNext(IAllocItem::kTNOPRESERVE))
-        if (auto batch = std::dynamic_pointer_cast<CUsrBatchItem>(i)) foldIntoMode(*batch, value);
+        if (auto batch = asListing(i)) foldIntoMode(*batch, value);
     }
   } catch (...) {
   }
@@ -1139,7 +1146,7 @@ frmBatchManager::PasteResult frmBatchManager::PasteTransfer(CTransferData& data)
   try {
     if (type == CTransferData::kBatchItems) {
       for (const Variant& entry : entries) {
-        const auto source = entry.isObject() ? std::dynamic_pointer_cast<CUsrBatchItem>(entry.toObject()) : nullptr;
+        const auto source = entry.isObject() ? asListing(entry.toObject()) : nullptr;
         if (!source) throw std::runtime_error("not a batch item");
         pasteCopy(*source);
         ++result.added;

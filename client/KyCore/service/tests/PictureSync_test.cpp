@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "AppTestEnv.h"
@@ -56,6 +57,26 @@ class PictureRun : public SyncRunTest {
   }
   bool runPictures() {
     return runSync([this] { return sync->SyncImages(); });
+  }
+  // The service lists both pictures of the library as they are here ("drop.jpg" first), and a
+  // full run compares them; the map, for a test to change.
+  fake::FakeGroup listBothPictures() {
+    fake::FakeGroup map;
+    map.tag = QStringLiteral("Images");
+    map.timestamp = 1700000000;
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("drop.jpg"), test::fileBytes(rootFile(QStringLiteral("images/drop.jpg")))},
+                                      std::pair{QStringLiteral("local.jpg"), local}}) {
+      fake::FakeGroupObject o;
+      o.name = name;
+      o.timestamp = 1600000000;
+      o.content = bytes;
+      map.objects << o;
+    }
+    service->setGroupMap(QStringLiteral("IMAGES"), map);
+    KyGlobals::KyApp().setForceFullImagesSync(true);
+    EXPECT_TRUE(runPictures());
+    EXPECT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
+    return map;
   }
 
   std::shared_ptr<CUsrImgList> pictures;
@@ -139,22 +160,8 @@ TEST_F(PictureRun, UploadsDownloadsAndDeletesAfterTheServiceAnswered) {
 }
 
 TEST_F(PictureRun, ADeletionWhoseRunFailedIsNotConfirmedByTheNextRun) {
-  fake::FakeGroupObject d;
-  d.name = QStringLiteral("drop.jpg");
-  d.timestamp = 1600000000;
-  d.content = test::fileBytes(rootFile(QStringLiteral("images/drop.jpg")));
-  fake::FakeGroupObject l;
-  l.name = QStringLiteral("local.jpg");
-  l.timestamp = 1600000000;
-  l.content = local;
-  fake::FakeGroup map;
-  map.tag = QStringLiteral("Images");
-  map.timestamp = 1700000000;
-  map.objects << d << l;
-  service->setGroupMap(QStringLiteral("IMAGES"), map);
-  KyGlobals::KyApp().setForceFullImagesSync(true);
-  ASSERT_TRUE(runPictures());
-  ASSERT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
+  fake::FakeGroup map = listBothPictures();
+  ASSERT_FALSE(HasFailure());
 
   // The deletion is sent, but the transfer fails: the run ends without its answer.
   ASSERT_TRUE(pictures->Del(pictures->imageNamed(QStringLiteral("drop.jpg")), false));
@@ -176,23 +183,9 @@ TEST_F(PictureRun, ADeletionWhoseRunFailedIsNotConfirmedByTheNextRun) {
 // The library holds two pictures both sides know; a map answer none of whose entries
 // can be used takes neither away, nor does it fetch anything.
 TEST_F(PictureRun, AMapAnswerOfUnusableEntriesKeepsEveryPicture) {
-  fake::FakeGroupObject d;
-  d.name = QStringLiteral("drop.jpg");
-  d.timestamp = 1600000000;
-  d.content = test::fileBytes(rootFile(QStringLiteral("images/drop.jpg")));
-  fake::FakeGroupObject l;
-  l.name = QStringLiteral("local.jpg");
-  l.timestamp = 1600000000;
-  l.content = local;
-  fake::FakeGroup map;
-  map.tag = QStringLiteral("Images");
-  map.timestamp = 1700000000;
-  map.objects << d << l;
-  service->setGroupMap(QStringLiteral("IMAGES"), map);
-  KyGlobals::KyApp().setForceFullImagesSync(true);
-  ASSERT_TRUE(runPictures());
-  ASSERT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
-  const QByteArray dropBytes = d.content;
+  fake::FakeGroup map = listBothPictures();
+  ASSERT_FALSE(HasFailure());
+  const QByteArray dropBytes = map.objects[0].content;
 
   const auto unusable = [](const QByteArray& attribute, const QString& name) {
     fake::FakeGroupObject o;
@@ -235,22 +228,8 @@ TEST_F(PictureRun, AMapAnswerOfUnusableEntriesKeepsEveryPicture) {
 // A picture the service no longer lists goes to the trash, and the log of normal
 // use (errors only, otherwise) says which picture went, where it is now and why.
 TEST_F(PictureRun, APictureTheServiceNoLongerListsGoesToTheTrashWithALogLine) {
-  fake::FakeGroupObject d;
-  d.name = QStringLiteral("drop.jpg");
-  d.timestamp = 1600000000;
-  d.content = test::fileBytes(rootFile(QStringLiteral("images/drop.jpg")));
-  fake::FakeGroupObject l;
-  l.name = QStringLiteral("local.jpg");
-  l.timestamp = 1600000000;
-  l.content = local;
-  fake::FakeGroup map;
-  map.tag = QStringLiteral("Images");
-  map.timestamp = 1700000000;
-  map.objects << d << l;
-  service->setGroupMap(QStringLiteral("IMAGES"), map);
-  KyGlobals::KyApp().setForceFullImagesSync(true);
-  ASSERT_TRUE(runPictures());
-  ASSERT_EQ(completes, QList<bool>{true}) << errors.join(QLatin1Char('|')).toStdString();
+  fake::FakeGroup map = listBothPictures();
+  ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(pictures->SyncGroup()->items().contains(QStringLiteral("drop.jpg")));
 
   map.objects.removeFirst();
